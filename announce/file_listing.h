@@ -1,0 +1,22 @@
+// The table of a release's files with download estimates.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace toval::announce {
+
+struct DownloadTimes {
+  Text at1200, at2400, at9600;
+};
+
+// Estimated minutes for `size` bytes at 1200, 2400 and 9600 baud.
+DownloadTimes DownloadMinutes(std::int32_t size);
+
+// The 67-character row of one file.
+Text ListingRow(const Text& name, std::int32_t size);
+
+// Fills the listing with the files of the inbound and SDN directories that
+// match the pattern made from `pattern_source` (NAME.SDN). At most ten rows.
+void BuildFileListing(RunState& state, const ShortText<65>& pattern_source);
+
+}  // namespace toval::announce

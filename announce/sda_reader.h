@@ -1,0 +1,13 @@
+// The announcement text taken from an .SDA description file.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace toval::announce {
+
+// Reads the file's lines into the announcement text, picks the subject and
+// adds the closing lines. A file that cannot be opened ends the run with a
+// fatal report.
+void ReadAnnouncement(RunState& state, const ShortText<80>& sda_path);
+
+}  // namespace toval::announce

@@ -1,0 +1,19 @@
+// The announcement body shared by stored and packed messages.
+#pragma once
+
+#include <string>
+
+#include "run/run_state.h"
+
+namespace toval::fidonet {
+
+// Lines 2 to 10 of the body: the download table, the rows, an empty line,
+// the text lines, and the last line ending in blank, CR, NUL.
+std::string AnnouncementBody(const FileListing& listing,
+                             const AnnouncementText& text);
+
+// The text with every NUL written as a blank, so that no NUL from outside
+// ends a message or a header field early.
+Text NulToBlank(const Text& text);
+
+}  // namespace toval::fidonet

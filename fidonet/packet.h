@@ -1,0 +1,31 @@
+// The run's type-2 packet DDHHMMSS.PKT.
+#pragma once
+
+#include <string>
+
+#include "run/run_state.h"
+
+namespace toval::fidonet {
+
+// "DDHHMMSS.PKT" of the current moment (time read before the day).
+ShortText<12> PacketFileName();
+
+// The 58 bytes of the packet header.
+std::string PacketHeaderText(const PacketHeader& header);
+
+// The packed message header from messageType through the subject's NUL,
+// then the upper-cased area text.
+std::string PackedHeaderText(const PackedMessageHeader& header);
+
+// Appends the announcement as one packed message, creating the packet with
+// its header at the first call.
+void WritePacketMessage(RunState& state);
+
+// Writes the terminator, flushes and closes the packet.
+void FinishPacket(RunState& state);
+
+// After an early end: writes out the whole messages still in the buffer and
+// closes the packet, without a terminator.
+void SavePacketOnEarlyEnd(RunState& state);
+
+}  // namespace toval::fidonet

@@ -1,0 +1,15 @@
+// Standard output, byte for byte.
+#pragma once
+
+#include <string_view>
+
+namespace toval::platform {
+
+// Prepares the standard streams: no translation, a closed pipe is a write
+// error rather than a signal. Gives 0 or a DOS error number.
+int OpenConsole();
+
+// Writes all bytes to standard output; gives 0 or 101.
+int WriteConsole(std::string_view bytes);
+
+}  // namespace toval::platform

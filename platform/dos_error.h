@@ -1,0 +1,22 @@
+// DOS error numbers, the exit codes of run-time input/output failures.
+#pragma once
+
+namespace toval::platform {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskReadError = 100;
+inline constexpr int kDiskWriteError = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kFileNotOpenForOutput = 105;
+
+// Which kind of operation failed; a failed read maps to 100 and a failed
+// write, flush or close to 101 where the native error has no closer number.
+enum class Operation { kOpen, kRead, kWrite };
+
+// The DOS number for a native error code of this system.
+int DosErrorFromNative(int native_error, Operation operation);
+
+}  // namespace toval::platform

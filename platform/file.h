@@ -1,0 +1,63 @@
+// Files through DOS eyes: paths with "\" or "/", names looked up without
+// regard to case, results as DOS error numbers (0 for success).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace toval::platform {
+
+struct File {
+  std::intptr_t handle = -1;
+  bool writable = false;
+  bool is_open() const { return handle >= 0; }
+};
+
+// Opens an existing file for reading. A directory gives 5.
+int OpenRead(std::string_view path, File& file);
+
+// Creates the file empty, or empties an existing one, for writing.
+int CreateFile(std::string_view path, File& file);
+
+// Creates the file for writing only when no entry of the name exists
+// (any case); an existing entry gives 5.
+int CreateNewFile(std::string_view path, File& file);
+
+// Opens an existing file for reading and writing at its end. A directory
+// or a read-only file gives 5.
+int OpenAppend(std::string_view path, File& file);
+
+// Reads up to `size` bytes; `got` is 0 at the end of the file.
+int ReadFile(File& file, char* buffer, std::size_t size, std::size_t& got);
+
+// Writes all `size` bytes at the end (append) or current position.
+int WriteFile(File& file, const char* buffer, std::size_t size);
+
+// Size of the open file in bytes.
+int FileSize(File& file, std::int64_t& size);
+
+// Reads up to `size` bytes at `offset` without moving the write position.
+int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
+           std::size_t& got);
+
+// Cuts the open file to `size` bytes.
+int TruncateFile(File& file, std::int64_t size);
+
+// Closes the file; closing a file that is not open gives 103.
+int CloseFile(File& file);
+
+struct DosStamp {
+  int year = 1980, month = 1, day = 1;  // local date
+  int hour = 0, minute = 0, second = 0;  // local time of day
+};
+
+// Modification time of the open file in local time, seconds rounded down
+// to an even number.
+int GetFileStamp(File& file, DosStamp& stamp);
+
+// Sets the modification time of the open file from local date and time;
+// the access time stays.
+int SetFileStamp(File& file, const DosStamp& stamp);
+
+}  // namespace toval::platform

@@ -1,0 +1,18 @@
+// The activity log: one stamped line per event, appended and closed at once.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace toval::activity_log {
+
+// The line "* DD Mon HH:MM:SS  text", cut to 255 characters.
+Text StampedLine(const MonthNames& months, int day, int month, int hour,
+                 int minute, int second, const Text& text);
+
+// Appends the stamped line and CR LF to LogFile (creating it, removing a
+// ^Z in its last 128 bytes); an empty LogFile writes to standard output.
+// Ends the run with a fatal report when the file can be neither created nor
+// opened for appending.
+void LogLine(RunState& state, const Text& text);
+
+}  // namespace toval::activity_log

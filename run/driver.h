@@ -1,0 +1,18 @@
+// One run from start-up to exit code.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace toval::driver {
+
+// Sets the run-wide starting values and writes the empty line and banner.
+void StartUp(RunState& state);
+
+// The whole run. Gives 0; an early end unwinds as RunEnd or IoFailure.
+int Run(RunState& state);
+
+// Catches every early end of Run: keeps what must stay whole, prints the
+// run-time error line where due, and gives the exit code.
+int RunToExitCode(RunState& state);
+
+}  // namespace toval::driver

@@ -1,0 +1,147 @@
+// The run-wide records: everything one run shares, in one place, passed by
+// reference to the functions that need it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "support/short_text.h"
+
+namespace toval {
+
+struct Settings {
+  ShortText<80> SysopName;
+  ShortText<80> OutputDir;
+  ShortText<80> LogFile;
+  ShortText<80> AreaLine;
+  ShortText<80> Origin;
+  ShortText<80> InboundDir;
+  ShortText<80> SdnDir;
+  ShortText<80> ConfigPath;
+  ShortText<80> PacketPath;
+  std::int16_t Net = 0;
+  std::int16_t Node = 0;
+  std::int16_t NextNet = 0;
+  std::int16_t NextNode = 0;
+  bool PacketMode = false;
+  bool HaveArea = false;
+  bool HaveOrigin = false;
+  ShortText<5> Version;
+};
+
+inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
+
+struct AnnouncementText {
+  std::array<ShortText<80>, kAnnouncementSlots> Lines;
+  std::uint16_t LastLine = 0;
+};
+
+inline constexpr int kListingRows = 10;  // rows 1 to 10
+
+struct FileListing {
+  std::array<ShortText<75>, kListingRows + 1> Rows;  // Rows[0] unused
+  std::uint8_t RowCount = 0;
+};
+
+// Month names for months 1 to 12; entry 0 unused.
+using MonthNames = std::array<ShortText<3>, 13>;
+
+struct StoredMessageHeader {
+  ShortText<35> fromUserName;
+  ShortText<35> toUserName;
+  ShortText<71> subject;
+  ShortText<19> dateTime;
+  std::int16_t timesRead = 0;
+  std::int16_t destNode = 0;
+  std::int16_t origNode = 0;
+  std::int16_t cost = 0;
+  std::int16_t origNet = 0;
+  std::int16_t destNet = 0;
+  std::int16_t replyTo = 0;
+  std::int16_t attribute = 0;
+  std::int16_t nextReply = 0;
+  ShortText<20> area;
+};
+
+struct PacketHeader {
+  std::int16_t origNode = 0;
+  std::int16_t destNode = 0;
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  std::int16_t day = 0;
+  std::int16_t hour = 0;
+  std::int16_t minute = 0;
+  std::int16_t second = 0;
+  std::int16_t baud = 0;
+  std::int16_t origNet = 0;
+  std::int16_t destNet = 0;
+};
+
+struct PackedMessageHeader {
+  std::int16_t origNode = 0;
+  std::int16_t destNode = 0;
+  std::int16_t origNet = 0;
+  std::int16_t destNet = 0;
+  std::int16_t attribute = 0;
+  std::int16_t cost = 0;
+  ShortText<19> dateTime;
+  ShortText<35> toUserName;
+  ShortText<35> fromUserName;
+  ShortText<71> subject;
+  ShortText<20> area;
+};
+
+inline constexpr std::size_t kBufferSize = 4096;
+
+// A file written through the run's one 4096-byte output buffer.
+struct OutputFile {
+  platform::File file;
+  std::array<char, kBufferSize> buffer{};
+  std::size_t used = 0;
+  // Bytes of the file known to end on a whole message: what a failure cuts
+  // the file back to.
+  std::int64_t committed = 0;
+  std::int64_t written = 0;  // bytes handed to the file so far
+};
+
+struct RunState {
+  // The process's command line, program name excluded.
+  std::vector<std::string> arguments;
+
+  Settings settings;
+  AnnouncementText announcement;
+  FileListing listing;
+  MonthNames month_names;
+
+  StoredMessageHeader stored_header;
+  PacketHeader packet_header;
+  PackedMessageHeader packed_header;
+
+  // The output buffer; in packet mode it holds the run's open packet.
+  OutputFile output;
+
+  // Run driver state.
+  ShortText<80> SdaPath;
+  ShortText<65> PatternSource;
+  bool AnyProcessed = false;
+
+  // Set when a fatal report begins; never cleared.
+  bool ReportInProgress = false;
+};
+
+// Clears the announcement text to zero bytes, LastLine 0.
+inline void ClearAnnouncement(AnnouncementText& text) {
+  for (auto& line : text.Lines) line.Clear();
+  text.LastLine = 0;
+}
+
+// Clears the file listing to zero bytes, RowCount 0.
+inline void ClearListing(FileListing& listing) {
+  for (auto& row : listing.Rows) row.Clear();
+  listing.RowCount = 0;
+}
+
+}  // namespace toval

@@ -1,0 +1,21 @@
+// DOS path helpers: existence by directory search, and the name and
+// extension of a path as DOS splits it. None of them reports an error.
+#pragma once
+
+#include "support/short_text.h"
+
+namespace toval::dos_path {
+
+// True when a directory search (mask 0x3F, path cut to 79 characters, "*"
+// and "?" allowed) finds at least one entry; false on every failure.
+bool FileExists(const Text& path);
+
+// The name part of the last component: at most 8 characters, before its
+// first ".". Empty when the path ends in "\" or ":".
+Text NameOf(const Text& path);
+
+// The extension without its dot, at most 3 characters; "." when the
+// extension part is the dot alone; empty when there is none.
+Text ExtensionOf(const Text& path);
+
+}  // namespace toval::dos_path

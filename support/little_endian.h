@@ -1,0 +1,31 @@
+// Little-endian helpers for the FidoNet byte layouts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace toval {
+
+// Appends the 16-bit value low byte first.
+inline void PutWord(std::string& out, std::uint16_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+inline void PutWord(std::string& out, std::int16_t value) {
+  PutWord(out, static_cast<std::uint16_t>(value));
+}
+
+// Appends `count` NUL bytes.
+inline void PutZeros(std::string& out, std::size_t count) {
+  out.append(count, '\0');
+}
+
+// Reads the 16-bit little-endian value at `offset` of `bytes`.
+inline std::uint16_t GetWord(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(
+      static_cast<unsigned char>(bytes.at(offset)) |
+      (static_cast<unsigned char>(bytes.at(offset + 1)) << 8));
+}
+
+}  // namespace toval

@@ -1,0 +1,38 @@
+// DOS text files read line by line through a 4096-byte buffer: a line ends
+// at CR (a LF right behind it belongs to the end), a lone LF is ordinary,
+// ^Z or the physical end ends the file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/file.h"
+#include "support/short_text.h"
+
+namespace toval {
+
+struct TextReader {
+  platform::File file;
+  std::array<char, 4096> buffer{};
+  std::size_t filled = 0;
+  std::size_t position = 0;
+  bool at_end = false;  // physical end reached
+};
+
+// Opens the file for reading; gives 0 or the DOS error number.
+int OpenText(TextReader& reader, std::string_view path);
+
+// True when no further character is left or the next one is ^Z. Gives the
+// DOS error number of a failed read in `error`.
+bool EndOfText(TextReader& reader, int& error);
+
+// Reads the next line, at most `capacity` characters of it, and skips the
+// rest of the line and its line end (stopping before a ^Z). Gives 0 or the
+// DOS error number of a failed read.
+int ReadTextLine(TextReader& reader, std::size_t capacity, Text& line);
+
+// Closes the file; gives 0 or the DOS error number.
+int CloseText(TextReader& reader);
+
+}  // namespace toval

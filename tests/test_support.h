@@ -1,0 +1,34 @@
+// Small fixtures for unit tests that need real files.
+#pragma once
+
+#include <string>
+
+namespace toval::testing {
+
+// A fresh directory with an 8.3 name under the system's temporary
+// directory, removed with everything in it at the end of the test.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  // The directory's path, without a trailing separator.
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string Join(const std::string& name) const;
+  // Writes `bytes` to the file `name` (relative to the directory) and gives
+  // its full path.
+  std::string WriteFile(const std::string& name, const std::string& bytes) const;
+  // The whole content of the file `name`; empty when it cannot be read.
+  std::string ReadFile(const std::string& name) const;
+  // Creates the subdirectory `name` and gives its full path.
+  std::string MakeDir(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace toval::testing
