@@ -32,6 +32,10 @@ class ShortText {
     Assign(text);
     return *this;
   }
+  ShortText& operator=(const char* text) {
+    Assign(std::string_view(text));
+    return *this;
+  }
   template <std::size_t Other>
   ShortText& operator=(const ShortText<Other>& text) {
     Assign(text.view());

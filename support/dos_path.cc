@@ -1,0 +1,52 @@
+#include "support/dos_path.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/dir_search.h"
+
+namespace toval::dos_path {
+namespace {
+
+constexpr std::uint8_t kEveryEntry = 0x3F;
+constexpr std::size_t kMaxNameLength = 8;
+constexpr std::size_t kMaxExtensionPart = 4;  // the dot and three more
+
+struct NameAndExtension {
+  std::string_view name;
+  std::string_view extension;  // from the first dot on, or empty
+};
+
+// The last component splits at its first dot. "\" and ":" end the directory
+// part as on DOS; "/" does too, since paths on this system are written so.
+NameAndExtension Split(std::string_view path) {
+  std::size_t separator = path.find_last_of("\\:/");
+  std::string_view rest =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos) {
+    return {rest.substr(0, kMaxNameLength), std::string_view()};
+  }
+  return {rest.substr(0, dot).substr(0, kMaxNameLength),
+          rest.substr(dot, kMaxExtensionPart)};
+}
+
+}  // namespace
+
+bool FileExists(const Text& path) {
+  std::string_view searched = path.view().substr(0, platform::kMaxSearchPath);
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  return platform::FindFirst(searched, kEveryEntry, search, entry);
+}
+
+Text NameOf(const Text& path) { return Text(Split(path.view()).name); }
+
+Text ExtensionOf(const Text& path) {
+  std::string_view part = Split(path.view()).extension;
+  if (part.empty()) return Text();
+  if (part == ".") return Text(".");
+  return Text(part.substr(1));
+}
+
+}  // namespace toval::dos_path
