@@ -6,6 +6,7 @@ namespace toval::platform {
 inline constexpr int kOk = 0;
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kDiskReadError = 100;
 inline constexpr int kDiskWriteError = 101;

@@ -1,0 +1,56 @@
+#include <time.h>
+
+#include <cerrno>
+
+#include "platform/clock.h"
+
+namespace toval::platform {
+namespace {
+
+// The wall clock now, in local time.
+struct tm LocalNow(long& nanoseconds) {
+  struct timespec now = {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  nanoseconds = now.tv_nsec;
+  tzset();
+  struct tm local = {};
+  localtime_r(&now.tv_sec, &local);
+  return local;
+}
+
+}  // namespace
+
+DosDate GetDate() {
+  long nanoseconds = 0;
+  const struct tm local = LocalNow(nanoseconds);
+  DosDate date;
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  date.weekday = local.tm_wday;
+  return date;
+}
+
+DosTime GetTime() {
+  long nanoseconds = 0;
+  const struct tm local = LocalNow(nanoseconds);
+  DosTime time;
+  time.hour = local.tm_hour;
+  time.minute = local.tm_min;
+  time.second = local.tm_sec;
+  time.hundredths = static_cast<int>(nanoseconds / 10000000);
+  return time;
+}
+
+void SleepMilliseconds(int milliseconds) {
+  if (milliseconds <= 0) return;
+  struct timespec left = {};
+  left.tv_sec = milliseconds / 1000;
+  left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  // A relative wait on the monotonic clock: setting the wall clock neither
+  // stretches nor cuts it, and a signal only interrupts it.
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+  }
+}
+
+}  // namespace toval::platform

@@ -1,0 +1,110 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/dir_search.h"
+#include "platform/native_path-posix.h"
+
+namespace toval::platform {
+namespace {
+
+constexpr std::int64_t kLargestSize = 2147483647;
+
+// The bits a file server keeps beside the file, except the kind of the
+// entry, which comes from the system itself.
+std::uint8_t StoredAttributes(const std::string& native) {
+  return posix::StoredDosAttributes(native) & ~(kAttrVolume | kAttrDirectory);
+}
+
+// Gives the attributes of a plain file or directory. Anything else (FIFO,
+// socket, device) is a system file, so that an ordinary search never hands
+// out something that could block when opened.
+std::uint8_t KindAttributes(const struct stat& status) {
+  std::uint8_t bits = 0;
+  if (S_ISDIR(status.st_mode)) {
+    bits = kAttrDirectory;
+  } else if (S_ISREG(status.st_mode)) {
+    bits = kAttrArchive;
+  } else {
+    bits = kAttrSystem | kAttrArchive;
+  }
+  if ((status.st_mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
+  return bits;
+}
+
+// Adds the entry `name` of `directory` to the search when the system can
+// tell what it is (a dangling link cannot) and the mask admits it.
+void AddEntry(int directory_fd, const std::string& native_directory,
+              const std::string& name, std::uint8_t mask, DirSearch& search) {
+  struct stat status;
+  if (fstatat(directory_fd, name.c_str(), &status, 0) != 0) return;
+  DirEntry entry;
+  entry.name = name;
+  entry.attributes = KindAttributes(status) |
+                     StoredAttributes(native_directory + name);
+  if (!MaskAdmits(mask, entry.attributes)) return;
+  if (S_ISREG(status.st_mode)) {
+    entry.size = static_cast<std::int32_t>(
+        std::min<std::int64_t>(status.st_size, kLargestSize));
+  }
+  search.entries.push_back(std::move(entry));
+}
+
+void ReadDirectory(const std::string& native_directory,
+                   std::string_view pattern, std::uint8_t mask,
+                   DirSearch& search) {
+  const char* opened =
+      native_directory.empty() ? "." : native_directory.c_str();
+  const int fd = open(opened, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return;
+  }
+  while (const dirent* native_entry = readdir(dir)) {
+    const std::string name = native_entry->d_name;
+    if (!IsDosName(name) || !MatchesPattern(pattern, name)) continue;
+    AddEntry(dirfd(dir), native_directory, name, mask, search);
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
+               DirEntry& entry) {
+  search = DirSearch{};
+  path = path.substr(0, std::min(path.size(), kMaxSearchPath));
+  path = path.substr(0, path.find('\0'));
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t name_start =
+      separator == std::string_view::npos ? 0 : separator + 1;
+  const std::string_view pattern = path.substr(name_start);
+  if (pattern.empty()) return false;
+  std::string native_directory;
+  if (name_start > 0) {
+    native_directory = posix::NativePath(path.substr(0, name_start));
+  }
+  ReadDirectory(native_directory, pattern, mask, search);
+  std::sort(search.entries.begin(), search.entries.end(),
+            [](const DirEntry& a, const DirEntry& b) {
+              return a.name < b.name;  // std::string compares bytes unsigned
+            });
+  return FindNext(search, entry);
+}
+
+bool FindNext(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.entries.size()) return false;
+  entry = search.entries[search.next++];
+  return true;
+}
+
+}  // namespace toval::platform

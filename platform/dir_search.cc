@@ -1,0 +1,119 @@
+// The system-neutral half of the directory search: which names DOS could
+// hold, how its wildcards match them, and which entries a mask lets through.
+#include "platform/dir_search.h"
+
+#include <array>
+#include <string_view>
+
+namespace toval::platform {
+namespace {
+
+constexpr std::size_t kNameField = 8;
+constexpr std::size_t kExtensionField = 3;
+constexpr std::size_t kFields = kNameField + kExtensionField;
+
+using Fields = std::array<char, kFields>;
+
+bool IsDosNameChar(unsigned char c) {
+  if (c <= 0x20) return false;
+  constexpr std::string_view kForbidden = "\"*+,/:;<=>?[\\]|";
+  return kForbidden.find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+bool IsDosNamePart(std::string_view part, std::size_t longest) {
+  if (part.empty() || part.size() > longest) return false;
+  for (char c : part) {
+    if (c == '.' || !IsDosNameChar(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "." and ".." have no extension: the whole text is their name field.
+bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+
+// Copies `part` into a blank-padded field of `width` characters, cut to it;
+// a "*" fills the rest of the field with "?" when `wild`.
+void FillField(std::string_view part, bool wild, char* field,
+               std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) field[i] = ' ';
+  for (std::size_t i = 0; i < width && i < part.size(); ++i) {
+    if (wild && part[i] == '*') {
+      for (std::size_t j = i; j < width; ++j) field[j] = '?';
+      return;
+    }
+    field[i] = part[i];
+  }
+}
+
+// The 8-character name field and 3-character extension field of a name or
+// pattern, split at its first ".".
+Fields SplitFields(std::string_view text, bool wild) {
+  Fields fields{};
+  std::string_view name = text;
+  std::string_view extension;
+  if (!IsDotEntry(text)) {
+    const std::size_t dot = text.find('.');
+    if (dot != std::string_view::npos) {
+      name = text.substr(0, dot);
+      extension = text.substr(dot + 1);
+    }
+  }
+  FillField(name, wild, fields.data(), kNameField);
+  FillField(extension, wild, fields.data() + kNameField, kExtensionField);
+  return fields;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool IsDosName(std::string_view name) {
+  if (IsDotEntry(name)) return true;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return IsDosNamePart(name, kNameField);
+  return IsDosNamePart(name.substr(0, dot), kNameField) &&
+         IsDosNamePart(name.substr(dot + 1), kExtensionField);
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view name) {
+  const Fields want = SplitFields(pattern, true);
+  const Fields have = SplitFields(name, false);
+  for (std::size_t i = 0; i < kFields; ++i) {
+    if (want[i] == '?') continue;
+    if (Upper(want[i]) != Upper(have[i])) return false;
+  }
+  return true;
+}
+
+bool MaskAdmits(std::uint8_t mask, std::uint8_t attributes) {
+  constexpr std::uint8_t kNeedMask = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (attributes & kNeedMask & ~mask) == 0;
+}
+
+std::uint8_t ParseDosAttrib(std::string_view value) {
+  const std::size_t nul = value.find('\0');
+  if (nul != std::string_view::npos) value = value.substr(0, nul);
+  if (value.size() < 3 || value[0] != '0' ||
+      (value[1] != 'x' && value[1] != 'X')) {
+    return 0;
+  }
+  unsigned bits = 0;
+  for (char c : value.substr(2)) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return 0;
+    // Only the low byte is a DOS attribute; the rest are later additions.
+    bits = ((bits << 4) | static_cast<unsigned>(digit)) & 0xFFu;
+  }
+  return static_cast<std::uint8_t>(bits & 0x3Fu);
+}
+
+}  // namespace toval::platform

@@ -1,0 +1,138 @@
+#include "platform/dir_search.h"
+
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace toval::platform {
+namespace {
+
+TEST(DirSearchTest, IsDosName) {
+  const struct {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {"README.SDA", true},
+      {"A", true},
+      {"ABCDEFGH.TXT", true},
+      {"abcdefgh.txt", true},      // case is kept, not judged
+      {"ABCDEFGHI", false},        // name of 9
+      {"ABCDEFGHI.TXT", false},
+      {"ABC.TEXT", false},         // extension of 4
+      {"ABC.", false},             // a dot needs an extension behind it
+      {".ABC", false},             // and a name before it
+      {"A.B.C", false},            // a second dot
+      {".", true},
+      {"..", true},
+      {"...", false},
+      {"", false},
+      {"A B", false},
+      {"A\tB", false},
+      {std::string("A\0B", 3), false},
+      {"A\x7f", true},
+      {"\x80\xff.\xe4", true},     // bytes above 127 are letters to DOS
+      {"A_B-C~1!.$#&", true},
+      {"A\"", false}, {"A*", false}, {"A+", false}, {"A,", false},
+      {"A/", false},  {"A:", false}, {"A;", false}, {"A<", false},
+      {"A=", false},  {"A>", false}, {"A?", false}, {"A[", false},
+      {"A\\", false}, {"A]", false}, {"A|", false}, {"A.B|", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsDosName(c.name), c.valid) << c.name;
+  }
+}
+
+TEST(DirSearchTest, MatchesPattern) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.SDA", "README.SDA", true},
+      {"*.SDA", "readme.sda", true},
+      {"*.sda", "README.SDA", true},
+      {"*.SDA", "README.SDN", false},
+      {"*.SDA", "README", false},
+      {"*.*", "README", true},
+      {"*.*", "README.SDA", true},
+      {"*", "README", true},
+      {"*", "README.SDA", false},   // no "." means an empty extension field
+      {"README", "README", true},
+      {"README", "README.SDA", false},
+      {"READ*.S*", "README.SDA", true},
+      {"R*ME.SDA", "RXXXX.SDA", true},  // "*" ends the field's comparison
+      {"?.MSG", "1.MSG", true},
+      {"?.MSG", "12.MSG", false},
+      {"??.MSG", "1.MSG", true},    // "?" also matches the end of the field
+      {"????????.???", "A", true},
+      {"A?C", "ABC", true},
+      {"A?C", "AC", false},
+      {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},  // the name part is cut to 8
+      {"ABC.TXTX", "ABC.TXT", true},             // the extension to 3
+      {"README.", "README", true},
+      {"README.", "README.SDA", false},
+      {"12345678.PKT", "12345678.pkt", true},
+      {"\xe4.TXT", "\xc4.TXT", false},  // only A-Z and a-z ignore case
+      {"[.TXT", "{.TXT", false},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {".", ".", true},
+      {".", "..", false},
+      {"..", "..", true},
+      {"*.SDA", ".", false},
+      {"", "README", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.matches)
+        << c.pattern << " against " << c.name;
+  }
+}
+
+TEST(DirSearchTest, MaskAdmits) {
+  const struct {
+    std::uint8_t mask;
+    std::uint8_t attributes;
+    bool admitted;
+  } cases[] = {
+      {0x20, 0x20, true},  {0x20, 0x21, true},  {0x20, 0x00, true},
+      {0x00, 0x21, true},  // read-only and archive never keep one out
+      {0x20, 0x22, false}, {0x20, 0x24, false}, {0x20, 0x10, false},
+      {0x23, 0x22, true},  {0x23, 0x23, true},  {0x23, 0x24, false},
+      {0x23, 0x10, false}, {0x22, 0x26, false}, {0x26, 0x26, true},
+      {0x10, 0x10, true},  {0x10, 0x12, false}, {0x3F, 0x37, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MaskAdmits(c.mask, c.attributes), c.admitted)
+        << std::hex << int(c.mask) << " " << int(c.attributes);
+  }
+}
+
+TEST(DirSearchTest, ParseDosAttrib) {
+  const struct {
+    std::string value;
+    std::uint8_t bits;
+  } cases[] = {
+      {"0x22", 0x22},
+      {"0x2", 0x02},
+      {"0X21", 0x21},
+      {"0x06", 0x06},
+      {std::string("0x22\0\x01\x02", 7), 0x22},  // the binary part behind NUL
+      {std::string("0x1\0", 4), 0x01},
+      {"0x2020", 0x20},  // only the DOS bits of the low byte count
+      {"0x80", 0x00},
+      {"0xff", 0x3F},
+      {"0x", 0},
+      {"22", 0},
+      {"0x2g", 0},
+      {"0x 2", 0},
+      {"", 0},
+      {std::string("\0x22", 4), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseDosAttrib(c.value), c.bits) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace toval::platform

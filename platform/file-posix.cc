@@ -1,0 +1,221 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/native_path-posix.h"
+
+namespace toval::platform {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // the umask takes its share
+constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY;
+
+int OpenFailure(const std::string& native) {
+  const int native_error = errno;
+  if (native_error == ENOENT) return posix::MissingPathError(native);
+  return DosErrorFromNative(native_error, Operation::kOpen);
+}
+
+// DOS keeps a read-only file read-only even for the system's owner: the
+// owner's write bit, or the read-only bit a file server keeps beside it.
+bool IsDosReadOnly(const std::string& native, const struct stat& status) {
+  if ((status.st_mode & S_IWUSR) == 0) return true;
+  return (posix::StoredDosAttributes(native) & kAttrReadOnly) != 0;
+}
+
+// 0 when `native` may be written as a file: missing, or neither a
+// directory nor read-only.
+int CheckWritable(const std::string& native) {
+  struct stat status;
+  if (stat(native.c_str(), &status) != 0) return kOk;
+  if (S_ISDIR(status.st_mode)) return kAccessDenied;
+  if (IsDosReadOnly(native, status)) return kAccessDenied;
+  return kOk;
+}
+
+// Opens without waiting for the other end of a FIFO, then makes the
+// descriptor blocking again for plain reads and writes.
+int OpenNative(const std::string& native, int flags, File& file,
+               bool writable) {
+  const int fd = open(native.c_str(), flags | kCommonFlags | O_NONBLOCK,
+                      kNewFileMode);
+  if (fd < 0) return OpenFailure(native);
+  struct stat status;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  file.handle = fd;
+  file.writable = writable;
+  return kOk;
+}
+
+int Descriptor(const File& file) { return static_cast<int>(file.handle); }
+
+int ErrorOf(Operation operation) {
+  return DosErrorFromNative(errno, operation);
+}
+
+}  // namespace
+
+int OpenRead(std::string_view path, File& file) {
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return kFileNotFound;
+  return OpenNative(native, O_RDONLY, file, false);
+}
+
+int CreateFile(std::string_view path, File& file) {
+  std::string native;
+  bool exists = false;
+  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
+  if (exists) {
+    const int refused = CheckWritable(native);
+    if (refused != kOk) return refused;
+  }
+  return OpenNative(native, O_WRONLY | O_CREAT | O_TRUNC, file, true);
+}
+
+int CreateNewFile(std::string_view path, File& file) {
+  std::string native;
+  bool exists = false;
+  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
+  if (exists) return kAccessDenied;
+  return OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
+}
+
+int OpenAppend(std::string_view path, File& file) {
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return kFileNotFound;
+  const int refused = CheckWritable(native);
+  if (refused != kOk) return refused;
+  const int result = OpenNative(native, O_RDWR | O_APPEND, file, true);
+  if (result == kOk) lseek(Descriptor(file), 0, SEEK_END);
+  return result;
+}
+
+int ReadFile(File& file, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (!file.is_open()) return kFileNotOpen;
+  while (true) {
+    const ssize_t n = read(Descriptor(file), buffer, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return kOk;
+    }
+    if (errno != EINTR) return ErrorOf(Operation::kRead);
+  }
+}
+
+int WriteFile(File& file, const char* buffer, std::size_t size) {
+  if (!file.is_open()) return kFileNotOpen;
+  if (!file.writable) return kFileNotOpenForOutput;
+  while (size > 0) {
+    const ssize_t n = write(Descriptor(file), buffer, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorOf(Operation::kWrite);
+    }
+    if (n == 0) return kDiskWriteError;
+    buffer += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int FileSize(File& file, std::int64_t& size) {
+  size = 0;
+  if (!file.is_open()) return kFileNotOpen;
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) return ErrorOf(Operation::kRead);
+  size = status.st_size;
+  return kOk;
+}
+
+int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
+           std::size_t& got) {
+  got = 0;
+  if (!file.is_open()) return kFileNotOpen;
+  while (got < size) {
+    const ssize_t n = pread(Descriptor(file), buffer + got, size - got,
+                            static_cast<off_t>(offset) +
+                                static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorOf(Operation::kRead);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int TruncateFile(File& file, std::int64_t size) {
+  if (!file.is_open()) return kFileNotOpen;
+  if (!file.writable) return kFileNotOpenForOutput;
+  while (ftruncate(Descriptor(file), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return ErrorOf(Operation::kWrite);
+  }
+  return kOk;
+}
+
+int CloseFile(File& file) {
+  if (!file.is_open()) return kFileNotOpen;
+  const int fd = Descriptor(file);
+  file.handle = -1;
+  file.writable = false;
+  // On this system the descriptor is gone even when close reports EINTR.
+  if (close(fd) != 0 && errno != EINTR) return ErrorOf(Operation::kWrite);
+  return kOk;
+}
+
+int GetFileStamp(File& file, DosStamp& stamp) {
+  if (!file.is_open()) return kFileNotOpen;
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) return ErrorOf(Operation::kRead);
+  tzset();
+  struct tm local;
+  if (localtime_r(&status.st_mtim.tv_sec, &local) == nullptr) {
+    return kDiskReadError;
+  }
+  stamp.year = local.tm_year + 1900;
+  stamp.month = local.tm_mon + 1;
+  stamp.day = local.tm_mday;
+  stamp.hour = local.tm_hour;
+  stamp.minute = local.tm_min;
+  stamp.second = local.tm_sec & ~1;
+  return kOk;
+}
+
+int SetFileStamp(File& file, const DosStamp& stamp) {
+  if (!file.is_open()) return kFileNotOpen;
+  struct tm local = {};
+  local.tm_year = stamp.year - 1900;
+  local.tm_mon = stamp.month - 1;
+  local.tm_mday = stamp.day;
+  local.tm_hour = stamp.hour;
+  local.tm_min = stamp.minute;
+  local.tm_sec = stamp.second;
+  local.tm_isdst = -1;
+  const time_t when = mktime(&local);
+  if (when == static_cast<time_t>(-1)) return kDiskWriteError;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = when;
+  times[1].tv_nsec = 0;
+  if (futimens(Descriptor(file), times) != 0) {
+    return ErrorOf(Operation::kWrite);
+  }
+  return kOk;
+}
+
+}  // namespace toval::platform

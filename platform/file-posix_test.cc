@@ -1,0 +1,266 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "test_support.h"
+
+namespace toval::platform {
+namespace {
+
+using testing::ScratchDir;
+
+std::string ReadAll(File& file) {
+  std::string content;
+  char buffer[7];  // small, so that a read spans several calls
+  std::size_t got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, got) == kOk && got > 0) {
+    content.append(buffer, got);
+  }
+  return content;
+}
+
+std::string ReadPath(const std::string& path) {
+  File file;
+  if (OpenRead(path, file) != kOk) return "<not opened>";
+  std::string content = ReadAll(file);
+  CloseFile(file);
+  return content;
+}
+
+int WriteText(File& file, const std::string& text) {
+  return WriteFile(file, text.data(), text.size());
+}
+
+TEST(FilePosixTest, OpenFindsNamesWithoutRegardToCase) {
+  ScratchDir dir;
+  dir.MakeDir("Conf");
+  dir.WriteFile("Conf/Toval.Cfg", "settings");
+  EXPECT_EQ(ReadPath(dir.path() + "\\CONF\\TOVAL.CFG"), "settings");
+  EXPECT_EQ(ReadPath(dir.path() + "/conf/toval.cfg"), "settings");
+  // An exact name wins; otherwise the first match in byte order.
+  dir.WriteFile("ab.txt", "lower");
+  dir.WriteFile("AB.TXT", "upper");
+  dir.WriteFile("Ab.txt", "mixed");
+  EXPECT_EQ(ReadPath(dir.Join("ab.txt")), "lower");
+  EXPECT_EQ(ReadPath(dir.Join("aB.TxT")), "upper");
+}
+
+TEST(FilePosixTest, CreateKeepsAnExistingEntryOfTheName) {
+  ScratchDir dir;
+  dir.MakeDir("Out");
+  dir.WriteFile("Out/Old.Msg", "old text");
+  File file;
+  ASSERT_EQ(CreateFile(dir.path() + "\\OUT\\OLD.MSG", file), kOk);
+  ASSERT_EQ(WriteText(file, "new"), kOk);
+  ASSERT_EQ(CloseFile(file), kOk);
+  EXPECT_EQ(dir.ReadFile("Out/Old.Msg"), "new");
+  EXPECT_FALSE(dir.Exists("Out/OLD.MSG"));
+  // A new file takes the name as given.
+  ASSERT_EQ(CreateFile(dir.path() + "\\OUT\\2.MSG", file), kOk);
+  ASSERT_EQ(CloseFile(file), kOk);
+  EXPECT_TRUE(dir.Exists("Out/2.MSG"));
+}
+
+TEST(FilePosixTest, CreateNewRefusesAnyEntryOfTheName) {
+  ScratchDir dir;
+  dir.WriteFile("06140509.pkt", "earlier");
+  File file;
+  EXPECT_EQ(CreateNewFile(dir.Join("06140509.PKT"), file), kAccessDenied);
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(dir.ReadFile("06140509.pkt"), "earlier");
+  ASSERT_EQ(CreateNewFile(dir.Join("06140510.PKT"), file), kOk);
+  ASSERT_EQ(WriteText(file, "fresh"), kOk);
+  ASSERT_EQ(CloseFile(file), kOk);
+  EXPECT_EQ(dir.ReadFile("06140510.PKT"), "fresh");
+  EXPECT_EQ(CreateNewFile(dir.Join("06140510.PKT"), file), kAccessDenied);
+}
+
+TEST(FilePosixTest, AppendReadsAndCutsWithoutMovingTheEnd) {
+  ScratchDir dir;
+  dir.WriteFile("Act.Log", "line one\r\n\x1a");
+  File file;
+  ASSERT_EQ(OpenAppend(dir.Join("ACT.LOG"), file), kOk);
+  std::int64_t size = 0;
+  ASSERT_EQ(FileSize(file, size), kOk);
+  EXPECT_EQ(size, 11);
+  char tail[4] = {};
+  std::size_t got = 0;
+  ASSERT_EQ(ReadAt(file, 8, tail, sizeof tail, got), kOk);
+  EXPECT_EQ(std::string(tail, got), "\r\n\x1a");
+  ASSERT_EQ(TruncateFile(file, 10), kOk);
+  ASSERT_EQ(ReadAt(file, 0, tail, 2, got), kOk);
+  EXPECT_EQ(std::string(tail, got), "li");
+  ASSERT_EQ(WriteText(file, "line two\r\n"), kOk);
+  ASSERT_EQ(CloseFile(file), kOk);
+  EXPECT_EQ(dir.ReadFile("Act.Log"), "line one\r\nline two\r\n");
+}
+
+TEST(FilePosixTest, ErrorNumbers) {
+  ScratchDir dir;
+  dir.MakeDir("SUB");
+  dir.WriteFile("PLAIN.TXT", "x");
+  const std::string missing_dir = dir.Join("NONE/A.TXT");
+  const std::string file_as_dir = dir.Join("PLAIN.TXT/A.TXT");
+  File file;
+  EXPECT_EQ(OpenRead(dir.Join("NONE.TXT"), file), kFileNotFound);
+  EXPECT_EQ(OpenRead(missing_dir, file), kPathNotFound);
+  EXPECT_EQ(OpenRead(file_as_dir, file), kPathNotFound);
+  EXPECT_EQ(OpenRead(dir.Join("SUB"), file), kAccessDenied);
+  EXPECT_EQ(OpenRead("", file), kFileNotFound);
+  EXPECT_EQ(CreateFile(missing_dir, file), kPathNotFound);
+  EXPECT_EQ(CreateFile(dir.Join("sub"), file), kAccessDenied);
+  EXPECT_EQ(CreateNewFile(missing_dir, file), kPathNotFound);
+  EXPECT_EQ(OpenAppend(dir.Join("NONE.LOG"), file), kFileNotFound);
+  EXPECT_EQ(OpenAppend(missing_dir, file), kPathNotFound);
+  EXPECT_EQ(OpenAppend(dir.Join("SUB"), file), kAccessDenied);
+  EXPECT_FALSE(file.is_open());
+  EXPECT_FALSE(dir.Exists("NONE.LOG"));
+}
+
+TEST(FilePosixTest, ClosedAndReadOnlyHandles) {
+  ScratchDir dir;
+  const std::string path = dir.WriteFile("DATA.TXT", "abc");
+  File never;
+  char buffer[4];
+  std::size_t got = 0;
+  std::int64_t size = 0;
+  DosStamp stamp;
+  EXPECT_EQ(ReadFile(never, buffer, sizeof buffer, got), kFileNotOpen);
+  EXPECT_EQ(WriteText(never, "x"), kFileNotOpen);
+  EXPECT_EQ(FileSize(never, size), kFileNotOpen);
+  EXPECT_EQ(GetFileStamp(never, stamp), kFileNotOpen);
+  EXPECT_EQ(CloseFile(never), kFileNotOpen);
+  File reading;
+  ASSERT_EQ(OpenRead(path, reading), kOk);
+  EXPECT_EQ(WriteText(reading, "x"), kFileNotOpenForOutput);
+  EXPECT_EQ(TruncateFile(reading, 0), kFileNotOpenForOutput);
+  EXPECT_EQ(CloseFile(reading), kOk);
+  EXPECT_EQ(CloseFile(reading), kFileNotOpen);
+  EXPECT_EQ(dir.ReadFile("DATA.TXT"), "abc");
+}
+
+TEST(FilePosixTest, ReadOnlyFilesAreNotWrittenEvenByTheOwner) {
+  ScratchDir dir;
+  const std::string locked = dir.WriteFile("LOCKED.LOG", "kept");
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  File file;
+  EXPECT_EQ(CreateFile(dir.Join("locked.log"), file), kAccessDenied);
+  EXPECT_EQ(OpenAppend(dir.Join("LOCKED.LOG"), file), kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("LOCKED.LOG"), "kept");
+  EXPECT_EQ(ReadPath(locked), "kept");  // reading stays allowed
+
+  const std::string marked = dir.WriteFile("MARKED.LOG", "kept");
+  if (setxattr(marked.c_str(), "user.DOSATTRIB", "0x21", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no user attributes";
+  }
+  EXPECT_EQ(CreateFile(marked, file), kAccessDenied);
+  EXPECT_EQ(OpenAppend(marked, file), kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("MARKED.LOG"), "kept");
+}
+
+TEST(FilePosixTest, FifosNeverBlock) {
+  ScratchDir dir;
+  const std::string fifo = dir.Join("PIPE.SDA");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  File file;
+  ASSERT_EQ(OpenRead(fifo, file), kOk);  // no writer: at its end at once
+  EXPECT_EQ(ReadAll(file), "");
+  EXPECT_EQ(CloseFile(file), kOk);
+  EXPECT_EQ(CreateFile(fifo, file), kAccessDenied);  // no reader
+}
+
+TEST(FilePosixTest, FailedWriteIsADiskWriteError) {
+  File file;
+  ASSERT_EQ(OpenAppend("/dev/full", file), kOk);
+  EXPECT_EQ(WriteText(file, "lost"), kDiskWriteError);
+  EXPECT_EQ(CloseFile(file), kOk);
+}
+
+TEST(FilePosixTest, CreatedFilesFollowTheUmask) {
+  ScratchDir dir;
+  const mode_t saved = umask(027);
+  File file;
+  const int result = CreateFile(dir.Join("NEW.TXT"), file);
+  umask(saved);
+  ASSERT_EQ(result, kOk);
+  CloseFile(file);
+  struct stat status;
+  ASSERT_EQ(stat(dir.Join("NEW.TXT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// Runs the test in a time zone of its own, with summer time.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+struct timespec Stamps(const std::string& path, bool access) {
+  struct stat status;
+  stat(path.c_str(), &status);
+  return access ? status.st_atim : status.st_mtim;
+}
+
+TEST(FilePosixTest, StampsInLocalTime) {
+  LocalZone zone(kCentralEurope);
+  ScratchDir dir;
+  const std::string path = dir.WriteFile("TOVAL.CFG", "x");
+  const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const struct {
+    DosStamp set;
+    time_t expected;  // seconds since 1970 in UTC
+    DosStamp read_back;
+  } cases[] = {
+      {{2023, 7, 14, 3, 2, 3}, 1689296523, {2023, 7, 14, 3, 2, 2}},  // CEST
+      {{2023, 1, 10, 0, 0, 0}, 1673305200, {2023, 1, 10, 0, 0, 0}},  // CET
+      {{2023, 3, 26, 3, 30, 0}, 1679794200, {2023, 3, 26, 3, 30, 0}},
+  };
+  for (const auto& c : cases) {
+    File file;
+    ASSERT_EQ(OpenRead(dir.Join("toval.cfg"), file), kOk);
+    EXPECT_EQ(SetFileStamp(file, c.set), kOk);
+    DosStamp stamp;
+    EXPECT_EQ(GetFileStamp(file, stamp), kOk);
+    EXPECT_EQ(CloseFile(file), kOk);
+    EXPECT_EQ(Stamps(path, false).tv_sec, c.expected);
+    EXPECT_EQ(Stamps(path, true).tv_sec, 1000000000);  // access time kept
+    const DosStamp& want = c.read_back;
+    EXPECT_EQ(std::tie(stamp.year, stamp.month, stamp.day, stamp.hour,
+                       stamp.minute, stamp.second),
+              std::tie(want.year, want.month, want.day, want.hour,
+                       want.minute, want.second))
+        << c.expected;
+  }
+}
+
+}  // namespace
+}  // namespace toval::platform
