@@ -1,0 +1,78 @@
+#include "config/config_location.h"
+
+#include "platform/environment.h"
+#include "run/console.h"
+#include "run/fatal_report.h"
+#include "run/run_end.h"
+#include "support/dos_path.h"
+#include "support/text.h"
+
+namespace toval::config {
+namespace {
+
+constexpr int kNoConfigExitCode = 10;
+
+// The default file is missing everywhere: the run cannot start, and this is
+// told in its own words rather than as a general failure.
+[[noreturn]] void ReportMissingDefault() {
+  fatal_report::Beep();
+  fatal_report::Beep();
+  console::WriteRaw("Error #1 - Config File not present!!\n\r\n");
+  console::WriteLine(
+      "Please be sure the file \"TOVAL.CFG\" is present in your path");
+  console::WriteLine(
+      "before attempting to run, or specify new config with the /c command");
+  throw RunEnd{kNoConfigExitCode};
+}
+
+// The PATH entries as blank-separated words.
+Text SearchDirectories() {
+  Text list(platform::DosPathVariable());
+  for (std::size_t pos = 1; pos <= list.size(); ++pos) {
+    if (list.At(pos) == ';') list.Set(pos, ' ');
+  }
+  return list;
+}
+
+}  // namespace
+
+void ResolveConfigPath(RunState& state) {
+  if (!state.arguments.empty()) {
+    ApplyConfigSwitch(state);
+    return;
+  }
+  if (!LocateConfig(state.settings.ConfigPath)) ReportMissingDefault();
+}
+
+void ApplyConfigSwitch(RunState& state) {
+  const Text argument = text::UpperText(Text(state.arguments.front()));
+  console::WriteLine("");
+  if (!(text::LeftChars(2, argument) == "/C")) return;
+
+  ShortText<80>& path = state.settings.ConfigPath;
+  path = argument.view().substr(2);
+  if (!LocateConfig(path)) {
+    fatal_report::FatalError(state, "Config File not found: " + path);
+  }
+}
+
+bool LocateConfig(ShortText<80>& path) {
+  const Text full(platform::FullPath(path.view()));
+  if (dos_path::FileExists(full)) {
+    path = full;
+    return true;
+  }
+  // Each PATH entry is tried with the name as given, not the expanded one.
+  const Text directories = SearchDirectories();
+  const std::uint8_t count = text::WordCount(directories);
+  for (std::uint8_t i = 1; i <= count; ++i) {
+    const Text candidate = text::Words(i, 1, directories) + "\\" + path;
+    if (dos_path::FileExists(candidate)) {
+      path = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace toval::config

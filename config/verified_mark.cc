@@ -1,0 +1,55 @@
+#include "config/verified_mark.h"
+
+#include "platform/file.h"
+#include "run/fatal_report.h"
+#include "run/run_end.h"
+
+namespace toval::config {
+namespace {
+
+// The unverified mark; DOS keeps it as 03:02:02, whole-second systems as
+// 03:02:03, and neither is midnight.
+constexpr int kUnverifiedHour = 3;
+constexpr int kUnverifiedMinute = 2;
+constexpr int kUnverifiedSecond = 3;
+
+bool IsVerified(const platform::DosStamp& stamp) {
+  return stamp.hour + stamp.minute + stamp.second == 0;
+}
+
+}  // namespace
+
+void SetVerifiedMark(RunState& state, bool verified) {
+  platform::File file;
+  if (platform::OpenRead(state.settings.ConfigPath.view(), file) != 0) {
+    fatal_report::FatalError(state, "File Access Denied to ConfigFile!");
+  }
+  // The mark is best effort: a stamp that cannot be read is left alone
+  // rather than rewritten with a made-up date.
+  platform::DosStamp stamp;
+  if (platform::GetFileStamp(file, stamp) == 0) {
+    stamp.hour = verified ? 0 : kUnverifiedHour;
+    stamp.minute = verified ? 0 : kUnverifiedMinute;
+    stamp.second = verified ? 0 : kUnverifiedSecond;
+    platform::SetFileStamp(file, stamp);
+  }
+  CheckIo(platform::CloseFile(file), "SetVerifiedMark");
+}
+
+bool CheckPending(RunState& state) {
+  constexpr char kPlace[] = "CheckPending";
+  platform::File file;
+  CheckIo(platform::OpenRead(state.settings.ConfigPath.view(), file), kPlace);
+  // A stamp that cannot be read proves nothing, so the values are checked.
+  platform::DosStamp stamp;
+  const bool readable = platform::GetFileStamp(file, stamp) == 0;
+  if (readable && IsVerified(stamp)) {
+    CheckIo(platform::CloseFile(file), kPlace);
+    return false;
+  }
+  SetVerifiedMark(state, true);
+  CheckIo(platform::CloseFile(file), kPlace);
+  return true;
+}
+
+}  // namespace toval::config
