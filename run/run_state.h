@@ -105,6 +105,9 @@ struct OutputFile {
   // the file back to.
   std::int64_t committed = 0;
   std::int64_t written = 0;  // bytes handed to the file so far
+  // `committed` as it stood when the file last took the whole buffer: the
+  // end of a whole message known to be in the file.
+  std::int64_t flushed_committed = 0;
 };
 
 struct RunState {

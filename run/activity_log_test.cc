@@ -1,0 +1,134 @@
+#include "run/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/driver.h"
+#include "run/run_end.h"
+#include "test_support.h"
+
+namespace toval {
+namespace {
+
+MonthNames Months() {
+  RunState state;
+  driver::StartUp(state);
+  return state.month_names;
+}
+
+TEST(StampedLineTest, FieldsAndCut) {
+  const MonthNames months = Months();
+  struct Case {
+    int day, month, hour, minute, second;
+    std::string text, expected;
+  } cases[] = {
+      {6, 7, 14, 5, 9, "TOVAL - Adding C:\\IN\\README.SDA",
+       "* 06 Jul 14:05:09  TOVAL - Adding C:\\IN\\README.SDA"},
+      {1, 1, 0, 0, 0, "", "* 01 Jan 00:00:00  "},
+      {31, 12, 23, 59, 59, "x", "* 31 Dec 23:59:59  x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(activity_log::StampedLine(months, c.day, c.month, c.hour,
+                                        c.minute, c.second, Text(c.text))
+                  .view(),
+              c.expected);
+  }
+  const std::string long_text(240, 'a');
+  const Text line =
+      activity_log::StampedLine(months, 6, 7, 14, 5, 9, Text(long_text));
+  EXPECT_EQ(line.size(), 255u);
+  EXPECT_EQ(line.view().substr(19), std::string(236, 'a'));
+}
+
+class LogLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    driver::StartUp(state_);
+    state_.settings.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", ""));
+  }
+  void UseLog(const std::string& name) {
+    state_.settings.LogFile = Text(dir_.Join(name));
+  }
+  // The text of the logged lines without their stamps.
+  static std::string WithoutStamps(const std::string& log) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < log.size()) {
+      std::size_t end = log.find("\r\n", start);
+      if (end == std::string::npos) end = log.size();
+      result += log.substr(start, end - start).substr(19) + "|";
+      start = end + 2;
+    }
+    return result;
+  }
+
+  testing::ScratchDir dir_;
+  RunState state_;
+};
+
+TEST_F(LogLineTest, CreatesTheFileWithOneLine) {
+  UseLog("LOG.TXT");
+  activity_log::LogLine(state_, "TOVAL - Creating X");
+  const std::string log = dir_.ReadFile("LOG.TXT");
+  ASSERT_EQ(log.size(), 19u + 18u + 2u);
+  EXPECT_EQ(log.substr(0, 2), "* ");
+  EXPECT_EQ(log.substr(17), "  TOVAL - Creating X\r\n");
+}
+
+TEST_F(LogLineTest, EndOfFileMarkRemovedOnlyInTheLast128Bytes) {
+  struct Case {
+    std::string before, expected_start;
+  } cases[] = {
+      {"old\r\n\x1a", "old\r\n"},
+      {"old\r\n\x1a\x1a junk", "old\r\n"},
+      {"old\x1a" + std::string(200, 'x') + "\r\n",
+       "old\x1a" + std::string(200, 'x') + "\r\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile("LOG.TXT", c.before);
+    UseLog("LOG.TXT");
+    activity_log::LogLine(state_, "new");
+    const std::string log = dir_.ReadFile("LOG.TXT");
+    ASSERT_GE(log.size(), c.expected_start.size());
+    EXPECT_EQ(log.substr(0, c.expected_start.size()), c.expected_start);
+    EXPECT_EQ(log.substr(c.expected_start.size() + 17), "  new\r\n");
+  }
+}
+
+TEST_F(LogLineTest, AppendsBehindEarlierLinesAndFindsNameInAnyCase) {
+  dir_.WriteFile("log.txt", "* 01 Jan 00:00:00  first\r\n");
+  UseLog("LOG.TXT");
+  activity_log::LogLine(state_, "second");
+  EXPECT_EQ(WithoutStamps(dir_.ReadFile("log.txt")), "first|second|");
+  EXPECT_FALSE(dir_.Exists("LOG.TXT"));
+}
+
+TEST_F(LogLineTest, UnusableLogEndsTheRunWithItsReport) {
+  dir_.MakeDir("LOGDIR.TXT");
+  struct Case {
+    std::string log, message;
+  } cases[] = {{"LOGDIR.TXT", "Could not append Logfile: "},
+               {"NODIR/LOG.TXT", "Unable to Create log file: "}};
+  for (const Case& c : cases) {
+    UseLog(c.log);
+    state_.ReportInProgress = false;
+    ::testing::internal::CaptureStdout();
+    int code = 0;
+    try {
+      activity_log::LogLine(state_, "x");
+    } catch (const RunEnd& end) {
+      code = end.code;
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 100) << c.log;
+    EXPECT_NE(out.find("        " + c.message + dir_.Join(c.log) + "\r\n"),
+              std::string::npos)
+        << out;
+  }
+  EXPECT_FALSE(dir_.Exists("NODIR"));
+}
+
+}  // namespace
+}  // namespace toval

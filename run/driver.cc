@@ -1,0 +1,117 @@
+#include "run/driver.h"
+
+#include <string>
+
+#include "announce/file_listing.h"
+#include "announce/sda_reader.h"
+#include "config/config_reader.h"
+#include "fidonet/packet.h"
+#include "fidonet/stored_message.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "run/console.h"
+#include "run/run_end.h"
+#include "support/text.h"
+
+namespace toval::driver {
+namespace {
+
+constexpr char kBanner[] =
+    " - SDN Announcement Generator - Freeware by the TOVAL team, "
+    "Rev. 07/06/89";
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The pattern of the release's SDN file: the name raised, its last
+// character made "N" (NAME.SDA gives NAME.SDN).
+ShortText<65> PatternSourceOf(const std::string& entry_name) {
+  ShortText<65> source = text::UpperText(Text(entry_name));
+  source.Set(source.size(), 'N');
+  return source;
+}
+
+void AnnounceEntry(RunState& state, const std::string& entry_name) {
+  state.AnyProcessed = true;
+  ClearListing(state.listing);
+  state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
+  state.PatternSource = PatternSourceOf(entry_name);
+  announce::BuildFileListing(state, state.PatternSource);
+  announce::ReadAnnouncement(state, state.SdaPath);
+  if (state.settings.PacketMode) {
+    fidonet::WritePacketMessage(state);
+  } else {
+    fidonet::WriteStoredMessage(state, Text(entry_name));
+  }
+  ClearAnnouncement(state.announcement);
+}
+
+void ScanInbound(RunState& state) {
+  const Text pattern = state.settings.InboundDir + "\\*." + "SDA";
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  bool found = platform::FindFirst(pattern.view(), platform::kAttrArchive,
+                                   search, entry);
+  while (found) {
+    AnnounceEntry(state, entry.name);
+    found = platform::FindNext(search, entry);
+  }
+}
+
+}  // namespace
+
+void StartUp(RunState& state) {
+  state.stored_header = {};
+  state.packet_header = {};
+  state.packed_header = {};
+  state.settings.Version = "1.11";
+  state.announcement.LastLine = 0;
+  state.settings.PacketMode = false;
+  state.settings.HaveArea = false;
+  state.settings.HaveOrigin = false;
+  state.AnyProcessed = false;
+
+  console::WriteLine("");
+  console::WriteLine(("TOVAL v" + state.settings.Version + kBanner).view());
+
+  ClearAnnouncement(state.announcement);
+  state.settings.ConfigPath = "TOVAL.CFG";
+  for (int month = 1; month <= 12; ++month) {
+    state.month_names[month] = kMonths[month - 1];
+  }
+}
+
+int Run(RunState& state) {
+  CheckIo(platform::OpenConsole(), "Console");
+  StartUp(state);
+  config::ReadConfig(state);
+
+  state.settings.PacketPath =
+      state.settings.OutputDir + "\\" + fidonet::PacketFileName();
+  console::WriteLine(
+      ("Checking for .SDA files in: " + state.settings.InboundDir + "\\")
+          .view());
+
+  ScanInbound(state);
+
+  if (state.settings.PacketMode && state.AnyProcessed) {
+    fidonet::FinishPacket(state);
+  }
+  return 0;
+}
+
+int RunToExitCode(RunState& state) {
+  try {
+    return Run(state);
+  } catch (const RunEnd& end) {
+    fidonet::SavePacketOnEarlyEnd(state);
+    return end.code;
+  } catch (const IoFailure& failure) {
+    fidonet::SavePacketOnEarlyEnd(state);
+    const std::string line = "Runtime error " + std::to_string(failure.code) +
+                             " at " + failure.place + ".\r\n";
+    platform::WriteConsole(line);  // nothing more can be done if this fails
+    return failure.code;
+  }
+}
+
+}  // namespace toval::driver

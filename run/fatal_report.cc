@@ -1,0 +1,40 @@
+#include "run/fatal_report.h"
+
+#include <string>
+
+#include "config/verified_mark.h"
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "run/console.h"
+#include "run/run_end.h"
+
+namespace toval::fatal_report {
+
+void Beep() {
+  platform::SpeakerTone(800);
+  platform::SleepMilliseconds(150);
+  platform::SpeakerTone(600);
+  platform::SleepMilliseconds(100);
+  platform::SpeakerOff();
+}
+
+void FatalError(RunState& state, const Text& message) {
+  const bool second_report = state.ReportInProgress;
+  state.ReportInProgress = true;
+
+  Beep();
+  Beep();
+  // The message line is never cut, so it is built outside a ShortText.
+  std::string report = "\r\nTOVAL - General Failure Error:\r\n        ";
+  report += message.view();
+  report +=
+      "\r\n        Please refer to the documentation about this item.\r\n\r\n";
+  console::WriteRaw(report);
+
+  // The mark tells the next run to check the configuration again. A report
+  // raised while the mark is being written must not try it a second time.
+  if (!second_report) config::SetVerifiedMark(state, false);
+  throw RunEnd{100};
+}
+
+}  // namespace toval::fatal_report
