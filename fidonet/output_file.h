@@ -18,7 +18,16 @@ void BufferedWrite(OutputFile& out, std::string_view bytes, const char* place);
 // Writes out what the buffer holds. IoFailure at `place` on failure.
 void FlushOutput(OutputFile& out, const char* place);
 
-// Closes the file. IoFailure at `place` on failure.
+// Writes out what the buffer still holds, then closes the file. IoFailure
+// at `place` on failure.
 void CloseOutput(OutputFile& out, const char* place);
+
+// Marks the bytes handed over so far as the end of a whole message.
+void CommitMessage(OutputFile& out);
+
+// After an early end: leaves the file holding exactly its whole messages
+// (writing out the buffered ones, cutting off a partial one) and closes it.
+// Errors are ignored; a file that is not open is left alone.
+void KeepWholeMessages(OutputFile& out);
 
 }  // namespace toval::fidonet

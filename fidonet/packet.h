@@ -7,6 +7,9 @@
 
 namespace toval::fidonet {
 
+// "DDHHMMSS.PKT" of the given moment, two digits each.
+ShortText<12> PacketNameFormat(int day, int hour, int minute, int second);
+
 // "DDHHMMSS.PKT" of the current moment (time read before the day).
 ShortText<12> PacketFileName();
 
@@ -24,8 +27,9 @@ void WritePacketMessage(RunState& state);
 // Writes the terminator, flushes and closes the packet.
 void FinishPacket(RunState& state);
 
-// After an early end: writes out the whole messages still in the buffer and
-// closes the packet, without a terminator.
+// After an early end: writes out the whole messages still in the buffer,
+// cuts off a partial one and closes the packet, without a terminator. Does
+// nothing outside packet mode or when no packet is open; never fails.
 void SavePacketOnEarlyEnd(RunState& state);
 
 }  // namespace toval::fidonet

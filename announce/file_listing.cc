@@ -1,0 +1,68 @@
+#include "announce/file_listing.h"
+
+#include "platform/dir_search.h"
+#include "support/dos_path.h"
+#include "support/text.h"
+
+namespace toval::announce {
+namespace {
+
+// Ordinary, read-only and hidden files; no directories or system files.
+constexpr std::uint8_t kListingMask = 0x23;
+
+// Characters per second at 1200, 2400 and 9600 baud.
+constexpr double kCps1200 = 112.95;
+constexpr double kCps2400 = 227.87;
+constexpr double kCps9600 = 945.17;
+
+Text Minutes(std::int32_t size, double chars_per_second) {
+  return text::RealText(static_cast<double>(size) / chars_per_second / 60.0, 2);
+}
+
+// NAME.EXT gives NA*.EXT after cutting the last two characters of a name of
+// more than three; a shorter name stands for itself.
+Text SearchPattern(const ShortText<65>& pattern_source) {
+  const Text name = dos_path::NameOf(pattern_source);
+  if (name.size() <= 3) return pattern_source;
+  const Text stem =
+      text::LeftChars(static_cast<std::uint8_t>(name.size() - 2), name);
+  return stem + "*." + dos_path::ExtensionOf(pattern_source);
+}
+
+// Adds a row for each file the search finds, as long as rows are free.
+void ListDirectory(FileListing& listing, const Text& path) {
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  bool found = platform::FindFirst(path.view(), kListingMask, search, entry);
+  while (found && listing.RowCount < kListingRows) {
+    ++listing.RowCount;
+    listing.Rows[listing.RowCount] = ListingRow(Text(entry.name), entry.size);
+    found = platform::FindNext(search, entry);
+  }
+}
+
+}  // namespace
+
+DownloadTimes DownloadMinutes(std::int32_t size) {
+  return {Minutes(size, kCps1200), Minutes(size, kCps2400),
+          Minutes(size, kCps9600)};
+}
+
+Text ListingRow(const Text& name, std::int32_t size) {
+  const DownloadTimes times = DownloadMinutes(size);
+  return text::JustifyLeft(name, 15, ' ') +
+         text::JustifyLeft(text::IntText(size), 7, ' ') + " Bytes      " +
+         text::JustifyLeft(times.at1200, 11, ' ') +
+         text::JustifyLeft(times.at2400, 11, ' ') +
+         text::JustifyLeft(times.at9600, 11, ' ');
+}
+
+void BuildFileListing(RunState& state, const ShortText<65>& pattern_source) {
+  const Text pattern = SearchPattern(pattern_source);
+  FileListing& listing = state.listing;
+  listing.RowCount = 0;
+  ListDirectory(listing, state.settings.InboundDir + "\\" + pattern);
+  ListDirectory(listing, state.settings.SdnDir + "\\" + pattern);
+}
+
+}  // namespace toval::announce

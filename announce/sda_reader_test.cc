@@ -1,0 +1,165 @@
+#include "announce/sda_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run_end.h"
+#include "test_support.h"
+
+namespace toval::announce {
+namespace {
+
+using std::string;
+using Lines = std::vector<string>;
+
+class ReadAnnouncementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Settings& s = state_.settings;
+    s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
+    s.Version = "1.11";
+    s.Net = 170;
+    s.Node = 7;
+    s.Origin = "My BBS";
+    s.HaveOrigin = false;
+  }
+
+  // Reads `bytes` as an .SDA file into a cleared announcement text.
+  const AnnouncementText& Read(const string& bytes) {
+    ClearAnnouncement(state_.announcement);
+    const string path = dir_.WriteFile("README.SDA", bytes);
+    ReadAnnouncement(state_, Text(path));
+    return state_.announcement;
+  }
+
+  // The file lines: slots 1 to LastLine minus the two closing lines.
+  static Lines FileLines(const AnnouncementText& text) {
+    Lines lines;
+    for (int slot = 1; slot + 2 <= text.LastLine; ++slot) {
+      lines.emplace_back(text.Lines[slot].view());
+    }
+    return lines;
+  }
+
+  testing::ScratchDir dir_;
+  RunState state_;
+};
+
+TEST_F(ReadAnnouncementTest, LineRules) {
+  const string long_line = string(80, 'a') + "REST";
+  struct Case {
+    const char* what;
+    string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF ends", "one\r\ntwo\r\n", {"one", "two"}},
+      {"CR alone ends, last line open", "one\rtwo", {"one", "two"}},
+      {"lone LF is ordinary", "one\ntwo\r\n", {"one\ntwo"}},
+      {"LF only file", "a\nb\nc\n", {"a\nb\nc\n"}},
+      {"CR LF LF", "one\r\n\ntwo", {"one", "\ntwo"}},
+      {"^Z inside a line", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
+      {"^Z first", "\x1Aone\r\n", {}},
+      {"empty file", "", {}},
+      {"long line cut", long_line + "\r\nnext\r\n", {string(80, 'a'), "next"}},
+      {"blank lines kept",
+       "\r\n   \r\nText\r\n\r\n \r\n",
+       {"", "   ", "Text", "", " "}},
+      {"tabs and control bytes kept",
+       string("\t\x01\0\xFF", 4) + "\r\n",
+       {string("\t\x01\0\xFF", 4)}},
+  };
+  for (const Case& c : cases) {
+    const AnnouncementText& text = Read(c.bytes);
+    EXPECT_EQ(FileLines(text), c.lines) << c.what;
+    EXPECT_EQ(text.LastLine, c.lines.size() + 2) << c.what;
+    EXPECT_EQ(text.Lines[text.LastLine - 1].view(), "") << c.what;
+    EXPECT_EQ(text.Lines[text.LastLine].view(), "--- TOVAL v1.11") << c.what;
+  }
+}
+
+TEST_F(ReadAnnouncementTest, SubjectRules) {
+  struct Case {
+    string bytes, subject;
+  } cases[] = {
+      {"  Games 1.0  \r\nmore\r\n", "Games 1.0"},
+      {"\r\n   \r\n\r\nSecond try\r\n", "Second try"},
+      {"\t\tTabbed \r\n", "\t\tTabbed"},
+      {"Game v1 REGISTRATION $5\r\n", "Game v1"},
+      {"Game v1 registration $5\r\n", "Game v1"},
+      {"Game v1 ReGiStRaTiOn $5\r\n", "Game v1"},
+      {"   Registrat\r\nLater line\r\n", ""},
+      {"REGISTRAT\r\n", ""},
+      {"No cut here\r\nREGISTRATION\r\n", "No cut here"},
+      {"   \r\n \r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const AnnouncementText& text = Read(c.bytes);
+    EXPECT_EQ(text.Lines[0].view(), c.subject) << c.bytes;
+  }
+  // The body keeps the subject line whole.
+  EXPECT_EQ(Read("Game v1 REGISTRATION $5\r\n").Lines[1].view(),
+            "Game v1 REGISTRATION $5");
+}
+
+TEST_F(ReadAnnouncementTest, OriginLine) {
+  state_.settings.HaveOrigin = true;
+  const AnnouncementText& text = Read("one\r\n");
+  EXPECT_EQ(text.LastLine, 4);
+  EXPECT_EQ(text.Lines[3].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(text.Lines[4].view(), " * Origin: My BBS (170/7)");
+
+  state_.settings.Net = -1;
+  state_.settings.Node = -32768;
+  EXPECT_EQ(Read("one\r\n").Lines[4].view(), " * Origin: My BBS (65535/32768)");
+
+  state_.settings.Origin = string(65, 'o');
+  const string cut =
+      (" * Origin: " + string(65, 'o') + " (65535/32768)").substr(0, 80);
+  EXPECT_EQ(Read("one\r\n").Lines[4].view(), cut);
+}
+
+TEST_F(ReadAnnouncementTest, TooManyLinesLeaveRoomForTheClosingLines) {
+  string bytes;
+  for (int i = 1; i <= 300; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+
+  const AnnouncementText& plain = Read(bytes);
+  EXPECT_EQ(plain.LastLine, 250);
+  EXPECT_EQ(plain.Lines[248].view(), "line 248");
+  EXPECT_EQ(plain.Lines[249].view(), "");
+  EXPECT_EQ(plain.Lines[250].view(), "--- TOVAL v1.11");
+
+  state_.settings.HaveOrigin = true;
+  const AnnouncementText& with_origin = Read(bytes);
+  EXPECT_EQ(with_origin.LastLine, 250);
+  EXPECT_EQ(with_origin.Lines[247].view(), "line 247");
+  EXPECT_EQ(with_origin.Lines[248].view(), "");
+  EXPECT_EQ(with_origin.Lines[249].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(with_origin.Lines[250].view(), " * Origin: My BBS (170/7)");
+}
+
+TEST_F(ReadAnnouncementTest, BigFileWithoutLineEndGivesOneLine) {
+  const AnnouncementText& text = Read(string(3 * 1024 * 1024, 'z'));
+  EXPECT_EQ(FileLines(text), Lines{string(80, 'z')});
+}
+
+TEST_F(ReadAnnouncementTest, MissingFileIsAFatalError) {
+  ClearAnnouncement(state_.announcement);
+  ::testing::internal::CaptureStdout();
+  try {
+    ReadAnnouncement(state_, Text(dir_.Join("NONE.SDA")));
+    ADD_FAILURE() << "no fatal end";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.code, 100);
+  }
+  const string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(
+      console.find("        Unable to read SDA files! Program halted.\r\n"),
+      string::npos);
+  EXPECT_EQ(state_.announcement.LastLine, 0);
+}
+
+}  // namespace
+}  // namespace toval::announce

@@ -1,0 +1,63 @@
+#include "fidonet/message_body.h"
+
+#include <algorithm>
+
+namespace toval::fidonet {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// The last line ends the message text: a blank, CR and the closing NUL.
+constexpr std::string_view kMessageEnd{" \r\0", 3};
+
+constexpr std::string_view kTableTitle =
+    "                                    Estimated Download Times at:";
+constexpr std::string_view kTableHeading =
+    "   File Name      File Size        1200 Baud  2400 Baud  9600 Baud";
+constexpr std::string_view kTableRule =
+    "   -------------  ---------------  ---------  ---------  ---------";
+constexpr std::string_view kNoFiles = "   *** File Not Yet Available *** ";
+constexpr std::string_view kTableEnd =
+    "   ---------------------------------------------------------------";
+
+void AddLine(std::string& body, std::string_view line) {
+  body.append(line);
+  body.append(kLineEnd);
+}
+
+void AddTable(std::string& body, const FileListing& listing) {
+  AddLine(body, kTableTitle);
+  AddLine(body, kTableHeading);
+  AddLine(body, kTableRule);
+  const int rows = std::min<int>(listing.RowCount, kListingRows);
+  if (rows == 0) AddLine(body, kNoFiles);
+  for (int row = 1; row <= rows; ++row) {
+    AddLine(body, "   " + NulToBlank(listing.Rows[row]).str());
+  }
+  AddLine(body, kTableEnd);
+}
+
+}  // namespace
+
+std::string AnnouncementBody(const FileListing& listing,
+                             const AnnouncementText& text) {
+  std::string body;
+  AddTable(body, listing);
+  AddLine(body, "");
+  const int last = std::min<int>(text.LastLine, kAnnouncementSlots - 1);
+  for (int slot = 1; slot < last; ++slot) {
+    AddLine(body, NulToBlank(text.Lines[slot]).view());
+  }
+  if (last > 0) body.append(NulToBlank(text.Lines[last]).view());
+  body.append(kMessageEnd);
+  return body;
+}
+
+Text NulToBlank(const Text& text) {
+  Text clean = text;
+  for (std::size_t pos = 1; pos <= clean.size(); ++pos) {
+    if (clean.At(pos) == '\0') clean.Set(pos, ' ');
+  }
+  return clean;
+}
+
+}  // namespace toval::fidonet

@@ -1,0 +1,82 @@
+#include "fidonet/message_body.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace toval::fidonet {
+namespace {
+
+const std::string kTable =
+    "                                    Estimated Download Times at:\r\n"
+    "   File Name      File Size        1200 Baud  2400 Baud  9600 Baud\r\n"
+    "   -------------  ---------------  ---------  ---------  ---------\r\n";
+const std::string kTableEnd =
+    "   ---------------------------------------------------------------\r\n";
+const std::string kEnd("End \r\0", 6);
+
+AnnouncementText TextOf(std::initializer_list<const char*> lines) {
+  AnnouncementText text;
+  for (const char* line : lines) {
+    ++text.LastLine;
+    text.Lines[text.LastLine] = line;
+  }
+  return text;
+}
+
+TEST(AnnouncementBodyTest, NoRowsShowsTheNotYetAvailableLine) {
+  const FileListing listing;
+  const std::string expected = kTable +
+                               "   *** File Not Yet Available *** \r\n" +
+                               kTableEnd + "\r\n" + "First\r\n" + "\r\n" + kEnd;
+  EXPECT_EQ(AnnouncementBody(listing, TextOf({"First", "", "End"})), expected);
+}
+
+TEST(AnnouncementBodyTest, TenRowsAndNoNotYetLine) {
+  FileListing listing;
+  std::string rows;
+  for (int row = 1; row <= 10; ++row) {
+    listing.Rows[row] = "ROW" + std::to_string(row);
+    rows += "   ROW" + std::to_string(row) + "\r\n";
+  }
+  listing.RowCount = 10;
+  const std::string expected = kTable + rows + kTableEnd + "\r\n" + kEnd;
+  EXPECT_EQ(AnnouncementBody(listing, TextOf({"End"})), expected);
+}
+
+TEST(AnnouncementBodyTest, OnlyTheLastLineLacksItsLineFeed) {
+  FileListing listing;
+  listing.Rows[1] = "A.SDN";
+  listing.RowCount = 1;
+  const std::string body =
+      AnnouncementBody(listing, TextOf({"one", "", "two", "--- T", "Origin"}));
+  ASSERT_GE(body.size(), 3u);
+  EXPECT_EQ(body.substr(body.size() - 3), std::string(" \r\0", 3));
+  EXPECT_EQ(body.find('\0'), body.size() - 1);
+  for (std::size_t pos = 0; pos + 3 < body.size(); ++pos) {
+    if (body[pos] == '\r') {
+      EXPECT_EQ(body[pos + 1], '\n') << "at " << pos;
+    }
+  }
+  EXPECT_NE(body.find("\r\ntwo\r\n--- T\r\nOrigin \r"), std::string::npos);
+}
+
+TEST(AnnouncementBodyTest, NulsFromTheTextBecomeBlanks) {
+  const FileListing listing;
+  AnnouncementText text;
+  text.Lines[1] = std::string_view("a\0b", 3);
+  text.Lines[2] = std::string_view("E\0d", 3);
+  text.LastLine = 2;
+  const std::string with_nuls = AnnouncementBody(listing, text);
+  EXPECT_EQ(with_nuls.find('\0'), with_nuls.size() - 1);
+  EXPECT_NE(with_nuls.find("\r\na b\r\nE d \r"), std::string::npos);
+}
+
+TEST(NulToBlankTest, OnlyNulsChange) {
+  EXPECT_EQ(NulToBlank(Text(std::string_view("\0x\0\t\1", 5))).view(),
+            std::string_view(" x \t\1", 5));
+  EXPECT_EQ(NulToBlank(Text()).view(), "");
+}
+
+}  // namespace
+}  // namespace toval::fidonet

@@ -1,0 +1,85 @@
+#include "fidonet/output_file.h"
+
+#include "platform/dos_error.h"
+#include "run/run_end.h"
+
+namespace toval::fidonet {
+namespace {
+
+// Hands the whole buffer to the file; gives 0 or the DOS error number.
+int WriteBuffer(OutputFile& out) {
+  if (out.used == 0) return platform::kOk;
+  const int error = platform::WriteFile(out.file, out.buffer.data(), out.used);
+  if (error != platform::kOk) return error;
+  out.written += static_cast<std::int64_t>(out.used);
+  out.used = 0;
+  out.flushed_committed = out.committed;
+  return platform::kOk;
+}
+
+void RequireOpen(const OutputFile& out, int error, const char* place) {
+  if (!out.file.is_open()) throw IoFailure{error, place};
+}
+
+}  // namespace
+
+int OpenOutput(OutputFile& out, std::string_view path, bool exclusive) {
+  out.used = 0;
+  out.written = 0;
+  out.committed = 0;
+  out.flushed_committed = 0;
+  return exclusive ? platform::CreateNewFile(path, out.file)
+                   : platform::CreateFile(path, out.file);
+}
+
+void BufferedWrite(OutputFile& out, std::string_view bytes, const char* place) {
+  RequireOpen(out, platform::kFileNotOpenForOutput, place);
+  while (!bytes.empty()) {
+    const std::size_t room = out.buffer.size() - out.used;
+    const std::size_t take = bytes.size() < room ? bytes.size() : room;
+    bytes.copy(out.buffer.data() + out.used, take);
+    out.used += take;
+    bytes.remove_prefix(take);
+    if (out.used == out.buffer.size()) CheckIo(WriteBuffer(out), place);
+  }
+}
+
+void FlushOutput(OutputFile& out, const char* place) {
+  RequireOpen(out, platform::kFileNotOpen, place);
+  CheckIo(WriteBuffer(out), place);
+}
+
+void CloseOutput(OutputFile& out, const char* place) {
+  RequireOpen(out, platform::kFileNotOpen, place);
+  CheckIo(WriteBuffer(out), place);
+  CheckIo(platform::CloseFile(out.file), place);
+}
+
+void CommitMessage(OutputFile& out) {
+  out.committed = out.written + static_cast<std::int64_t>(out.used);
+  if (out.used == 0) out.flushed_committed = out.committed;
+}
+
+void KeepWholeMessages(OutputFile& out) {
+  if (!out.file.is_open()) return;
+  std::int64_t keep = out.flushed_committed;
+  std::int64_t size = -1;
+  // A failed write may have left part of the buffer in the file; only a
+  // file that holds exactly what was handed over takes the buffered rest.
+  if (platform::FileSize(out.file, size) == platform::kOk &&
+      size == out.written && out.committed >= out.written) {
+    const auto rest = static_cast<std::size_t>(out.committed - out.written);
+    if (rest == 0 || platform::WriteFile(out.file, out.buffer.data(), rest) ==
+                         platform::kOk) {
+      keep = out.committed;
+      out.written = out.committed;
+    }
+  }
+  if (platform::FileSize(out.file, size) != platform::kOk || size != keep) {
+    platform::TruncateFile(out.file, keep);
+  }
+  out.used = 0;
+  platform::CloseFile(out.file);
+}
+
+}  // namespace toval::fidonet

@@ -1,0 +1,164 @@
+#include "fidonet/packet.h"
+
+#include <string>
+
+#include "fidonet/fido_date.h"
+#include "fidonet/message_body.h"
+#include "fidonet/output_file.h"
+#include "platform/clock.h"
+#include "run/activity_log.h"
+#include "run/console.h"
+#include "run/run_end.h"
+#include "support/dos_path.h"
+#include "support/little_endian.h"
+#include "support/text.h"
+
+namespace toval::fidonet {
+namespace {
+
+constexpr const char* kWritePlace = "WritePacketMessage";
+constexpr const char* kFinishPlace = "FinishPacket";
+constexpr std::uint16_t kPacketType = 2;
+constexpr std::uint16_t kMessageType = 2;
+constexpr std::int16_t kBaud = 2400;
+// Two NULs where the next message type would stand end the packet; two
+// more and a line end follow them.
+constexpr std::string_view kTerminator{"\0\0\0\0\r\n", 6};
+
+Text TwoDigits(int value) {
+  return text::JustifyRight(text::IntText(value), 2, '0');
+}
+
+// A NUL-terminated text field of its own length.
+void PutText(std::string& bytes, const Text& text) {
+  bytes += NulToBlank(text).str();
+  PutZeros(bytes, 1);
+}
+
+void FillPacketHeader(RunState& state) {
+  const platform::DosDate date = platform::GetDate();
+  const platform::DosTime time = platform::GetTime();
+  const Settings& settings = state.settings;
+  PacketHeader& header = state.packet_header;
+  header.origNode = settings.NextNode;
+  header.destNode = settings.Node;
+  header.year = static_cast<std::int16_t>(date.year);
+  header.month = static_cast<std::int16_t>(date.month - 1);
+  header.day = static_cast<std::int16_t>(date.day);
+  header.hour = static_cast<std::int16_t>(time.hour);
+  header.minute = static_cast<std::int16_t>(time.minute);
+  header.second = static_cast<std::int16_t>(time.second);
+  header.baud = kBaud;
+  header.origNet = settings.NextNet;
+  header.destNet = settings.Net;
+}
+
+void FillPackedHeader(RunState& state) {
+  const Settings& settings = state.settings;
+  PackedMessageHeader& header = state.packed_header;
+  header.origNode = settings.NextNode;
+  header.destNode = settings.Node;
+  header.origNet = settings.NextNet;
+  header.destNet = settings.Net;
+  header.attribute = 0;
+  header.cost = 0;
+  header.dateTime = FidoDateText(state.month_names);
+  header.toUserName = "All";
+  header.fromUserName = text::ProperText(settings.SysopName);
+  header.subject = state.announcement.Lines[0];
+  header.area = settings.AreaLine;
+}
+
+// The packet counts as created when this run holds it open, or when a
+// file of its name exists.
+bool PacketExists(const RunState& state) {
+  return state.output.file.is_open() ||
+         dos_path::FileExists(state.settings.PacketPath);
+}
+
+void CreatePacket(RunState& state) {
+  const Text& path = state.settings.PacketPath;
+  activity_log::LogLine(state, "TOVAL - Creating " + path);
+  console::WriteLine(("      Creating Packet: " + path).view());
+  CheckIo(OpenOutput(state.output, path.view(), /*exclusive=*/true),
+          kWritePlace);
+}
+
+}  // namespace
+
+ShortText<12> PacketNameFormat(int day, int hour, int minute, int second) {
+  return TwoDigits(day) + TwoDigits(hour) + TwoDigits(minute) +
+         TwoDigits(second) + ".PKT";
+}
+
+ShortText<12> PacketFileName() {
+  const platform::DosTime time = platform::GetTime();
+  const platform::DosDate date = platform::GetDate();
+  return PacketNameFormat(date.day, time.hour, time.minute, time.second);
+}
+
+std::string PacketHeaderText(const PacketHeader& header) {
+  std::string bytes;
+  for (const std::int16_t word :
+       {header.origNode, header.destNode, header.year, header.month, header.day,
+        header.hour, header.minute, header.second, header.baud}) {
+    PutWord(bytes, word);
+  }
+  PutWord(bytes, kPacketType);
+  PutWord(bytes, header.origNet);
+  PutWord(bytes, header.destNet);
+  PutZeros(bytes, 34);
+  return bytes;
+}
+
+std::string PackedHeaderText(const PackedMessageHeader& header) {
+  std::string bytes;
+  PutWord(bytes, kMessageType);
+  for (const std::int16_t word :
+       {header.origNode, header.destNode, header.origNet, header.destNet,
+        header.attribute, header.cost}) {
+    PutWord(bytes, word);
+  }
+  PutText(bytes, header.dateTime);
+  PutText(bytes, header.toUserName);
+  PutText(bytes, header.fromUserName);
+  PutText(bytes, header.subject);
+  bytes += text::UpperText(NulToBlank(header.area)).str();
+  return bytes;
+}
+
+void WritePacketMessage(RunState& state) {
+  const bool exists = PacketExists(state);
+  FillPacketHeader(state);
+  std::string bytes =
+      exists ? std::string() : PacketHeaderText(state.packet_header);
+  FillPackedHeader(state);
+  bytes += PackedHeaderText(state.packed_header);
+
+  if (!exists) CreatePacket(state);
+  activity_log::LogLine(state, "TOVAL - Adding " + state.SdaPath);
+  console::WriteLine(("               Adding: " + state.SdaPath).view());
+
+  // A file of this name left by someone else is not open here: the first
+  // write fails (105) and leaves it as it is.
+  OutputFile& out = state.output;
+  BufferedWrite(out, bytes, kWritePlace);
+  BufferedWrite(out, "\r\n", kWritePlace);
+  BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
+                kWritePlace);
+  CommitMessage(out);
+}
+
+void FinishPacket(RunState& state) {
+  OutputFile& out = state.output;
+  BufferedWrite(out, kTerminator, kFinishPlace);
+  FlushOutput(out, kFinishPlace);
+  CloseOutput(out, kFinishPlace);
+}
+
+void SavePacketOnEarlyEnd(RunState& state) {
+  if (!state.settings.PacketMode) return;
+  KeepWholeMessages(state.output);
+}
+
+}  // namespace toval::fidonet

@@ -1,0 +1,278 @@
+#include "fidonet/stored_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/run_end.h"
+#include "test_support.h"
+
+namespace toval::fidonet {
+namespace {
+
+using std::string;
+
+string Nuls(std::size_t count) { return string(count, '\0'); }
+
+TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
+  StoredMessageHeader header;
+  header.fromUserName = "Joe Sysop";
+  header.toUserName = "All";
+  header.subject = "Games 1.0";
+  header.dateTime = "06 Jul 89  14:05:09";
+  header.destNode = 0x0102;
+  header.origNode = 0x0A0B;
+  header.origNet = 0x1234;
+  header.destNet = -2;
+  header.attribute = 0x0100;
+  header.area = "fido_sdn";
+  const string expected = "Joe Sysop" + Nuls(27) +         // 0 from
+                          "All" + Nuls(33) +               // 36 to
+                          "Games 1.0" + Nuls(63) +         // 72 subject
+                          "06 Jul 89  14:05:09" + Nuls(1)  // 144 date
+                          + Nuls(2)                        // 164 timesRead
+                          + "\x02\x01"                     // 166 destNode
+                          + "\x0B\x0A"                     // 168 origNode
+                          + Nuls(2)                        // 170 cost
+                          + "\x34\x12"                     // 172 origNet
+                          + "\xFE\xFF"                     // 174 destNet
+                          + Nuls(8)                        // 176 fill
+                          + Nuls(2)                        // 184 replyTo
+                          + Nuls(1) + "\x01"               // 186 attribute
+                          + Nuls(2)                        // 188 nextReply
+                          + "FIDO_SDN";                    // 190 area
+  EXPECT_EQ(StoredHeaderText(header), expected);
+}
+
+TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
+  StoredMessageHeader header;
+  header.fromUserName = string(35, 'F');
+  header.toUserName = "All";
+  header.subject = string(71, 'S');
+  header.dateTime = "6 Jul 89";  // shorter than the field: blanks in front
+  const string bytes = StoredHeaderText(header);
+  ASSERT_EQ(bytes.size(), 190u);
+  EXPECT_EQ(bytes.substr(0, 36), string(35, 'F') + Nuls(1));
+  EXPECT_EQ(bytes.substr(72, 72), string(71, 'S') + Nuls(1));
+  EXPECT_EQ(bytes.substr(144, 20), string(11, ' ') + "6 Jul 89" + Nuls(1));
+  EXPECT_EQ(bytes.substr(164), Nuls(26));
+}
+
+TEST(StoredHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
+  StoredMessageHeader header;
+  header.fromUserName = std::string_view("Jo\0e", 4);
+  header.toUserName = "All";
+  header.subject = std::string_view("\0Sub", 4);
+  header.dateTime = "06 Jul 89  14:05:09";
+  header.area = std::string_view("sd\0n", 4);
+  const string bytes = StoredHeaderText(header);
+  EXPECT_EQ(bytes.substr(0, 5), string("Jo e") + Nuls(1));
+  EXPECT_EQ(bytes.substr(72, 5), string(" Sub") + Nuls(1));
+  EXPECT_EQ(bytes.substr(190), "SD N");
+}
+
+// A directory with the given files and subdirectories.
+struct DirCase {
+  std::vector<string> files, dirs;
+  int expected;
+};
+
+TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
+  const DirCase cases[] = {
+      {{}, {}, 1},
+      {{"1.MSG"}, {}, 1},
+      {{"3.MSG", "7.MSG"}, {}, 7},
+      {{"README.MSG", "12A.MSG"}, {}, 1},
+      {{"007.MSG", "5.MSG"}, {}, 7},
+      {{"5.MSG"}, {"9.MSG"}, 5},
+      {{"7.msg"}, {}, 7},
+      {{"9.TXT", "8"}, {}, 1},
+      {{"40000.MSG"}, {}, 1},  // the 16-bit reading of 40000 is negative
+  };
+  for (const DirCase& c : cases) {
+    testing::ScratchDir dir;
+    for (const string& name : c.files) dir.WriteFile(name, "x");
+    for (const string& name : c.dirs) dir.MakeDir(name);
+    EXPECT_EQ(NextMessageNumber(Text(dir.path())), c.expected)
+        << (c.files.empty() ? "" : c.files[0]);
+  }
+  testing::ScratchDir dir;
+  EXPECT_EQ(NextMessageNumber(Text(dir.Join("NOWHERE"))), 1);
+}
+
+class WriteStoredMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int month = 1; month <= 12; ++month) {
+      state_.month_names[month] = names[month - 1];
+    }
+    Settings& s = state_.settings;
+    s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
+    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
+    out_ = dir_.MakeDir("OUT");
+    s.OutputDir = Text(out_);
+    s.SysopName = "joe SYSOP";
+    s.AreaLine = "sdn_files";
+    s.HaveOrigin = true;
+    s.Net = 170;
+    s.Node = 1;
+    s.NextNet = 171;
+    s.NextNode = 2;
+    s.Version = "1.11";
+    AnnouncementText& text = state_.announcement;
+    text.Lines[0] = "Games 1.0";
+    text.Lines[1] = "Games 1.0 REGISTRATION";
+    text.Lines[2] = "";
+    text.Lines[3] = "--- TOVAL v1.11";
+    text.Lines[4] = " * Origin: Here (170/1)";
+    text.LastLine = 4;
+  }
+
+  // Writes one message and gives what went to standard output.
+  string Write(const char* name = "README.SDA") {
+    ::testing::internal::CaptureStdout();
+    try {
+      WriteStoredMessage(state_, name);
+    } catch (...) {
+      ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  string Message(const string& name) { return dir_.ReadFile("OUT/" + name); }
+
+  testing::ScratchDir dir_;
+  string out_;
+  RunState state_;
+};
+
+TEST_F(WriteStoredMessageTest, NumbersLogsAndReports) {
+  const string first = Write("README.SDA");
+  EXPECT_EQ(first, "      Creating EchoMsg for: README.SDA     (" + out_ +
+                       "\\2.MSG)\r\n");
+  Write("games.sda");
+  const string log = dir_.ReadFile("TOVAL.LOG");
+  EXPECT_NE(
+      log.find("  TOVAL - Creating " + out_ + "\\2.MSG  (README.SDA)\r\n"),
+      string::npos);
+  EXPECT_NE(log.find("  TOVAL - Creating " + out_ + "\\3.MSG  (games.sda)\r\n"),
+            string::npos);
+
+  const string message = Message("2.MSG");
+  ASSERT_GT(message.size(), 200u);
+  EXPECT_EQ(message.substr(0, 36), "Joe Sysop" + Nuls(27));
+  EXPECT_EQ(message.substr(36, 36), "All" + Nuls(33));
+  EXPECT_EQ(message.substr(72, 10), "Games 1.0" + Nuls(1));
+  EXPECT_EQ(message[157], ':');
+  EXPECT_EQ(message[160], ':');
+  EXPECT_EQ(message[163], '\0');
+  EXPECT_EQ(message.substr(166, 10),
+            string("\x01\0\x02\0\0\0\xAB\0\xAA\0", 10));
+  EXPECT_EQ(message.substr(186, 2), Nuls(2));  // origin: not Local
+  EXPECT_EQ(message.substr(190, 11 + 36), "SDN_FILES\r\n" + string(36, ' '));
+  const string tail =
+      "\r\n\r\nGames 1.0 REGISTRATION\r\n\r\n--- TOVAL v1.11\r\n"
+      " * Origin: Here (170/1) \r" +
+      Nuls(1);
+  EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+  EXPECT_EQ(Message("3.MSG").size(), message.size());
+}
+
+TEST_F(WriteStoredMessageTest, CutFieldsNoAreaNoOrigin) {
+  Settings& s = state_.settings;
+  s.SysopName = string(40, 'a');
+  s.AreaLine = "";
+  s.HaveOrigin = false;
+  state_.announcement.Lines[0] = string(80, 's');
+  state_.announcement.LastLine = 3;
+  Write();
+  const string message = Message("2.MSG");
+  EXPECT_EQ(message.substr(0, 36), "A" + string(34, 'a') + Nuls(1));
+  EXPECT_EQ(message.substr(72, 72), string(71, 's') + Nuls(1));
+  EXPECT_EQ(message.substr(186, 2), string("\0\x01", 2));  // Local
+  EXPECT_EQ(message.substr(190, 4), "\r\n  ");
+  EXPECT_EQ(message.substr(message.size() - 18),
+            "--- TOVAL v1.11 \r" + Nuls(1));
+}
+
+TEST_F(WriteStoredMessageTest, LongAreaCutToTwenty) {
+  state_.settings.AreaLine = "abcdefghijklmnopqrstuvwxyz";
+  Write();
+  EXPECT_EQ(Message("2.MSG").substr(190, 22), "ABCDEFGHIJKLMNOPQRST\r\n");
+}
+
+TEST_F(WriteStoredMessageTest, NulsFromOutsideBecomeBlanks) {
+  Settings& s = state_.settings;
+  s.SysopName = std::string_view("joe\0x", 5);
+  s.AreaLine = std::string_view("sdn\0a", 5);
+  state_.announcement.Lines[0] = std::string_view("Sub\0j", 5);
+  state_.announcement.Lines[1] = std::string_view("li\0ne", 5);
+  Write();
+  const string message = Message("2.MSG");
+  EXPECT_EQ(message.substr(0, 6), "Joe x" + Nuls(1));
+  EXPECT_EQ(message.substr(72, 6), "Sub j" + Nuls(1));
+  EXPECT_EQ(message.substr(190, 7), "SDN A\r\n");
+  EXPECT_EQ(message.find('\0', 190), message.size() - 1);
+  EXPECT_NE(message.find("\r\nli ne\r\n"), string::npos);
+}
+
+TEST_F(WriteStoredMessageTest, TakenNameOfAnyKindIsSkipped) {
+  dir_.MakeDir("OUT/2.MSG");
+  dir_.MakeDir("OUT/3.msg");
+  const string console = Write();
+  EXPECT_NE(console.find("\\4.MSG)"), string::npos);
+  EXPECT_TRUE(dir_.Exists("OUT/4.MSG"));
+  EXPECT_NE(dir_.ReadFile("TOVAL.LOG").find("\\4.MSG  (README.SDA)"),
+            string::npos);
+}
+
+TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
+  const std::vector<std::vector<string>> layouts = {
+      {"32767.MSG"}, {"32766.MSG", "/32767.MSG"}};
+  for (const auto& layout : layouts) {
+    testing::ScratchDir out;
+    for (const string& name : layout) {
+      if (name[0] == '/') {
+        out.MakeDir(name.substr(1));
+      } else {
+        out.WriteFile(name, "x");
+      }
+    }
+    state_.settings.OutputDir = Text(out.path());
+    state_.ReportInProgress = false;
+    ::testing::internal::CaptureStdout();
+    try {
+      WriteStoredMessage(state_, "README.SDA");
+      ADD_FAILURE() << "no fatal end";
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.code, 100);
+    }
+    const string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("        Message numbers exhausted in: " +
+                           out.path() + "\r\n"),
+              string::npos);
+    EXPECT_FALSE(out.Exists("32768.MSG"));
+    EXPECT_FALSE(out.Exists("-32768.MSG"));
+    EXPECT_FALSE(dir_.Exists("TOVAL.LOG"));
+  }
+}
+
+TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
+  state_.settings.OutputDir = Text(dir_.Join("NOWHERE"));
+  try {
+    Write();
+    ADD_FAILURE() << "no failure";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.code, 3);
+    EXPECT_EQ(failure.place, "WriteStoredMessage");
+  }
+  EXPECT_NE(dir_.ReadFile("TOVAL.LOG").find("NOWHERE\\2.MSG  (README.SDA)"),
+            string::npos);
+}
+
+}  // namespace
+}  // namespace toval::fidonet
