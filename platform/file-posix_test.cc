@@ -128,6 +128,20 @@ TEST(FilePosixTest, ErrorNumbers) {
   EXPECT_FALSE(dir.Exists("NONE.LOG"));
 }
 
+// A name the search cannot see would be created afresh by every caller
+// that first asks whether it exists, losing what it held.
+TEST(FilePosixTest, CreateRefusesNamesOutsideTheDosView) {
+  ScratchDir dir;
+  const char* names[] = {"ACTIVITY.TEXT", "toval-activity.log", "*.LOG",
+                         "A B.LOG", "..", "SUB/"};
+  for (const char* name : names) {
+    File file;
+    EXPECT_EQ(CreateFile(dir.Join(name), file), kPathNotFound) << name;
+    EXPECT_EQ(CreateNewFile(dir.Join(name), file), kPathNotFound) << name;
+    EXPECT_FALSE(file.is_open());
+  }
+}
+
 TEST(FilePosixTest, ClosedAndReadOnlyHandles) {
   ScratchDir dir;
   const std::string path = dir.WriteFile("DATA.TXT", "abc");

@@ -90,6 +90,10 @@ class CheckMessages(FailureCase):
             ("LOGFILE in missing directory",
              [("LOGFILE", "LOGFILE " + os.path.join(missing, "LOG.TXT"))],
              "Invalid LOGFILE specified in Config File", False),
+            # A long name would be invisible to the log's existence test.
+            ("LOGFILE outside the 8.3 view",
+             [("LOGFILE", "LOGFILE " + join("toval-activity.log"))],
+             "Invalid LOGFILE specified in Config File", False),
             ("no LOGFILE", [("LOGFILE", None)],
              "Invalid LOGFILE specified in Config File", False),
             ("OUTPUT missing", [("OUTPUT", "OUTPUT " + missing)],
