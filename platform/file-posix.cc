@@ -93,7 +93,10 @@ int CreateFile(std::string_view path, File& file) {
     const int refused = CheckWritable(native);
     if (refused != kOk) return refused;
   }
-  return OpenNative(native, O_WRONLY | O_CREAT | O_TRUNC, file, true);
+  // The search saw no file of this name, so a link found here leads
+  // nowhere: it is not followed to create whatever it names.
+  return OpenNative(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, file,
+                    true);
 }
 
 int CreateNewFile(std::string_view path, File& file) {

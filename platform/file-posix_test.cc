@@ -56,6 +56,33 @@ TEST(FilePosixTest, OpenFindsNamesWithoutRegardToCase) {
   EXPECT_EQ(ReadPath(dir.Join("aB.TxT")), "upper");
 }
 
+// Opening takes a name as the directory search does: parts cut to 8 and 3
+// characters, blanks behind them ignored. Else a value that the search
+// finds ("IN  ", written with blanks behind it) could not be opened.
+TEST(FilePosixTest, OpenTakesNamesAsTheSearchMatchesThem) {
+  ScratchDir dir;
+  dir.MakeDir("IN");
+  dir.WriteFile("IN/LONGNAME.TXT", "cut");
+  dir.WriteFile("X.LOG", "blanks");
+  EXPECT_EQ(ReadPath(dir.Join("X.LOG ")), "blanks");
+  EXPECT_EQ(ReadPath(dir.Join("IN  /LONGNAMES.TXTX")), "cut");
+  EXPECT_EQ(ReadPath(dir.Join("in/longname.txt")), "cut");
+  EXPECT_EQ(ReadPath(dir.Join("IN/LONG*.TXT")), "<not opened>");
+  EXPECT_EQ(ReadPath(dir.Join("IN/OTHER.TXT")), "<not opened>");
+}
+
+// A link the search cannot see is not followed to create what it names.
+TEST(FilePosixTest, CreateDoesNotFollowADanglingLink) {
+  ScratchDir dir;
+  ASSERT_EQ(symlink(dir.Join("ELSEWHERE.TXT").c_str(),
+                    dir.Join("T.LOG").c_str()),
+            0);
+  File file;
+  EXPECT_NE(CreateFile(dir.Join("T.LOG"), file), kOk);
+  EXPECT_FALSE(file.is_open());
+  EXPECT_FALSE(dir.Exists("ELSEWHERE.TXT"));
+}
+
 TEST(FilePosixTest, CreateKeepsAnExistingEntryOfTheName) {
   ScratchDir dir;
   dir.MakeDir("Out");

@@ -35,20 +35,33 @@ std::string SlashPath(std::string_view path) {
   return slashed;
 }
 
+void KeepFirst(std::string& best, std::string_view candidate) {
+  if (best.empty() || candidate < best) best = candidate;
+}
+
 // The first entry of `directory` in byte order that matches `name` without
-// regard to case; empty when there is none or the directory cannot be read.
+// regard to case; failing that, the first 8.3 entry that DOS would take the
+// name for (its parts cut to 8 and 3 characters, blanks behind them
+// ignored), so that opening agrees with the directory search. Empty when
+// there is none or the directory cannot be read.
 std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return {};
-  std::string best;
+  const bool plain_name = name.find_first_of("*?") == std::string_view::npos;
+  std::string same;
+  std::string dos_same;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view candidate = entry->d_name;
-    if (!SameIgnoringCase(candidate, name)) continue;
-    if (best.empty() || candidate < best) best = candidate;
+    if (SameIgnoringCase(candidate, name)) {
+      KeepFirst(same, candidate);
+    } else if (plain_name && IsDosName(candidate) &&
+               MatchesPattern(name, candidate)) {
+      KeepFirst(dos_same, candidate);
+    }
   }
   closedir(dir);
-  return best;
+  return same.empty() ? dos_same : same;
 }
 
 // The entry that `name` means inside `prefix` (empty or ending in "/");
