@@ -11,6 +11,7 @@
 #include "platform/dir_search.h"
 #include "run/console.h"
 #include "run/run_end.h"
+#include "run/usage.h"
 #include "support/text.h"
 
 namespace toval::driver {
@@ -82,6 +83,8 @@ void StartUp(RunState& state) {
 
 int Run(RunState& state) {
   CheckIo(platform::OpenConsole(), "Console");
+  // --help and --version answer without a run: no banner, no file read.
+  if (usage::AnswerRequest(state.arguments)) return 0;
   StartUp(state);
   config::ReadConfig(state);
 

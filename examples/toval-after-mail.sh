@@ -1,0 +1,59 @@
+#!/bin/sh
+# toval-after-mail.sh - the batch step after the mailer.
+#
+# Runs toval, then moves the description files it announced out of the
+# inbound directory, so that the next run does not announce them again
+# (toval itself never moves or deletes a file).  When toval ends with any
+# status but 0, nothing is moved and the script ends with that status: the
+# next run announces the same files again.
+#
+# Settings, from the environment or changed here:
+#   TOVAL         the program                  (default: toval)
+#   TOVAL_CONFIG  the configuration file       (default: /etc/ftn/toval.cfg)
+#   TOVAL_DONE    where the announced .SDA files go
+#                 (default: /var/spool/ftn/sda-done)
+#   TOVAL_TOSS    a command run after a good run, for instance
+#                 "crashmail TOSS" in packet mode (default: none)
+#
+# The inbound directory is taken from toval's own scan line, and the names
+# from its "Creating EchoMsg for:" (stored messages) or "Adding:" (packet)
+# lines, so only the files of this run are moved.  Relative paths in the
+# configuration are relative to the directory this script runs in.
+
+set -u
+
+TOVAL=${TOVAL:-toval}
+TOVAL_CONFIG=${TOVAL_CONFIG:-/etc/ftn/toval.cfg}
+TOVAL_DONE=${TOVAL_DONE:-/var/spool/ftn/sda-done}
+TOVAL_TOSS=${TOVAL_TOSS:-}
+
+output=$(mktemp) || exit 1
+trap 'rm -f "$output"' EXIT
+
+"$TOVAL" "/C$TOVAL_CONFIG" >"$output"
+status=$?
+cat "$output"
+if [ "$status" -ne 0 ]; then
+  echo "toval ended with status $status; no description file moved" >&2
+  exit "$status"
+fi
+
+# The console lines end in CR LF; toval joins paths with "\".
+lines=$(tr -d '\r' <"$output")
+inbound=$(printf '%s\n' "$lines" |
+  sed -n 's/^Checking for \.SDA files in: \(.*\)\\$/\1/p' | tr '\\' '/')
+names=$(printf '%s\n' "$lines" | sed -n \
+  -e 's/^ *Creating EchoMsg for: \([^ ]*\) .*$/\1/p' \
+  -e 's/^ *Adding: .*\\\([^\\]*\)$/\1/p')
+
+if [ -n "$names" ]; then
+  mkdir -p "$TOVAL_DONE" || exit 1
+  for name in $names; do
+    mv -- "$inbound/$name" "$TOVAL_DONE/" || exit 1
+  done
+fi
+
+if [ -n "$TOVAL_TOSS" ]; then
+  $TOVAL_TOSS || exit
+fi
+exit 0

@@ -1,0 +1,65 @@
+#include "run/usage.h"
+
+#include "run/console.h"
+
+namespace toval::usage {
+namespace {
+
+constexpr char kVersionLine[] = "TOVAL 1.11";
+
+// Lines without their ends; AnswerText ends each with CR LF, as every
+// console line of the program.
+constexpr const char* kHelpLines[] = {
+    "Usage: toval [/Cpath]",
+    "       toval --help | --version",
+    "",
+    "Announces every .SDA file of the inbound directory as an echomail",
+    "message, or puts all of a run's announcements into one packet.",
+    "",
+    "  /Cpath     read the configuration from path (no blank after /C)",
+    "             instead of TOVAL.CFG, which is looked for in the current",
+    "             directory and then in every directory of PATH",
+    "  --help     print this text and end",
+    "  --version  print the version and end",
+    "",
+    "Any other first argument reads TOVAL.CFG from the current directory.",
+    "Exit status: 0 normal end, 10 no configuration file found, 100 after a",
+    "reported error, any other number a run-time error.",
+    "See toval(1).",
+};
+
+}  // namespace
+
+Request RequestOf(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return Request::kNone;
+  if (arguments.front() == "--help") return Request::kHelp;
+  if (arguments.front() == "--version") return Request::kVersion;
+  return Request::kNone;
+}
+
+std::string AnswerText(Request request) {
+  std::string text;
+  switch (request) {
+    case Request::kNone:
+      break;
+    case Request::kHelp:
+      for (const char* line : kHelpLines) {
+        text += line;
+        text += "\r\n";
+      }
+      break;
+    case Request::kVersion:
+      text = std::string(kVersionLine) + "\r\n";
+      break;
+  }
+  return text;
+}
+
+bool AnswerRequest(const std::vector<std::string>& arguments) {
+  const Request request = RequestOf(arguments);
+  if (request == Request::kNone) return false;
+  console::WriteRaw(AnswerText(request));
+  return true;
+}
+
+}  // namespace toval::usage

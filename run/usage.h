@@ -1,0 +1,25 @@
+// The two informational options, answered before a run starts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace toval::usage {
+
+enum class Request { kNone, kHelp, kVersion };
+
+// kHelp when the first argument is exactly "--help", kVersion when it is
+// exactly "--version"; kNone for every other command line (a /C switch, any
+// other argument, no argument), which then runs as usual.
+Request RequestOf(const std::vector<std::string>& arguments);
+
+// The console lines that answer `request`, each ended by CR LF: the usage
+// text, or the one version line. Empty for kNone.
+std::string AnswerText(Request request);
+
+// Writes the answer to the request that `arguments` make and gives true;
+// gives false and writes nothing when they make none. Reads and touches no
+// file. A failed write to standard output ends the run with 101.
+bool AnswerRequest(const std::vector<std::string>& arguments);
+
+}  // namespace toval::usage

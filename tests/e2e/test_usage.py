@@ -1,0 +1,116 @@
+"""--help and --version: answered before a run, touching no file; every
+other first argument keeps its usual meaning."""
+
+import os
+import unittest
+
+import harness as h
+from harness import CRLF
+
+HELP = CRLF.join([
+    b"Usage: toval [/Cpath]",
+    b"       toval --help | --version",
+    b"",
+    b"Announces every .SDA file of the inbound directory as an echomail",
+    b"message, or puts all of a run's announcements into one packet.",
+    b"",
+    b"  /Cpath     read the configuration from path (no blank after /C)",
+    b"             instead of TOVAL.CFG, which is looked for in the current",
+    b"             directory and then in every directory of PATH",
+    b"  --help     print this text and end",
+    b"  --version  print the version and end",
+    b"",
+    b"Any other first argument reads TOVAL.CFG from the current directory.",
+    b"Exit status: 0 normal end, 10 no configuration file found, 100 after a",
+    b"reported error, any other number a run-time error.",
+    b"See toval(1).",
+]) + CRLF
+
+VERSION = b"TOVAL 1.11" + CRLF
+
+ANSWERS = [
+    (["--help"], HELP),
+    (["--version"], VERSION),
+    # Only the first argument is examined.
+    (["--help", "/CTOVAL.CFG"], HELP),
+    (["--version", "--help"], VERSION),
+]
+
+
+class UsageCase(unittest.TestCase):
+    def scratch(self):
+        s = h.Scratch()
+        self.addCleanup(s.cleanup)
+        return s
+
+
+class Answers(UsageCase):
+    def test_answer_touches_nothing(self):
+        # An unverified configuration and a description waiting: a run would
+        # rewrite the stamp, write a message and a log line.
+        for args, expected in ANSWERS:
+            with self.subTest(args=args):
+                s = self.scratch()
+                h.standard_setup(s, verified=False)
+                s.write("IN/README.SDA", b"A release\r\n")
+                before = s.tree()
+                result = h.run_toval(s, args)
+                self.assertEqual(result.code, 0, result)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.stderr, b"")
+                self.assertEqual(s.tree(), before)
+
+    def test_answer_needs_no_configuration_anywhere(self):
+        for args, expected in ANSWERS[:2]:
+            with self.subTest(args=args):
+                s = self.scratch()
+                result = h.run_toval(s, args, path_var=s.path)
+                self.assertEqual(result.code, 0, result)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(s.listing(), [])
+
+    def test_failed_answer_is_a_write_error(self):
+        for args, _ in ANSWERS[:2]:
+            with self.subTest(args=args):
+                s = self.scratch()
+                with open("/dev/full", "wb") as full:
+                    result = h.run_toval(s, args, stdout=full)
+                self.assertEqual(result.code, 101, result)
+                self.assertEqual(s.listing(), [])
+
+
+class OtherArguments(UsageCase):
+    """Near misses are ordinary first arguments: TOVAL.CFG is read from the
+    current directory, unexpanded, after the argument's empty line."""
+
+    def test_near_misses_run_as_usual(self):
+        for arg in ("--HELP", "-h", "--help2", "--Version", "-V", "help"):
+            with self.subTest(arg=arg):
+                s = self.scratch()
+                setup = h.standard_setup(s)
+                s.write("IN/README.SDA", b"A release\r\n")
+                result = h.run_toval(s, [arg])
+                self.assertEqual(result.code, 0, result)
+                rest = h.after_banner(self, result.stdout)
+                expected_start = (CRLF + h.reading_line("TOVAL.CFG")
+                                  + h.scan_line(setup.inbound))
+                self.assertEqual(rest[:len(expected_start)], expected_start)
+                self.assertEqual(s.listing("ECHO"), ["2.MSG"])
+
+    def test_near_miss_does_not_search_path(self):
+        s = self.scratch()
+        elsewhere = s.mkdir("CFG")
+        h.make_config(s, "CFG/TOVAL.CFG", h.standard_lines(
+            s.mkdir("IN"), s.mkdir("SDN"), s.mkdir("ECHO"), s.join("LOG.TXT")))
+        work = s.mkdir("WORK")
+        result = h.run_toval(work, ["-h"], path_var=elsewhere)
+        self.assertEqual(result.code, 100, result)
+        rest = h.after_banner(self, result.stdout)
+        self.assertTrue(rest.startswith(
+            CRLF + h.reading_line("TOVAL.CFG")
+            + h.report("Unable to read ConfigFile: TOVAL.CFG")), rest)
+        self.assertEqual(os.listdir(work), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

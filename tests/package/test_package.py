@@ -1,0 +1,232 @@
+"""The Debian package: built with cpack from the build tree, unpacked into
+a scratch root, and its program and batch script run on the bundled
+example as a sysop would after installing it.
+
+Ends with 77 (skipped) when a tool that builds or unpacks the package is
+missing; fails on everything else.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+os.environ.setdefault("TOVAL_BINARY", "")  # set to the unpacked program below
+
+import harness as h  # noqa: E402
+from fido_parse import parse_stored  # noqa: E402
+
+SKIPPED = 77
+BUILD_DIR = os.environ.get("TOVAL_BUILD_DIR", "")
+CPACK = os.environ.get("TOVAL_CPACK") or shutil.which("cpack")
+TOOLS = {
+    "cpack": CPACK,
+    "dpkg-deb": shutil.which("dpkg-deb"),
+    "dpkg-shlibdeps (package dpkg-dev)": shutil.which("dpkg-shlibdeps"),
+    "file": shutil.which("file"),
+    "objdump (package binutils)": shutil.which("objdump"),
+}
+
+DOC = "usr/share/doc/toval"
+INSTALLED = [
+    ("usr/bin/toval", True),
+    ("usr/share/man/man1/toval.1", False),
+    (DOC + "/README.md", False),
+    (DOC + "/toval.cfg", False),
+    (DOC + "/toval-after-mail.sh", True),
+    (DOC + "/examples/TOVAL.CFG", False),
+    (DOC + "/examples/IN/BBSLIST.SDA", False),
+    (DOC + "/examples/SDN/ECHOSTAT.SDN", False),
+]
+
+# What the example's TOVAL.CFG gives every announcement.
+DATE = b"06 Jul 26  14:05:09"
+HEADING = [
+    b"AREA: SDNFILES",
+    b"                                    Estimated Download Times at:",
+    b"   File Name      File Size        1200 Baud  2400 Baud  9600 Baud",
+    b"   -------------  ---------------  ---------  ---------  ---------",
+]
+TABLE_END = [b"   " + b"-" * 63, b""]
+CLOSING = [b"", b"--- TOVAL v1.11",
+           b" * Origin: The Example BBS - Anytown, 555-0100 (170/1)"]
+
+
+def row(name, size, minutes):
+    """A file table line: name in 15, size in 7, " Bytes      ", and the
+    three estimates in 11 each, behind three blanks."""
+    cells = [name.ljust(15), size.ljust(7), b" Bytes      "]
+    cells += [m.ljust(11) for m in minutes]
+    return b"   " + b"".join(cells)
+
+
+# Each example release: its message, subject and the file table rows.
+RELEASES = [
+    ("2.MSG", "BBSLIST.SDA", b"BBSList 4.2 - Regional BBS listing for Net 170",
+     [row(b"BBSLIST.SDN", b"4630", [b"0.68", b"0.34", b"0.08"])]),
+    ("3.MSG", "DOORKIT.SDA",
+     b"DoorKit 1.0 - Toolkit for writing BBS doors in Pascal",
+     [b"   *** File Not Yet Available *** "]),
+    ("4.MSG", "ECHOSTAT.SDA", b"EchoStat 2.3 - Echomail traffic statistics",
+     [row(b"ECHOSTAT.SDN", b"11004", [b"1.62", b"0.80", b"0.19"])]),
+]
+
+
+def description_lines(path):
+    with open(path, "rb") as f:
+        return f.read().split(b"\r\n")[:-1]
+
+
+class Package(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="toval-package-")
+        out = os.path.join(cls.work, "out")
+        subprocess.run(
+            [CPACK, "-G", "DEB",
+             "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
+             "-B", out],
+            cwd=cls.work, check=True, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT)
+        debs = [n for n in os.listdir(out) if n.endswith(".deb")]
+        assert len(debs) == 1, debs
+        cls.deb = os.path.join(out, debs[0])
+        cls.root = os.path.join(cls.work, "root")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        cls.toval = os.path.join(cls.root, "usr/bin/toval")
+        cls.example = os.path.join(cls.root, DOC, "examples")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def field(self, name):
+        return subprocess.run(["dpkg-deb", "-f", self.deb, name], check=True,
+                              stdout=subprocess.PIPE).stdout.decode().strip()
+
+    def scratch_copy(self):
+        """The installed example in a fresh /tmp/TVnnnnnn with ECHO/."""
+        s = h.Scratch()
+        self.addCleanup(s.cleanup)
+        shutil.copytree(self.example, s.path, dirs_exist_ok=True)
+        s.mkdir("ECHO")
+        return s
+
+    def test_control_fields(self):
+        self.assertEqual(os.path.basename(self.deb),
+                         "toval_1.11_%s.deb" % self.field("Architecture"))
+        self.assertEqual(self.field("Package"), "toval")
+        self.assertEqual(self.field("Version"), "1.11")
+        self.assertEqual(self.field("Section"), "net")
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
+        self.assertTrue(self.field("Description").startswith(
+            "announce incoming SDN releases"))
+        # Computed from the program: the C library at least.
+        self.assertRegex(self.field("Depends"), r"(^|, )libc6 \(>= [0-9.]+\)")
+
+    def test_installed_files(self):
+        for rel, executable in INSTALLED:
+            with self.subTest(path=rel):
+                full = os.path.join(self.root, rel)
+                self.assertTrue(os.path.isfile(full))
+                self.assertEqual(os.access(full, os.X_OK), executable)
+        with open(os.path.join(self.root, DOC, "toval.cfg"), "rb") as f:
+            config = f.read()
+        # The program reads only CR LF lines.
+        self.assertEqual(config.count(b"\n"), config.count(b"\r\n"))
+
+    def test_installed_version(self):
+        result = subprocess.run([self.toval, "--version"], cwd=self.work,
+                                stdout=subprocess.PIPE, check=False)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"TOVAL 1.11\r\n")
+
+    def test_installed_program_announces_the_example(self):
+        s = self.scratch_copy()
+        h.BINARY = self.toval
+        result = h.run_toval(s)
+        self.assertEqual(result.code, 0, result)
+        self.assertEqual(s.listing("ECHO"), [r[0] for r in RELEASES])
+        log = []
+        for msg_name, sda, subject, rows in RELEASES:
+            with self.subTest(message=msg_name):
+                msg = parse_stored(s.read("ECHO/" + msg_name))
+                self.assertEqual(msg["from"], b"Jane Sysop")
+                self.assertEqual(msg["to"], b"All")
+                self.assertEqual(msg["subject"], subject)
+                self.assertEqual(msg["date"], DATE)
+                self.assertEqual(
+                    (msg["origNet"], msg["origNode"], msg["destNet"],
+                     msg["destNode"], msg["attribute"]), (170, 2, 170, 1, 0))
+                self.assertEqual(
+                    msg["lines"],
+                    HEADING + rows + TABLE_END
+                    + description_lines(s.join("IN", sda)) + CLOSING)
+            log.append(b"* 06 Jul 14:05:09  TOVAL - Creating ECHO\\%s  (%s)"
+                       % (msg_name.encode(), sda.encode()))
+        self.assertEqual(s.read("TOVAL.LOG"), h.config_bytes(*log))
+        # Nothing in the inbound was moved.
+        self.assertEqual(s.listing("IN"), ["BBSLIST.SDA", "BBSLIST.SDN",
+                                           "DOORKIT.SDA", "ECHOSTAT.SDA"])
+
+    def run_script(self, s):
+        env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
+               "TOVAL": self.toval, "TOVAL_CONFIG": "TOVAL.CFG",
+               "TOVAL_DONE": s.join("DONE")}
+        return subprocess.run(
+            ["sh", os.path.join(self.root, DOC, "toval-after-mail.sh")],
+            cwd=s.path, env=env, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, timeout=60)
+
+    def test_batch_step_moves_what_was_announced(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = self.scratch_copy()
+                if packet:
+                    config = s.read("TOVAL.CFG")
+                    self.assertIn(b"\r\n; PACKET\r\n", config)
+                    s.write("TOVAL.CFG", config.replace(
+                        b"\r\n; PACKET\r\n", b"\r\nPACKET\r\n"))
+                result = self.run_script(s)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(s.listing("DONE"), ["BBSLIST.SDA",
+                                                     "DOORKIT.SDA",
+                                                     "ECHOSTAT.SDA"])
+                # Release files stay; so do those of the SDN directory.
+                self.assertEqual(s.listing("IN"), ["BBSLIST.SDN"])
+                self.assertEqual(s.listing("SDN"), ["ECHOSTAT.SDN"])
+                written = s.listing("ECHO")
+                if packet:
+                    self.assertEqual(len(written), 1)
+                    self.assertRegex(written[0], r"^\d{8}\.PKT$")
+                else:
+                    self.assertEqual(written, ["2.MSG", "3.MSG", "4.MSG"])
+
+    def test_batch_step_moves_nothing_after_a_failed_run(self):
+        s = self.scratch_copy()
+        os.rmdir(s.join("ECHO"))  # OUTPUT missing: the check ends with 100
+        result = self.run_script(s)
+        self.assertEqual(result.returncode, 100, result)
+        self.assertIn(b"Invalid OUTPUT specified in Config File", result.stdout)
+        self.assertFalse(s.exists("DONE"))
+        self.assertEqual(s.listing("IN"), ["BBSLIST.SDA", "BBSLIST.SDN",
+                                           "DOORKIT.SDA", "ECHOSTAT.SDA"])
+
+
+def missing_tools():
+    missing = [name for name, path in TOOLS.items() if not path]
+    if not os.path.isfile(os.path.join(BUILD_DIR, "CPackConfig.cmake")):
+        missing.append("a configured build tree (TOVAL_BUILD_DIR)")
+    return missing
+
+
+if __name__ == "__main__":
+    absent = missing_tools()
+    if absent:
+        print("SKIPPED: the package test needs " + ", ".join(absent))
+        sys.exit(SKIPPED)
+    unittest.main()
