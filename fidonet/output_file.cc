@@ -64,20 +64,29 @@ void KeepWholeMessages(OutputFile& out) {
   if (!out.file.is_open()) return;
   std::int64_t keep = out.flushed_committed;
   std::int64_t size = -1;
-  // A failed write may have left part of the buffer in the file; only a
-  // file that holds exactly what was handed over takes the buffered rest.
+  // A failed write may have left a first part of the buffer in the file (a
+  // write cut short): only this run writes the file, so what it holds is
+  // what was handed over, and the buffered whole messages are completed
+  // from where it ends.
   if (platform::FileSize(out.file, size) == platform::kOk &&
-      size == out.written && out.committed >= out.written) {
-    const auto rest = static_cast<std::size_t>(out.committed - out.written);
-    if (rest == 0 || platform::WriteFile(out.file, out.buffer.data(), rest) ==
-                         platform::kOk) {
+      size >= out.written &&
+      size <= out.written + static_cast<std::int64_t>(out.used) &&
+      out.committed >= out.written) {
+    if (size >= out.committed) {
       keep = out.committed;
-      out.written = out.committed;
+    } else {
+      const auto from = static_cast<std::size_t>(size - out.written);
+      const auto rest = static_cast<std::size_t>(out.committed - size);
+      if (platform::WriteFile(out.file, out.buffer.data() + from, rest) ==
+          platform::kOk) {
+        keep = out.committed;
+      }
     }
   }
   if (platform::FileSize(out.file, size) != platform::kOk || size != keep) {
     platform::TruncateFile(out.file, keep);
   }
+  out.written = keep;
   out.used = 0;
   platform::CloseFile(out.file);
 }

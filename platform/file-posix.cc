@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -74,6 +75,35 @@ int Descriptor(const File& file) { return static_cast<int>(file.handle); }
 
 int ErrorOf(Operation operation) {
   return DosErrorFromNative(errno, operation);
+}
+
+bool Unsupported(int native_error) {
+  return native_error == EINVAL || native_error == ENOSYS ||
+         native_error == ENOTSUP || native_error == EOPNOTSUPP ||
+         native_error == EPERM;
+}
+
+// Gives `from` the name `to` unless an entry of that name exists; gives 0
+// or the native error. A file system that refuses the rename which never
+// replaces gets a second name made and the first dropped; one without
+// second names either gets a plain rename once the name is seen free.
+int NameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (!Unsupported(errno)) return errno;
+  if (link(from.c_str(), to.c_str()) == 0) {
+    // Should the old name stay, it is only a second name of the complete
+    // file: the next message made under it starts by dropping it.
+    unlink(from.c_str());
+    return 0;
+  }
+  if (!Unsupported(errno)) return errno;
+  struct stat status;
+  if (lstat(to.c_str(), &status) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -191,6 +221,38 @@ int CloseFile(File& file) {
   // On this system the descriptor is gone even when close reports EINTR.
   if (close(fd) != 0 && errno != EINTR) return ErrorOf(Operation::kWrite);
   return kOk;
+}
+
+int SyncFile(File& file) {
+  if (!file.is_open()) return kFileNotOpen;
+  while (fsync(Descriptor(file)) != 0) {
+    if (errno == EINTR) continue;
+    // A device or pipe keeps nothing to sync.
+    if (errno == EINVAL) return kOk;
+    return ErrorOf(Operation::kWrite);
+  }
+  return kOk;
+}
+
+int RemoveFile(std::string_view path) {
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return kFileNotFound;
+  if (unlink(native.c_str()) == 0) return kOk;
+  return DosErrorFromNative(errno, Operation::kOpen);
+}
+
+int NameNewFile(std::string_view from, std::string_view to) {
+  const std::string old_native = posix::NativePath(from);
+  if (old_native.empty()) return kFileNotFound;
+  std::string new_native;
+  bool exists = false;
+  if (!IsCreatableName(to)) return kPathNotFound;
+  if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;
+  if (exists) return kAccessDenied;
+  const int native_error = NameWithoutReplacing(old_native, new_native);
+  if (native_error == EEXIST) return kAccessDenied;
+  if (native_error == ENOENT) return posix::MissingPathError(old_native);
+  return DosErrorFromNative(native_error, Operation::kWrite);
 }
 
 int GetFileStamp(File& file, DosStamp& stamp) {

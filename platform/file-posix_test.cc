@@ -303,5 +303,51 @@ TEST(FilePosixTest, StampsInLocalTime) {
   }
 }
 
+TEST(FilePosixTest, NewNameNeverReplacesAnEntry) {
+  ScratchDir dir;
+  dir.WriteFile("TEMP.TMP", "new message");
+  dir.WriteFile("3.msg", "old message");
+  dir.MakeDir("4.MSG");
+  // An entry of the name in any case, a directory included, stays.
+  for (const char* taken : {"3.MSG", "4.MSG"}) {
+    EXPECT_EQ(NameNewFile(dir.Join("TEMP.TMP"), dir.Join(taken)),
+              kAccessDenied)
+        << taken;
+  }
+  EXPECT_EQ(dir.ReadFile("3.msg"), "old message");
+  EXPECT_EQ(dir.ReadFile("TEMP.TMP"), "new message");
+
+  EXPECT_EQ(NameNewFile(dir.Join("TEMP.TMP"), dir.Join("5.MSG")), kOk);
+  EXPECT_EQ(dir.ReadFile("5.MSG"), "new message");
+  EXPECT_FALSE(dir.Exists("TEMP.TMP"));
+
+  EXPECT_EQ(NameNewFile(dir.Join("GONE.TMP"), dir.Join("6.MSG")),
+            kFileNotFound);
+  EXPECT_EQ(NameNewFile(dir.Join("NODIR/GONE.TMP"), dir.Join("NODIR/6.MSG")),
+            kPathNotFound);
+  EXPECT_FALSE(dir.Exists("6.MSG"));
+}
+
+TEST(FilePosixTest, RemoveAndSync) {
+  ScratchDir dir;
+  dir.WriteFile("Temp.Tmp", "x");
+  dir.MakeDir("SUB.DIR");
+  EXPECT_EQ(RemoveFile(dir.Join("TEMP.TMP")), kOk);
+  EXPECT_FALSE(dir.Exists("Temp.Tmp"));
+  EXPECT_EQ(RemoveFile(dir.Join("TEMP.TMP")), kFileNotFound);
+  EXPECT_EQ(RemoveFile(dir.Join("SUB.DIR")), kAccessDenied);
+  EXPECT_TRUE(dir.Exists("SUB.DIR"));
+
+  File file;
+  EXPECT_EQ(SyncFile(file), kFileNotOpen);
+  ASSERT_EQ(CreateFile(dir.Join("DATA.TXT"), file), kOk);
+  ASSERT_EQ(WriteText(file, "data"), kOk);
+  EXPECT_EQ(SyncFile(file), kOk);
+  EXPECT_EQ(CloseFile(file), kOk);
+  ASSERT_EQ(OpenAppend("/dev/null", file), kOk);
+  EXPECT_EQ(SyncFile(file), kOk);  // a device has nothing to keep
+  EXPECT_EQ(CloseFile(file), kOk);
+}
+
 }  // namespace
 }  // namespace toval::platform

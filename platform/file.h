@@ -47,6 +47,20 @@ int TruncateFile(File& file, std::int64_t size);
 // Closes the file; closing a file that is not open gives 103.
 int CloseFile(File& file);
 
+// Makes the system keep what was written to the open file even through a
+// power loss; 0 once the data is on the disk, else the DOS error number.
+int SyncFile(File& file);
+
+// Removes the file; gives 0, 2 when no entry of the name exists, or 5 when
+// it cannot be removed (a directory, no permission).
+int RemoveFile(std::string_view path);
+
+// Gives the complete, closed file `from` the name `to` in the same
+// directory, in one step that never replaces an entry: when an entry of the
+// name exists (any case) it gives 5 and both stay as they are. On success
+// the file has only its new name; on any failure it keeps its old one.
+int NameNewFile(std::string_view from, std::string_view to);
+
 struct DosStamp {
   int year = 1980, month = 1, day = 1;  // local date
   int hour = 0, minute = 0, second = 0;  // local time of day

@@ -1,5 +1,7 @@
 #!/bin/bash
-# Installs what the tests need, builds with g++ and clang, runs every test.
+# Installs what the tests need, builds with g++ and clang, runs every test,
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, and runs each
+# fuzz target for a minute.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -7,7 +9,8 @@ cd "$repo"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y cmake g++ clang googletest libgtest-dev faketime \
-  libfaketime attr python3 crashmail
+  libfaketime attr python3 crashmail libclang-rt-14-dev \
+  groff-base man-db dpkg-dev file binutils
 
 jobs=$(nproc)
 
@@ -21,3 +24,16 @@ cmake -S . -B build-clang -DTOVAL_WERROR=ON -DTOVAL_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-clang -j"$jobs"
 (cd build-clang && ctest -j8 --output-on-failure -E '^e2e\.')
+
+# g++ with AddressSanitizer and UndefinedBehaviorSanitizer: unit and
+# end-to-end tests; any report fails its test. The package is made from the
+# plain build above, not from this one.
+cmake -S . -B build-asan -DTOVAL_WERROR=ON -DTOVAL_TESTS=ON -DTOVAL_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest -j8 --output-on-failure -E '^package\.')
+
+# clang with libFuzzer: every target for 60 seconds, all at once.
+cmake -S . -B build-fuzz -DTOVAL_WERROR=ON -DTOVAL_TESTS=OFF -DTOVAL_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j"$jobs"
+BUILD="$repo/build-fuzz" bash fuzz/run-long.sh 60 1

@@ -20,6 +20,8 @@ FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 DEFAULT_CLOCK = "2026-07-06 14:05:09"
 NOBODY = 65534
 TIMEOUT = 60
+# A build with sanitizers reads its settings from these; they pass through.
+SANITIZER_SETTINGS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 
 CRLF = b"\r\n"
 banner_prefix = b"\r\nTOVAL v1.11"
@@ -174,21 +176,24 @@ def _binary_for_nobody():
 
 
 def run_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, path_var=None,
-              as_nobody=False, stdin=None, stdout=None):
+              as_nobody=False, stdin=None, stdout=None, preload=()):
     """Runs BINARY in cwd with a frozen clock and gives a Result.
 
     stdout None captures standard output; any other value (a file object or
     descriptor) is handed to the program as it is, and Result.stdout is b"".
+    preload names libraries loaded ahead of libfaketime.
     """
     if isinstance(cwd, Scratch):
         cwd = cwd.path
     faked = {
-        "LD_PRELOAD": FAKETIME_LIB,
+        "LD_PRELOAD": " ".join(list(preload) + [FAKETIME_LIB]),
         "FAKETIME": clock,
         "NO_FAKE_STAT": "1",
         "FAKETIME_DONT_FAKE_MONOTONIC": "1",
     }
     base = {"TZ": "UTC", "PATH": path_var if path_var is not None else "/usr/bin:/bin"}
+    base.update({name: os.environ[name] for name in SANITIZER_SETTINGS
+                 if name in os.environ})
     if env:
         base.update(env)
     if as_nobody:
