@@ -1,5 +1,6 @@
 #include "announce/file_listing.h"
 
+#include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "support/dos_path.h"
 #include "support/text.h"
@@ -33,7 +34,9 @@ Text SearchPattern(const ShortText<65>& pattern_source) {
 void ListDirectory(FileListing& listing, const Text& path) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  bool found = platform::FindFirst(path.view(), kListingMask, search, entry);
+  // The directories are read once a run; every release searches the names.
+  bool found =
+      platform::FindFirstListed(path.view(), kListingMask, search, entry);
   while (found && listing.RowCount < kListingRows) {
     ++listing.RowCount;
     listing.Rows[listing.RowCount] = ListingRow(Text(entry.name), entry.size);

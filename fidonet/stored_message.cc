@@ -1,11 +1,20 @@
 #include "fidonet/stored_message.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "fidonet/disk_name.h"
 #include "fidonet/fido_date.h"
+#include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
+#include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/file.h"
 #include "run/activity_log.h"
 #include "run/console.h"
 #include "run/fatal_report.h"
@@ -54,7 +63,11 @@ Text MessagePath(const Text& dir, int number) {
 // the run with a fatal report when the numbers run out.
 Text FreeMessagePath(RunState& state) {
   const Text& dir = state.settings.OutputDir;
-  int number = NextMessageNumber(dir) + 1;
+  // After the first message the highest number is the run's own last one.
+  if (state.LastMessageNumber == 0) {
+    state.LastMessageNumber = NextMessageNumber(dir);
+  }
+  int number = state.LastMessageNumber + 1;
   while (number <= kHighestNumber &&
          dos_path::FileExists(MessagePath(dir, number))) {
     ++number;
@@ -62,11 +75,70 @@ Text FreeMessagePath(RunState& state) {
   if (number > kHighestNumber) {
     fatal_report::FatalError(state, "Message numbers exhausted in: " + dir);
   }
+  state.LastMessageNumber = static_cast<std::int16_t>(number);
   return MessagePath(dir, number);
 }
 
-std::int16_t NumberOf(const std::string& entry_name) {
+// Where each message is made before it takes its number: an 8.3 name that
+// no "*.MSG" search can see and no message number can take.
+Text TemporaryPath(const Text& dir) { return dir + "\\TOVAL$$$.TMP"; }
+
+// Writes the whole message to a fresh file at `temporary`, on the disk and
+// closed when this returns; IoFailure on any failure.
+void WriteComplete(OutputFile& out, const Text& temporary,
+                   const std::string& header, const std::string& body) {
+  // A leftover of an earlier run is dropped rather than emptied: it may be
+  // a second name of a message.
+  platform::RemoveFile(temporary.view());
+  CheckIo(OpenOutput(out, temporary.view(), /*exclusive=*/true), kPlace);
+  BufferedWrite(out, header, kPlace);
+  BufferedWrite(out, "\r\n", kPlace);
+  BufferedWrite(out, body, kPlace);
+  CommitMessage(out);
+  FlushOutput(out, kPlace);
+  CheckIo(platform::SyncFile(out.file), kPlace);
+  CloseOutput(out, kPlace);
+}
+
+// After a failure nothing of the message stays behind.
+void Discard(OutputFile& out, const Text& temporary) {
+  if (out.file.is_open()) platform::CloseFile(out.file);
+  out.used = 0;
+  platform::RemoveFile(temporary.view());
+}
+
+std::int16_t NumberOf(std::string_view entry_name) {
   return text::TextInt(Text(entry_name.substr(0, entry_name.find('.'))));
+}
+
+// Up to this many of the highest numbers are tried per pass over the names.
+constexpr std::size_t kNumbersPerPass = 32;
+
+// The distinct numbers above 0 of the names `pattern` finds, highest first.
+std::vector<std::int16_t> NumbersHighestFirst(const Text& pattern) {
+  std::vector<std::int16_t> numbers;
+  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
+    const std::int16_t number = NumberOf(name);
+    if (number > 0) numbers.push_back(number);
+  });
+  std::sort(numbers.begin(), numbers.end(), std::greater<>());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+// The names `pattern` finds numbered `lowest` to `highest`, highest first.
+std::vector<std::pair<std::int16_t, std::string>> NamesNumbered(
+    const Text& pattern, std::int16_t lowest, std::int16_t highest) {
+  std::vector<std::pair<std::int16_t, std::string>> names;
+  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
+    const std::int16_t number = NumberOf(name);
+    if (number >= lowest && number <= highest) {
+      names.emplace_back(number, std::string(name));
+    }
+  });
+  auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
+  std::stable_sort(names.begin(), names.end(), higher);
+  return names;
 }
 
 }  // namespace
@@ -93,22 +165,32 @@ std::string StoredHeaderText(const StoredMessageHeader& header) {
 
 std::int16_t NextMessageNumber(const Text& dir) {
   const Text pattern = dir + "\\*.MSG";
-  std::int16_t highest = 0;
-  platform::DirSearch search;
+  // The numbers come from the names alone; attributes are taken only of
+  // the names that could hold the highest.
+  const std::vector<std::int16_t> numbers = NumbersHighestFirst(pattern);
   platform::DirEntry entry;
-  bool found = platform::FindFirst(pattern.view(), platform::kAttrArchive,
-                                   search, entry);
-  while (found) {
-    const std::int16_t number = NumberOf(entry.name);
-    if (number > highest) highest = number;
-    found = platform::FindNext(search, entry);
+  for (std::size_t first = 0; first < numbers.size();
+       first += kNumbersPerPass) {
+    const std::size_t last =
+        std::min(first + kNumbersPerPass, numbers.size()) - 1;
+    for (const auto& [number, name] :
+         NamesNumbered(pattern, numbers[last], numbers[first])) {
+      if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
+                                entry)) {
+        return number;
+      }
+    }
   }
-  return highest == 0 ? 1 : highest;
+  return 1;
 }
 
 void WriteStoredMessage(RunState& state, const Text& name) {
   FillHeader(state);
   const std::string header = StoredHeaderText(state.stored_header);
+  // The serial of the message ID is recorded before the message takes a
+  // number or anything of it is written.
+  const std::string text =
+      KludgeLines(state) + AnnouncementBody(state.listing, state.announcement);
   const Text path = FreeMessagePath(state);
 
   activity_log::LogLine(state, "TOVAL - Creating " + path + "  (" + name + ")");
@@ -117,15 +199,19 @@ void WriteStoredMessage(RunState& state, const Text& name) {
       " (" + path.str() + ")";
   console::WriteLine(line);
 
+  // The message is complete under its number or not there at all, and the
+  // number never replaces an entry that took it in the meantime.
+  const Text temporary = TemporaryPath(state.settings.OutputDir);
   OutputFile& out = state.output;
-  CheckIo(OpenOutput(out, path.view(), /*exclusive=*/true), kPlace);
-  BufferedWrite(out, header, kPlace);
-  BufferedWrite(out, "\r\n", kPlace);
-  BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
-                kPlace);
-  CommitMessage(out);
-  FlushOutput(out, kPlace);
-  CloseOutput(out, kPlace);
+  try {
+    WriteComplete(out, temporary, header, text);
+    CheckIo(platform::NameNewFile(temporary.view(),
+                                  DiskPath(state.settings, path).view()),
+            kPlace);
+  } catch (...) {
+    Discard(out, temporary);
+    throw;
+  }
 }
 
 }  // namespace toval::fidonet

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,32 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
   }
   EXPECT_NE(dir_.ReadFile("TOVAL.LOG").find("NOWHERE\\2.MSG  (README.SDA)"),
             string::npos);
+}
+
+TEST_F(WriteStoredMessageTest, MadeUnderATemporaryNameThatLeavesNoTrace) {
+  // A leftover of an earlier run, here a second name of an old message, is
+  // dropped without touching the message.
+  dir_.WriteFile("OUT/7.MSG", "old message");
+  std::filesystem::create_hard_link(dir_.Join("OUT/7.MSG"),
+                                    dir_.Join("OUT/TOVAL$$$.TMP"));
+  Write();
+  EXPECT_EQ(dir_.ReadFile("OUT/7.MSG"), "old message");
+  EXPECT_GT(Message("8.MSG").size(), 200u);
+  EXPECT_FALSE(dir_.Exists("OUT/TOVAL$$$.TMP"));
+}
+
+TEST_F(WriteStoredMessageTest, BlockedTemporaryNameWritesNothing) {
+  dir_.MakeDir("OUT/TOVAL$$$.TMP");
+  try {
+    Write();
+    ADD_FAILURE() << "no failure";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.code, 5);
+    EXPECT_EQ(failure.place, "WriteStoredMessage");
+  }
+  EXPECT_FALSE(dir_.Exists("OUT/2.MSG"));
+  EXPECT_TRUE(dir_.Exists("OUT/TOVAL$$$.TMP"));
+  EXPECT_FALSE(state_.output.file.is_open());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dir_cache-posix.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 
@@ -46,6 +47,8 @@ void KeepFirst(std::string& best, std::string_view candidate) {
 // there is none or the directory cannot be read.
 std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name) {
+  std::string listed;
+  if (ListedIgnoringCase(directory, name, listed)) return listed;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return {};
   const bool plain_name = name.find_first_of("*?") == std::string_view::npos;
@@ -124,7 +127,10 @@ bool NativePathForCreate(std::string_view path, std::string& native,
   std::string last;
   native = ResolveDirectories(slashed, last);
   if (last.empty()) return true;
-  native += ResolveComponent(native, last, exists);
+  const std::string directory = native;
+  const std::string name = ResolveComponent(directory, last, exists);
+  native += name;
+  NoteNewName(directory, name);
   return true;
 }
 

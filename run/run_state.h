@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dir_cache.h"
 #include "platform/file.h"
 #include "support/short_text.h"
 
@@ -30,6 +31,12 @@ struct Settings {
   bool HaveArea = false;
   bool HaveOrigin = false;
   ShortText<5> Version;
+  // Opt-in for today's networks: the zone of both addresses, the control
+  // lines of every announcement, lower-case names of the files made.
+  std::int16_t Zone = 0;
+  bool HaveZone = false;
+  bool Kludges = false;
+  bool LowerCase = false;
 };
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
@@ -78,6 +85,8 @@ struct PacketHeader {
   std::int16_t baud = 0;
   std::int16_t origNet = 0;
   std::int16_t destNet = 0;
+  std::int16_t origZone = 0;  // 0 unless a zone is configured
+  std::int16_t destZone = 0;
 };
 
 struct PackedMessageHeader {
@@ -110,6 +119,15 @@ struct OutputFile {
   std::int64_t flushed_committed = 0;
 };
 
+// The serials of the run's message IDs. The state file has set aside the
+// serials up to `last_reserved` for this run; `next` is the next to give.
+struct MessageSerials {
+  bool reserved = false;  // false until the run's first message ID
+  std::uint32_t next = 0;
+  std::uint32_t last_reserved = 0;
+  std::uint32_t block = 0;  // the size of the last block set aside
+};
+
 struct RunState {
   // The process's command line, program name excluded.
   std::vector<std::string> arguments;
@@ -133,6 +151,14 @@ struct RunState {
 
   // Set when a fatal report begins; never cleared.
   bool ReportInProgress = false;
+
+  // The run reads each directory it searches once and keeps its names.
+  platform::RunListings listings;
+  // The number of the last stored message this run made; 0 before the
+  // first, when the output directory is searched for the highest.
+  std::int16_t LastMessageNumber = 0;
+
+  MessageSerials serials;
 };
 
 // Clears the announcement text to zero bytes, LastLine 0.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 
 namespace toval::dos_path {
@@ -35,9 +36,21 @@ NameAndExtension Split(std::string_view path) {
 
 bool FileExists(const Text& path) {
   std::string_view searched = path.view().substr(0, platform::kMaxSearchPath);
-  platform::DirSearch search;
   platform::DirEntry entry;
-  return platform::FindFirst(searched, kEveryEntry, search, entry);
+  // A short name is looked up afresh in every spelling, without reading
+  // the directory; a longer one in the run's listing of the directory when
+  // it has one.
+  switch (platform::FindSpelling(searched, kEveryEntry, entry)) {
+    case platform::Spelling::kFound:
+      return true;
+    case platform::Spelling::kMissing:
+      return false;
+    case platform::Spelling::kUndecided:
+      break;
+  }
+  platform::DirSearch search;
+  return platform::FindFirstListed(searched, kEveryEntry, search, entry,
+                                   /*list_new=*/false);
 }
 
 Text NameOf(const Text& path) { return Text(Split(path.view()).name); }

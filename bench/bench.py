@@ -1,0 +1,491 @@
+#!/usr/bin/env python3
+"""Whole-process benchmark of toval against the floor program and /bin/true.
+
+Called by bench/run.sh, which builds the binaries first:
+    bench.py --toval BIN --floor BIN --launch BIN [--full] [--rounds N]
+             [--root DIR] [--smoke]
+
+Scenarios (directories under --root, all with 8.3 names):
+  typical  5 releases, inbound of 500 other files, SDN directory of 250,
+           area of 5,000 messages; stored and packet mode
+  empty    the same directories without .SDA files: start-up and scan
+  growth   1, 10, 100 (and with --full 1,000) releases in an inbound of
+           10,000 files (quick: 2,000), SDN directory of 2,500 (500) and
+           area of 20,000 messages (4,000); stored mode
+
+Every run starts from the same state (new output moved aside, log cut back,
+verified mark of the configuration restored) and is checked afterwards:
+exit code, the new message files with their headers, rows and endings,
+one log line each. A failed check ends the benchmark with exit code 1.
+"""
+
+import argparse
+import calendar
+import os
+import re
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from fido_parse import parse_packet, parse_stored  # noqa: E402
+
+CRLF = b"\r\n"
+VERIFIED = calendar.timegm((2026, 6, 1, 0, 0, 0, 0, 0, 0))
+LOG_HISTORY = b"".join(b"* 05 Jul 23:%02d:00  TOVAL - earlier line\r\n" % m
+                       for m in range(40))
+LETTERS = "ABCDEFGHIJKLMNOP"
+CPS = (112.95, 227.87, 945.17)
+TIME_FIELD = re.compile(rb"(\d+\.\d\d) *")
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise CheckFailed(what)
+
+
+# ---------------------------------------------------------------- layout
+
+def release_name(i):
+    """RxxxZZ: the first four characters differ, so the search pattern
+    Rxxx*.SDN of one release matches none of another's files."""
+    stem = "R" + "".join(LETTERS[(i >> s) & 15] for s in (8, 4, 0))
+    return stem + "ZZ"
+
+
+def release_files(i):
+    """(inbound files, SDN directory files) of release i with sizes."""
+    name = release_name(i)
+    inbound = [(name + ".SDN", 20000 + 7919 * i % 900000)]
+    sdn = [(name[:5] + "1.SDN", 15000 + 104729 * i % 800000)] if i % 2 else []
+    return inbound, sdn
+
+
+def sda_text(i):
+    return (b"RELEASE %d - a program for the benchmark  FREEWARE\r\n" % i
+            + b"".join(b"Line %d of the description of release %d.\r\n"
+                       % (k, i) for k in range(8)))
+
+
+def other_inbound_name(k):
+    kind = k % 8
+    if kind in (0, 1):
+        return "F%07d.%s" % (k, ("ZIP", "ARJ", "LZH")[k % 3])
+    if kind == 2:
+        return "T%07d.TIC" % k
+    if kind in (3, 4):
+        return "%08X.%s%d" % (k, ("MO", "TU", "WE", "TH")[k % 4], k % 10)
+    if kind == 5:
+        return "Long file name number %d.tar.gz" % k
+    if kind == 6:
+        return "f%07d.zip" % k
+    return "%08X.PKT" % (0x10000000 + k)
+
+
+def make_file(path, size):
+    with open(path, "wb") as f:
+        if size:
+            f.truncate(size)
+
+
+def fill_inbound(path, releases, total, with_sda=True):
+    os.makedirs(path, exist_ok=True)
+    count = 0
+    for i in range(releases):
+        files, _ = release_files(i)
+        for name, size in files:
+            make_file(os.path.join(path, name), size)
+            count += 1
+        make_file(os.path.join(path, release_name(i) + ".TIC"), 400)
+        count += 1
+        if with_sda:
+            with open(os.path.join(path, release_name(i) + ".SDA"), "wb") as f:
+                f.write(sda_text(i))
+        count += 1  # the inbound keeps its size without the .SDA files
+    for k in range(max(0, total - count)):
+        make_file(os.path.join(path, other_inbound_name(k)), 1000 + 37 * k)
+
+
+def fill_sdn(path, releases, total):
+    os.makedirs(path, exist_ok=True)
+    count = 0
+    for i in range(releases):
+        for name, size in release_files(i)[1]:
+            make_file(os.path.join(path, name), size)
+            count += 1
+    for k in range(max(0, total - count)):
+        make_file(os.path.join(path, "Q%07d.SDN" % k), 5000 + 11 * k)
+
+
+def fill_area(path, messages):
+    os.makedirs(path, exist_ok=True)
+    body = b"\0" * 190 + b"AREA: SDNANN\r\nAn earlier message.\r\n\0"
+    for n in range(1, messages + 1):
+        with open(os.path.join(path, "%d.MSG" % n), "wb") as f:
+            f.write(body)
+
+
+def config_lines(inbound, sdn, output, log, packet):
+    lines = ["SYSOP Ada Lovelace", "NET 170", "NODE 1", "NEXTNET 170",
+             "NEXTNODE 2", "OUTPUT " + output, "LOGFILE " + log,
+             "INBOUND " + inbound, "SDN_DIR " + sdn, "AREANAME SDNANN",
+             "ORIGIN Benchmark BBS"]
+    if packet:
+        lines.append("PACKET")
+    return b"".join(line.encode() + CRLF for line in lines)
+
+
+class Case:
+    """One directory to run in: its configuration and what a run makes."""
+
+    moved = 0
+
+    def __init__(self, root, name, inbound, sdn, output, releases, messages,
+                 packet):
+        self.cwd = os.path.join(root, name)
+        self.inbound, self.sdn, self.output = inbound, sdn, output
+        self.releases, self.messages, self.packet = releases, messages, packet
+        self.config = os.path.join(self.cwd, "TOVAL.CFG")
+        self.log = os.path.join(self.cwd, "LOG.TXT")
+        self.trash = os.path.join(root, "TRASH")
+        os.makedirs(self.cwd, exist_ok=True)
+        os.makedirs(self.trash, exist_ok=True)
+        with open(self.config, "wb") as f:
+            f.write(config_lines(inbound, sdn, output, self.log, packet))
+        # Cases share directories: what is there now is the starting state.
+        self.kept = set(os.listdir(self.output))
+
+    def reset(self):
+        # New output is moved aside, not deleted: files deleted just before
+        # a run make the file system's inode allocation slow during it.
+        for name in set(os.listdir(self.output)) - self.kept:
+            Case.moved += 1
+            os.rename(os.path.join(self.output, name),
+                      os.path.join(self.trash, "%d.OLD" % Case.moved))
+        with open(self.log, "wb") as f:
+            f.write(LOG_HISTORY)
+        os.utime(self.config, (VERIFIED, VERIFIED))
+
+    def new_files(self):
+        return sorted(set(os.listdir(self.output)) - self.kept)
+
+
+def build_layout(root, full):
+    grow_in, grow_sdn, grow_area = ((10000, 2500, 20000) if full
+                                    else (2000, 500, 4000))
+    sizes = [1, 10, 100, 1000] if full else [1, 10, 100]
+    marker = os.path.join(root, "LAYOUT.TXT")
+    wanted = "4 %d %d %d %s\n" % (grow_in, grow_sdn, grow_area, sizes)
+    typ = os.path.join(root, "TYP")
+    gro = os.path.join(root, "GRO")
+    fresh = not (os.path.exists(marker) and open(marker).read() == wanted)
+    if fresh:
+        subprocess.run(["rm", "-rf", root], check=True)
+        os.makedirs(root)
+        fill_inbound(os.path.join(typ, "IN"), 5, 515)
+        fill_inbound(os.path.join(typ, "IN0"), 5, 515, with_sda=False)
+        fill_sdn(os.path.join(typ, "SDN"), 5, 250)
+        fill_area(os.path.join(typ, "ECHO"), 5000)
+        os.makedirs(os.path.join(typ, "OUT"))
+        fill_sdn(os.path.join(gro, "SDN"), max(sizes), grow_sdn)
+        fill_area(os.path.join(gro, "ECHO"), grow_area)
+        for n in [0] + sizes:
+            fill_inbound(os.path.join(gro, "IN%d" % n), max(n, 1), grow_in,
+                         with_sda=n > 0)
+    else:
+        # A run broken off may have left new output behind.
+        for area, count in ((os.path.join(typ, "ECHO"), 5000),
+                            (os.path.join(gro, "ECHO"), grow_area),
+                            (os.path.join(typ, "OUT"), 0)):
+            keep = {"%d.MSG" % n for n in range(1, count + 1)}
+            for name in set(os.listdir(area)) - keep:
+                os.remove(os.path.join(area, name))
+    t = lambda *p: os.path.join(typ, *p)  # noqa: E731
+    g = lambda *p: os.path.join(gro, *p)  # noqa: E731
+    cases = {
+        "typical stored": Case(root, "TYP/ST", t("IN"), t("SDN"), t("ECHO"),
+                               5, 5000, False),
+        "typical packet": Case(root, "TYP/PK", t("IN"), t("SDN"), t("OUT"),
+                               5, 0, True),
+        "empty": Case(root, "TYP/EM", t("IN0"), t("SDN"), t("ECHO"), 0, 5000,
+                      False),
+        "growth 0": Case(root, "GRO/C0", g("IN0"), g("SDN"), g("ECHO"), 0,
+                         grow_area, False),
+    }
+    for n in sizes:
+        cases["growth %d" % n] = Case(root, "GRO/C%d" % n, g("IN%d" % n),
+                                      g("SDN"), g("ECHO"), n, grow_area,
+                                      False)
+    if fresh:
+        with open(marker, "w") as f:
+            f.write(wanted)
+    return cases, sizes, (grow_in, grow_sdn, grow_area)
+
+
+# ---------------------------------------------------------------- checks
+
+def expected_rows(i):
+    inbound, sdn = release_files(i)
+    return inbound + sdn
+
+
+def check_row(line, name, size):
+    head = b"   " + name.encode().ljust(15) + str(size).encode().ljust(7)
+    head += b" Bytes      "
+    check(line.startswith(head), "row %r, expected %r" % (line, head))
+    rest = line[len(head):]
+    check(len(rest) == 33, "row times %r" % rest)
+    for k, cps in enumerate(CPS):
+        field = rest[11 * k:11 * (k + 1)]
+        m = TIME_FIELD.fullmatch(field)
+        check(m is not None, "time field %r" % field)
+        check(abs(float(m.group(1)) - size / cps / 60) < 0.006,
+              "time %r for %d bytes" % (field, size))
+
+
+def check_lines(lines, i):
+    check(lines[0] == b"AREA: SDNANN", "area line %r" % lines[0])
+    rows = expected_rows(i)
+    got = lines[4:4 + len(rows)]
+    check(len(got) == len(rows), "rows of release %d" % i)
+    for line, (name, size) in zip(got, rows):
+        check_row(line, name, size)
+    check(lines[4 + len(rows)].startswith(b"   ----"), "table end")
+    description = sda_text(i).split(CRLF)[:-1]
+    check(description[0] in lines and description[-1] in lines,
+          "description of release %d" % i)
+    check(lines[-2].startswith(b"--- TOVAL"), "tear line %r" % lines[-2])
+    check(lines[-1].startswith(b" * Origin: Benchmark BBS"), "origin line")
+
+
+def log_lines(case):
+    with open(case.log, "rb") as f:
+        data = f.read()
+    check(data.startswith(LOG_HISTORY), "log history kept")
+    new = data[len(LOG_HISTORY):]
+    check(new == b"" or new.endswith(CRLF), "log ends in CR LF")
+    return new.split(CRLF)[:-1] if new else []
+
+
+def check_toval(case, code, stdout):
+    check(code == 0, "exit code %d" % code)
+    check(b"Checking for .SDA files in: " in stdout, "scan line")
+    new = case.new_files()
+    lines = log_lines(case)
+    n = case.releases
+    if case.packet:
+        check(len(new) == (1 if n else 0), "packet files %r" % new)
+        check(len(lines) == n + (1 if n else 0), "log lines %d" % len(lines))
+        if n:
+            with open(os.path.join(case.output, new[0]), "rb") as f:
+                packet = parse_packet(f.read())
+            check(len(packet["messages"]) == n, "packed messages")
+            for i, msg in enumerate(packet["messages"]):
+                check_lines(msg["lines"], i)
+        return
+    want = sorted("%d.MSG" % (case.messages + 1 + i) for i in range(n))
+    check(new == want, "new messages %r" % new[:5])
+    check(len(lines) == n, "log lines %d, expected %d" % (len(lines), n))
+    for i in range(n):
+        number = case.messages + 1 + i
+        check(b"TOVAL - Creating " in lines[i] and
+              lines[i].endswith(b"\\%d.MSG  (%s.SDA)"
+                                % (number, release_name(i).encode())),
+              "log line %r" % lines[i])
+        with open(os.path.join(case.output, "%d.MSG" % number), "rb") as f:
+            msg = parse_stored(f.read())
+        check(msg["from"] == b"Ada Lovelace" and msg["to"] == b"All",
+              "header of %d.MSG" % number)
+        check(msg["subject"] == sda_text(i).split(CRLF)[0][:71],
+              "subject of %d.MSG" % number)
+        check_lines(msg["lines"], i)
+
+
+def check_floor(case, code, stdout):
+    check(code == 0, "floor exit code %d" % code)
+    new = case.new_files()
+    lines = log_lines(case)
+    n = case.releases
+    check(len(lines) == n, "floor log lines")
+    if case.packet:
+        check(len(new) == (1 if n else 0), "floor packet")
+    else:
+        want = sorted("%d.MSG" % (case.messages + 1 + i) for i in range(n))
+        check(new == want, "floor messages %r" % new[:5])
+
+
+def check_true(case, code, stdout):
+    check(code == 0, "true exit code")
+
+
+# ---------------------------------------------------------------- runs
+
+def launch(launcher, command, cwd, out_path):
+    result = subprocess.run([launcher, out_path] + command, cwd=cwd,
+                            capture_output=True, check=True)
+    fields = dict(item.split(b"=") for item in result.stdout.split())
+    return {k.decode(): int(v) for k, v in fields.items()}
+
+
+def run_cell(args, cases, cell):
+    case_name, program = cell
+    case = cases[case_name]
+    command, checker = {
+        "toval": ([args.toval], check_toval),
+        "floor": ([args.floor], check_floor),
+        "true": (["/bin/true"], check_true),
+    }[program]
+    case.reset()
+    out_path = os.path.join(args.root, "STDOUT.TXT")
+    m = launch(args.launch, command, case.cwd, out_path)
+    with open(out_path, "rb") as f:
+        stdout = f.read()
+    try:
+        checker(case, m["exit"], stdout)
+    except CheckFailed as failure:
+        raise CheckFailed("%s / %s: %s" % (case_name, program, failure))
+    finally:
+        case.reset()
+    return m
+
+
+def measure(args, cases, cells):
+    samples = {cell: [] for cell in cells}
+    total = args.warmup + args.rounds
+    for r in range(total):
+        shift = r % len(cells)
+        for cell in cells[shift:] + cells[:shift]:
+            m = run_cell(args, cases, cell)
+            if r >= args.warmup:
+                samples[cell].append(m)
+        print("  round %d/%d%s" % (r + 1, total,
+                                   " (warm-up)" if r < args.warmup else ""),
+              file=sys.stderr, flush=True)
+    return samples
+
+
+# ---------------------------------------------------------------- report
+
+def ms(us):
+    return us / 1000.0
+
+
+def med(values):
+    return statistics.median(values)
+
+
+def wall(samples, cell):
+    return med([m["wall_us"] for m in samples[cell]])
+
+
+def cpu(samples, cell):
+    return med([m["user_us"] + m["sys_us"] for m in samples[cell]])
+
+
+def paired(samples, a, b, key=lambda m: m["wall_us"]):
+    """Median of the round-by-round differences a - b."""
+    return med([key(x) - key(y) for x, y in zip(samples[a], samples[b])])
+
+
+def report(samples, sizes, dims, full):
+    out = []
+    say = out.append
+    say("| scenario | program | wall ms | cpu ms | peak RSS KiB |")
+    say("|---|---|---:|---:|---:|")
+    for cell in samples:
+        say("| %s | %s | %.2f | %.2f | %d |" % (
+            cell[0], cell[1], ms(wall(samples, cell)), ms(cpu(samples, cell)),
+            max(m["maxrss_kb"] for m in samples[cell])))
+    targets = []
+
+    def target(label, value, limit):
+        targets.append((label, value, limit, value <= limit))
+
+    for mode in ("stored", "packet"):
+        c = "typical " + mode
+        target("typical %s run / floor (wall)" % mode,
+               wall(samples, (c, "toval")) / wall(samples, (c, "floor")), 1.5)
+        per_t = paired(samples, (c, "toval"), ("empty", "toval")) / 5
+        per_f = paired(samples, (c, "floor"), ("empty", "floor")) / 5
+        target("typical %s per announcement / floor's" % mode,
+               per_t / per_f, 2.0)
+    target("start-up (empty) / /bin/true (wall)",
+           wall(samples, ("empty", "toval")) / wall(samples, ("empty", "true")),
+           2.0)
+    per = {}
+    say("")
+    say("| releases | toval ms per release | floor ms per release | ratio |")
+    say("|---:|---:|---:|---:|")
+    for n in sizes:
+        c = "growth %d" % n
+        pt = paired(samples, (c, "toval"), ("growth 0", "toval")) / n
+        pf = paired(samples, (c, "floor"), ("growth 0", "floor")) / n
+        per[n] = (pt, pf)
+        say("| %d | %.3f | %.3f | %.3f |" % (n, ms(pt), ms(pf), pt / pf))
+    top = max(sizes)
+    target("per release at %d / floor's" % top, per[top][0] / per[top][1],
+           0.2)
+    target("per release at %d / at 10" % top, per[top][0] / per[10][0], 1.3)
+    rss = max(m["maxrss_kb"] for cell in samples if cell[1] == "toval"
+              for m in samples[cell])
+    target("peak RSS of toval, MiB", rss / 1024.0, 4.0)
+    say("")
+    say("| target | value | limit | |")
+    say("|---|---:|---:|---|")
+    for label, value, limit, ok in targets:
+        say("| %s | %.3f | %.1f | %s |" % (label, value, limit,
+                                             "met" if ok else "MISSED"))
+    say("")
+    say("growth directories: inbound %d, SDN %d, area %d (%s mode)"
+        % (dims + ("full" if full else "quick",)))
+    return "\n".join(out), all(t[3] for t in targets)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--toval", required=True)
+    p.add_argument("--floor", required=True)
+    p.add_argument("--launch", required=True)
+    p.add_argument("--root", default="/tmp/TVBENCH")
+    p.add_argument("--full", action="store_true")
+    p.add_argument("--rounds", type=int, default=None)
+    p.add_argument("--warmup", type=int, default=2)
+    p.add_argument("--smoke", action="store_true",
+                   help="one checked run of each cell, no figures")
+    args = p.parse_args()
+    if args.rounds is None:
+        args.rounds = 9 if args.full else 7
+    subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
+                   check=True)
+    cases, sizes, dims = build_layout(args.root, args.full)
+    cells = [("typical stored", "toval"), ("typical stored", "floor"),
+             ("typical packet", "toval"), ("typical packet", "floor"),
+             ("empty", "toval"), ("empty", "floor"), ("empty", "true"),
+             ("growth 0", "toval"), ("growth 0", "floor")]
+    for n in sizes:
+        cells += [("growth %d" % n, "toval"), ("growth %d" % n, "floor")]
+    try:
+        if args.smoke:
+            for cell in cells:
+                run_cell(args, cases, cell)
+            print("all runs checked")
+            return 0
+        samples = measure(args, cases, cells)
+    except CheckFailed as failure:
+        print("CHECK FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
+                   check=True)
+    text, met = report(samples, sizes, dims, args.full)
+    print(text)
+    print("all targets met" if met else "some targets MISSED")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,58 @@
+// Message numbers over a whole run: the output directory is read once, and
+// names that another program takes meanwhile are still passed over.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fidonet/stored_message.h"
+#include "test_support.h"
+
+namespace toval::fidonet {
+namespace {
+
+class StoredNumberingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Settings& s = state_.settings;
+    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
+    out_ = dir_.MakeDir("OUT");
+    s.OutputDir = Text(out_);
+    s.SysopName = "joe sysop";
+    s.Version = "1.11";
+    for (int month = 1; month <= 12; ++month) state_.month_names[month] = "Jan";
+    state_.announcement.Lines[0] = "Games 1.0";
+    state_.announcement.LastLine = 1;
+  }
+
+  // Writes one message; gives the path its console line names.
+  std::string Write() {
+    ::testing::internal::CaptureStdout();
+    WriteStoredMessage(state_, "README.SDA");
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    const std::size_t open = line.find('(');
+    return line.substr(open + 1, line.find(')') - open - 1);
+  }
+
+  testing::ScratchDir dir_;
+  std::string out_;
+  RunState state_;
+};
+
+TEST_F(StoredNumberingTest, NamesTakenDuringTheRunArePassedOver) {
+  dir_.WriteFile("OUT/7.MSG", "old");
+  EXPECT_EQ(Write(), out_ + "\\8.MSG");
+  // Another program writes into the area between two announcements.
+  dir_.WriteFile("OUT/9.msg", "theirs");
+  dir_.WriteFile("OUT/10.MSG", "theirs too");
+  EXPECT_EQ(Write(), out_ + "\\11.MSG");
+  EXPECT_EQ(Write(), out_ + "\\12.MSG");
+  EXPECT_EQ(dir_.ReadFile("OUT/9.msg"), "theirs");
+  EXPECT_EQ(dir_.ReadFile("OUT/10.MSG"), "theirs too");
+  for (const char* name : {"8.MSG", "11.MSG", "12.MSG"}) {
+    EXPECT_GT(dir_.ReadFile(std::string("OUT/") + name).size(), 190u) << name;
+  }
+  EXPECT_FALSE(dir_.Exists("OUT/9.MSG"));
+}
+
+}  // namespace
+}  // namespace toval::fidonet

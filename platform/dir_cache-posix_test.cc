@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dir_cache.h"
+#include "platform/dir_search.h"
+#include "platform/file.h"
+#include "test_support.h"
+
+namespace toval::platform {
+namespace {
+
+using testing::ScratchDir;
+using Lines = std::vector<std::string>;
+
+// Every entry a search hands out, as "NAME size attributes" lines.
+Lines Found(bool listed, const std::string& path, std::uint8_t mask) {
+  Lines found;
+  DirSearch search;
+  DirEntry entry;
+  bool more = listed ? FindFirstListed(path, mask, search, entry)
+                     : FindFirst(path, mask, search, entry);
+  for (; more; more = FindNext(search, entry)) {
+    found.push_back(entry.name + " " + std::to_string(entry.size) + " " +
+                    std::to_string(entry.attributes));
+  }
+  return found;
+}
+
+Lines Listed(const std::string& path, std::uint8_t mask = 0x23) {
+  return Found(true, path, mask);
+}
+
+void Touch(const std::string& path) {
+  File file;
+  ASSERT_EQ(CreateNewFile(path, file), 0) << path;
+  ASSERT_EQ(CloseFile(file), 0);
+}
+
+TEST(DirCacheTest, ListedSearchesFindWhatAFreshSearchFinds) {
+  ScratchDir dir;
+  for (const char* name :
+       {"GAME12.SDN", "game13.sdn", "GAME1.SDN", "GAMES.ZIP", "GA.SDN",
+        "LONGNAME12.SDN", "GAME14.SDNX", "OTHER.SDN", "1.MSG", "22.MSG",
+        "A B.SDN", "GAME15.SDN"}) {
+    dir.WriteFile(name, std::string(std::string(name).size(), 'x'));
+  }
+  dir.MakeDir("GAME16.SDN");
+  chmod(dir.Join("GAME15.SDN").c_str(), 0444);
+  RunListings listings;
+  for (const char* pattern :
+       {"GAME*.SDN", "game1?.SDN", "GA*.*", "G*", "*.MSG", "GAME12.SDN",
+        "gAmE13.SdN", "LONGNAME.SDN", "LONGNAME12.SDN", "*.*", "?.MSG",
+        "NONE*.SDN", "GA.SDN"}) {
+    for (std::uint8_t mask : {0x20, 0x23, 0x3F}) {
+      const std::string path = dir.path() + "\\" + pattern;
+      EXPECT_EQ(Listed(path, mask), Found(false, path, mask))
+          << pattern << " mask " << int{mask};
+    }
+  }
+}
+
+TEST(DirCacheTest, HiddenFilesAreSeenThroughTheListing) {
+  ScratchDir dir;
+  const std::string hidden = dir.WriteFile("SECRET.SDN", "12");
+  if (setxattr(hidden.c_str(), "user.DOSATTRIB", "0x2", 3, 0) != 0) {
+    GTEST_SKIP() << "no user attributes on this file system";
+  }
+  RunListings listings;
+  EXPECT_EQ(Listed(dir.path() + "\\*.SDN", 0x20), Lines{});
+  EXPECT_EQ(Listed(dir.path() + "\\*.SDN", 0x23), Lines{"SECRET.SDN 2 34"});
+}
+
+TEST(DirCacheTest, TheDirectoryIsReadOncePerRun) {
+  ScratchDir dir;
+  dir.WriteFile("A1.SDN", "1");
+  RunListings listings;
+  EXPECT_EQ(Listed(dir.path() + "\\A*.SDN"), Lines{"A1.SDN 1 32"});
+  // Another program's new file waits for the next run; one that is gone
+  // is not handed out, and a grown one shows its size now.
+  dir.WriteFile("A2.SDN", "22");
+  dir.WriteFile("A1.SDN", "111");
+  EXPECT_EQ(Listed(dir.path() + "\\A*.SDN"), Lines{"A1.SDN 3 32"});
+  unlink(dir.Join("A1.SDN").c_str());
+  EXPECT_EQ(Listed(dir.path() + "\\A*.SDN"), Lines{});
+  EXPECT_EQ(Found(false, dir.path() + "\\A*.SDN", 0x23), Lines{"A2.SDN 2 32"});
+}
+
+TEST(DirCacheTest, WithoutRunListingsEverySearchIsFresh) {
+  ScratchDir dir;
+  EXPECT_EQ(Listed(dir.path() + "\\*.SDN"), Lines{});
+  dir.WriteFile("B.SDN", "1");
+  EXPECT_EQ(Listed(dir.path() + "\\*.SDN"), Lines{"B.SDN 1 32"});
+  EXPECT_EQ(ListedNames(dir.path() + "\\*.SDN"), Lines{"B.SDN"});
+}
+
+TEST(DirCacheTest, TheRunsOwnNewFilesAreSeen) {
+  ScratchDir dir;
+  dir.WriteFile("5.MSG", "");
+  RunListings listings;
+  EXPECT_EQ(ListedNames(dir.path() + "\\*.MSG"), Lines{"5.MSG"});
+  Touch(dir.path() + "\\TEMP.TMP");
+  ASSERT_EQ(NameNewFile(dir.path() + "\\TEMP.TMP", dir.path() + "\\6.MSG"), 0);
+  File file;
+  ASSERT_EQ(CreateFile(dir.path() + "\\7.MSG", file), 0);
+  ASSERT_EQ(CloseFile(file), 0);
+  EXPECT_EQ(Listed(dir.path() + "\\*.*", 0x20),
+            (Lines{"5.MSG 0 32", "6.MSG 0 32", "7.MSG 0 32"}));
+  // The case-blind lookup of a path uses the listing too.
+  ASSERT_EQ(OpenRead(dir.path() + "\\7.msg", file), 0);
+  ASSERT_EQ(CloseFile(file), 0);
+  EXPECT_EQ(CreateNewFile(dir.path() + "\\6.msg", file), 5);
+}
+
+TEST(DirCacheTest, ANameTakenAfterTheListingIsNeverReplaced) {
+  ScratchDir dir;
+  RunListings listings;
+  EXPECT_EQ(ListedNames(dir.path() + "\\*.MSG"), Lines{});
+  // Another program takes the names between the listing and the create.
+  dir.WriteFile("8.MSG", "theirs");
+  dir.WriteFile("9.msg", "theirs too");
+  DirEntry entry;
+  for (const char* name : {"8.MSG", "9.MSG", "9.Msg"}) {
+    EXPECT_EQ(FindSpelling(dir.path() + "\\" + name, 0x3F, entry),
+              Spelling::kFound)
+        << name;
+  }
+  EXPECT_EQ(FindSpelling(dir.path() + "\\10.MSG", 0x3F, entry),
+            Spelling::kMissing);
+  File file;
+  EXPECT_EQ(CreateNewFile(dir.path() + "\\8.MSG", file), 5);
+  Touch(dir.path() + "\\TEMP.TMP");
+  EXPECT_EQ(NameNewFile(dir.path() + "\\TEMP.TMP", dir.path() + "\\8.MSG"), 5);
+  EXPECT_EQ(dir.ReadFile("8.MSG"), "theirs");
+  EXPECT_EQ(dir.ReadFile("9.msg"), "theirs too");
+}
+
+TEST(DirCacheTest, FindSpellingLeavesLongNamesToASearch) {
+  ScratchDir dir;
+  dir.WriteFile("readme.txt", "1");
+  DirEntry entry;
+  EXPECT_EQ(FindSpelling(dir.path() + "\\readme.txt", 0x3F, entry),
+            Spelling::kFound);
+  EXPECT_EQ(FindSpelling(dir.path() + "\\README.TXT", 0x3F, entry),
+            Spelling::kUndecided);
+  EXPECT_EQ(FindSpelling(dir.path() + "\\R*.TXT", 0x3F, entry),
+            Spelling::kUndecided);
+  EXPECT_EQ(FindSpelling(dir.path() + "\\read.TXT", 0x20, entry),
+            Spelling::kUndecided);
+}
+
+TEST(DirCacheTest, ListedEntryTakesTheAttributesOfOneName) {
+  ScratchDir dir;
+  dir.WriteFile("3.MSG", "abc");
+  dir.MakeDir("4.MSG");
+  RunListings listings;
+  const std::string pattern = dir.path() + "\\*.MSG";
+  DirEntry entry;
+  EXPECT_TRUE(ListedEntry(pattern, "3.MSG", 0x20, entry));
+  EXPECT_EQ(entry.size, 3);
+  EXPECT_FALSE(ListedEntry(pattern, "4.MSG", 0x20, entry));
+  EXPECT_TRUE(ListedEntry(pattern, "4.MSG", 0x30, entry));
+  EXPECT_FALSE(ListedEntry(pattern, "5.MSG", 0x3F, entry));
+}
+
+}  // namespace
+}  // namespace toval::platform

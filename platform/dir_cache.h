@@ -1,0 +1,73 @@
+// A run-wide record of directory listings, so that a run that searches the
+// same directories for every release reads each of them only once.
+//
+// While a RunListings lives, each directory searched through
+// FindFirstListed is read once, at its first search, and its names are
+// kept; every file the program itself then creates in it is added. A
+// listed name is only a candidate: its size and attributes are taken from
+// the system when a search matches it, so a file removed since is not
+// found. Names another program adds to a listed directory after it was read
+// are not seen by these searches (the exact name given to a lookup always
+// is). Without a RunListings, every search reads the directory afresh.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dir_search.h"
+
+namespace toval::platform {
+
+// Keeps listings while it lives; the listings of one run belong to the
+// newest RunListings, and all are dropped when the last one ends.
+class RunListings {
+ public:
+  RunListings();
+  ~RunListings();
+  RunListings(const RunListings&) = delete;
+  RunListings& operator=(const RunListings&) = delete;
+};
+
+// As FindFirst, from the kept listing of the directory of `path`. When the
+// directory has none yet, it is read and kept if `list_new`, else searched
+// afresh as FindFirst does. Gives true and the first entry, or false.
+bool FindFirstListed(std::string_view path, std::uint8_t mask,
+                     DirSearch& search, DirEntry& entry, bool list_new = true);
+
+// Calls `visit` with each name of the kept listing of the directory of
+// `path` (read now if it has none) that matches its pattern and is a valid
+// DOS name, in no set order and without taking sizes or attributes: for a
+// caller that needs the attributes of only a few of them (ListedEntry).
+// Visits nothing when the directory cannot be read.
+void ForEachListedName(std::string_view path,
+                       const std::function<void(std::string_view)>& visit);
+
+// The names ForEachListedName visits, gathered.
+std::vector<std::string> ListedNames(std::string_view path);
+
+// True and the entry when `name`, one of the listed names of `path`, still
+// exists in that directory and `mask` admits it; false otherwise.
+bool ListedEntry(std::string_view path, const std::string& name,
+                 std::uint8_t mask, DirEntry& entry);
+
+// True and the entry when the last component of `path` is a DOS name
+// without wildcards, an entry of exactly that name exists and `mask`
+// admits it; false otherwise, even if an entry of the name in another case
+// exists. Reads no directory.
+bool FindExact(std::string_view path, std::uint8_t mask, DirEntry& entry);
+
+enum class Spelling { kFound, kMissing, kUndecided };
+
+// Looks afresh, without reading the directory, for an entry that a search
+// for the DOS name (no wildcards) at the end of `path` would find: every
+// spelling of it in upper and lower case is tried when there are at most
+// 16. kFound with the entry, kMissing, or kUndecided when the name has
+// more letters (or is no DOS name) and no entry of exactly that name is
+// found: then only a search can tell.
+Spelling FindSpelling(std::string_view path, std::uint8_t mask,
+                      DirEntry& entry);
+
+}  // namespace toval::platform
