@@ -30,13 +30,18 @@ struct ValueCheck {
 };
 
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 7> kValueChecks{{
+constexpr std::array<ValueCheck, 9> kValueChecks{{
     {[](const Settings& s) { return !s.SysopName.empty(); },
      "SYSOP not defined in Config File"},
     {[](const Settings& s) { return s.Net != 0; },
      "Invalid NET specified in Config File"},
     {[](const Settings& s) { return s.NextNet != 0; },
      "Invalid NEXTNET specified in Config File"},
+    // Zones count from 1; a negative one could never be addressed.
+    {[](const Settings& s) { return !s.HaveZone || s.Zone > 0; },
+     "Invalid ZONE specified in Config File"},
+    {[](const Settings& s) { return !s.Kludges || s.HaveZone; },
+     "KLUDGES needs ZONE in Config File"},
     {[](const Settings& s) { return ProbePath(PathKind::kFile, s.LogFile); },
      "Invalid LOGFILE specified in Config File"},
     {[](const Settings& s) {

@@ -30,7 +30,7 @@ struct KeywordRule {
   bool Settings::*flag;
 };
 
-constexpr std::array<KeywordRule, 12> kKeywords{{
+constexpr std::array<KeywordRule, 16> kKeywords{{
     {"SYSOP", &Settings::SysopName, nullptr, ValueForm::kWords2And3,
      Conversion::kNone, nullptr},
     {"NET", nullptr, &Settings::Net, ValueForm::kWord2, Conversion::kTextInt,
@@ -56,6 +56,12 @@ constexpr std::array<KeywordRule, 12> kKeywords{{
      Conversion::kNone, nullptr},
     {"SDN_DIR", &Settings::SdnDir, nullptr, ValueForm::kWord2,
      Conversion::kNone, nullptr},
+    {"ZONE", nullptr, &Settings::Zone, ValueForm::kWord2, Conversion::kTextInt,
+     &Settings::HaveZone},
+    {"KLUDGES", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::Kludges},
+    {"LOWERCASE", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::LowerCase},
 }};
 
 constexpr std::string_view kCommentKeyword = ";";

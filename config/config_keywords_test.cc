@@ -35,6 +35,10 @@ std::string Describe(const Settings& s) {
   flag("PacketMode", s.PacketMode);
   flag("HaveArea", s.HaveArea);
   flag("HaveOrigin", s.HaveOrigin);
+  number("Zone", s.Zone);
+  flag("HaveZone", s.HaveZone);
+  flag("Kludges", s.Kludges);
+  flag("LowerCase", s.LowerCase);
   if (!out.empty()) out.pop_back();
   return out;
 }
@@ -80,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SdnDir", {"SDN_DIR C:\\SDN"}, "SdnDir='C:\\SDN'"},
         LineCase{"NegativeAndHexNumbers", {"NET -5", "NODE $1F"},
                  "Net=-5 Node=31"},
+        LineCase{"Zone", {"ZONE 2"}, "Zone=2 HaveZone"},
+        LineCase{"ZoneNotANumberIsZeroButSeen", {"ZONE two"}, "HaveZone"},
+        LineCase{"KludgesAndLowercase", {"kludges", "LowerCase ; for tossers"},
+                 "Kludges LowerCase"},
+        LineCase{"KludgesWithTrailingBlankIsNotRecognised", {"KLUDGES "}, ""},
 
         // Keywords in any case and behind blanks; values keep their case.
         LineCase{"LowerCaseKeyword", {"sysop john doe"},

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "fidonet/disk_name.h"
 #include "fidonet/fido_date.h"
+#include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
@@ -51,6 +53,11 @@ void FillPacketHeader(RunState& state) {
   header.baud = kBaud;
   header.origNet = settings.NextNet;
   header.destNet = settings.Net;
+  // Both addresses are in the one configured zone; without one the zone
+  // fields stay 0, the tosser's own zone.
+  const std::int16_t zone = settings.HaveZone ? settings.Zone : 0;
+  header.origZone = zone;
+  header.destZone = zone;
 }
 
 void FillPackedHeader(RunState& state) {
@@ -80,7 +87,8 @@ void CreatePacket(RunState& state) {
   const Text& path = state.settings.PacketPath;
   activity_log::LogLine(state, "TOVAL - Creating " + path);
   console::WriteLine(("      Creating Packet: " + path).view());
-  CheckIo(OpenOutput(state.output, path.view(), /*exclusive=*/true),
+  CheckIo(OpenOutput(state.output, DiskPath(state.settings, path).view(),
+                     /*exclusive=*/true),
           kWritePlace);
 }
 
@@ -107,7 +115,10 @@ std::string PacketHeaderText(const PacketHeader& header) {
   PutWord(bytes, kPacketType);
   PutWord(bytes, header.origNet);
   PutWord(bytes, header.destNet);
-  PutZeros(bytes, 34);
+  PutZeros(bytes, 10);  // product code, serial number, password
+  PutWord(bytes, header.origZone);
+  PutWord(bytes, header.destZone);
+  PutZeros(bytes, 20);
   return bytes;
 }
 
@@ -134,6 +145,8 @@ void WritePacketMessage(RunState& state) {
       exists ? std::string() : PacketHeaderText(state.packet_header);
   FillPackedHeader(state);
   bytes += PackedHeaderText(state.packed_header);
+  // The serial of the message ID is recorded before the packet is made.
+  const std::string kludges = KludgeLines(state);
 
   if (!exists) CreatePacket(state);
   activity_log::LogLine(state, "TOVAL - Adding " + state.SdaPath);
@@ -144,6 +157,7 @@ void WritePacketMessage(RunState& state) {
   OutputFile& out = state.output;
   BufferedWrite(out, bytes, kWritePlace);
   BufferedWrite(out, "\r\n", kWritePlace);
+  BufferedWrite(out, kludges, kWritePlace);
   BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
                 kWritePlace);
   CommitMessage(out);

@@ -8,7 +8,8 @@ bad area); its exit status is 0 even when it rejects a packet, so its log
 and the message base are read; area tags of five or more characters (it
 misreads "AREA: TAG" for shorter tags: "AREA: SDN" becomes area "SN").
 Packets are tossed by TOSSFILE with their path, and once by TOSS from the
-tosser's inbound directory, the upper-case name unchanged.
+tosser's inbound directory, the upper-case name unchanged. Its dupe check
+(DUPEFILE, DUPEMODE BAD) keys on the MSGID line: dupes go to the bad area.
 """
 
 import os
@@ -38,6 +39,7 @@ LONG_SUBJECT = (b"MEGAPACK 3.01 - The complete collection of utilities for the"
                 b" discerning sysop, with extras")
 LONG_ORIGIN = (b"The Analytical Engine Bulletin Board System, London, England,"
                b" since 1843")
+KLUDGE_LINE = re.compile(rb"\x01([A-Z]+): ([^\r]*)\r")
 CP437_LINE = b"Caf\x82 \xb0\xb1\xb2\xdb \xc9\xcd\xcd\xbb \x9c5 \xe1eta"
 
 # Each case: the configuration lines added to the standard packet setup,
@@ -192,11 +194,15 @@ class CrashmailToss(unittest.TestCase):
         self.assertEqual(scratch.listing("OUT"), ["06140509.PKT"])
         return scratch, os.path.join(setup.output, "06140509.PKT")
 
-    def toss(self, scratch, area, packet, from_inbound=False):
-        """Tosses the packet; gives the tosser's base directory, its log and
-        a text for failure messages."""
+    def toss(self, scratch, area, packet, from_inbound=False, dupes=0):
+        """Tosses the packet; gives the tosser's base directory, the lines
+        this toss added to its log and a text for failure messages. With
+        dupes, that many messages must be taken for duplicates (and go to
+        the bad area, as DUPEMODE BAD says)."""
         base = scratch.mkdir("CM")
         config = tosser_config(base, area)
+        log_path = os.path.join(base, "crashmail.log")
+        earlier = os.path.getsize(log_path) if os.path.exists(log_path) else 0
         if from_inbound:
             # The usual way: the packet, name unchanged, in the inbound.
             moved = os.path.join(base, "inbound", os.path.basename(packet))
@@ -207,13 +213,17 @@ class CrashmailToss(unittest.TestCase):
         tossed = subprocess.run(
             command, cwd=base, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-        with open(os.path.join(base, "crashmail.log"), "rb") as f:
-            log = f.read()
+        with open(log_path, "rb") as f:
+            log = f.read()[earlier:]
         context = b"tosser output:\n" + tossed.stdout + b"\nlog:\n" + log
         self.assertEqual(tossed.returncode, 0, context)
         self.assertRegex(log, rb"Tossing 06140509\.PKT .*from 1:170/2\.0")
         self.assertRegex(log, rb"Bad messages: +0\b")
-        self.assertEqual(messages_in(os.path.join(base, "bad")), [], context)
+        self.assertRegex(log, rb"Duplicate messages: +%d\b" % dupes)
+        bad = messages_in(os.path.join(base, "bad"))
+        self.assertEqual(len(bad), dupes, context)
+        for msg in bad:
+            self.assertIn(b"ERROR:Duplicate message", msg["text"])
         self.assertEqual(messages_in(os.path.join(base, "netmail")), [])
         return base, log, context
 
@@ -258,6 +268,54 @@ class CrashmailToss(unittest.TestCase):
         base, log, context = self.toss(scratch, "SDNANN", packet)
         self.assertRegex(log, rb"Imported messages: +1\b")
         self.check_arrived(base, CASES[1]["messages"][:1], context)
+
+    # With KLUDGES the tosser's dupe check knows each announcement by its
+    # MSGID: the same packet tossed again brings nothing new into the area.
+    # Without them the tosser cannot tell and imports everything again.
+
+    def toss_twice(self, config):
+        """Tosses the packet of the three releases with these configuration
+        lines; gives what the second toss needs and the messages that
+        arrived at the first."""
+        case = dict(CASES[1], config=config)
+        scratch, packet = self.write_packet(case)
+        kept = scratch.join("PACKET.BAK")
+        shutil.copyfile(packet, kept)
+        base, log, context = self.toss(scratch, case["area"], packet)
+        self.assertRegex(log, rb"Imported messages: +3\b")
+        self.check_arrived(base, case["messages"], context)
+        first = messages_in(os.path.join(base, "area"))
+        shutil.copyfile(kept, packet)
+        return scratch, packet, base, first
+
+    def test_second_toss_gives_duplicates(self):
+        scratch, packet, base, first = self.toss_twice(
+            ["AREANAME SDNANN", "ZONE 1", "KLUDGES"])
+        serials = []
+        for msg in first:
+            # The tosser adds its PATH line behind them.
+            lines = KLUDGE_LINE.findall(msg["text"])[:4]
+            self.assertEqual([name for name, _ in lines],
+                             [b"MSGID", b"PID", b"TZUTC", b"CHRS"], msg)
+            address, serial = lines[0][1].split(b" ")
+            self.assertEqual(address, b"1:170/1")
+            serials.append(int(serial, 16))
+            self.assertEqual([value for _, value in lines[1:]],
+                             [b"TOVAL 1.11", b"0000", b"CP437 2"])
+        self.assertEqual(serials, [serials[0], serials[0] + 1,
+                                   serials[0] + 2])
+
+        _, log, context = self.toss(scratch, "SDNANN", packet, dupes=3)
+        self.assertRegex(log, rb"Imported messages: +0\b")
+        self.assertEqual(len(messages_in(os.path.join(base, "area"))), 3,
+                         context)
+
+    def test_without_kludges_the_second_toss_imports_again(self):
+        scratch, packet, base, _ = self.toss_twice(["AREANAME SDNANN"])
+        _, log, context = self.toss(scratch, "SDNANN", packet)
+        self.assertRegex(log, rb"Imported messages: +3\b")
+        self.assertEqual(len(messages_in(os.path.join(base, "area"))), 6,
+                         context)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,52 @@
+#include "fidonet/kludges.h"
+
+#include <cstdlib>
+
+#include "fidonet/message_serial.h"
+#include "platform/utc_clock.h"
+#include "support/text.h"
+
+namespace toval::fidonet {
+namespace {
+
+constexpr char kControl = '\x01';
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string TwoDigits(int value) {
+  return text::JustifyRight(text::IntText(value), 2, '0').str();
+}
+
+void AddControlLine(std::string& lines, const std::string& line) {
+  lines += kControl;
+  lines += line;
+  lines += kLineEnd;
+}
+
+}  // namespace
+
+std::string TzutcText(int offset_minutes) {
+  const int minutes = std::abs(offset_minutes);
+  return (offset_minutes < 0 ? "-" : "") + TwoDigits(minutes / 60) +
+         TwoDigits(minutes % 60);
+}
+
+std::string KludgeText(const Settings& settings, std::uint32_t serial,
+                       int offset_minutes) {
+  const std::string address = text::IntText(settings.Zone).str() + ":" +
+                              text::IntText(settings.Net).str() + "/" +
+                              text::IntText(settings.Node).str();
+  std::string lines;
+  AddControlLine(lines, "MSGID: " + address + " " + SerialText(serial));
+  AddControlLine(lines, "PID: TOVAL " + settings.Version.str());
+  AddControlLine(lines, "TZUTC: " + TzutcText(offset_minutes));
+  AddControlLine(lines, "CHRS: CP437 2");
+  return lines;
+}
+
+std::string KludgeLines(RunState& state) {
+  if (!state.settings.Kludges) return std::string();
+  const std::uint32_t serial = NextSerial(state);
+  return KludgeText(state.settings, serial, platform::UtcOffsetMinutes());
+}
+
+}  // namespace toval::fidonet

@@ -1,0 +1,28 @@
+// The control lines that today's networks expect behind the area line of
+// an echomail message: its ID, the program, the time zone and the
+// character set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run/run_state.h"
+
+namespace toval::fidonet {
+
+// The offset from UTC as the TZUTC line gives it: "hhmm", with "-" in
+// front west of UTC and nothing in front east of it ("0000" for UTC).
+std::string TzutcText(int offset_minutes);
+
+// The four control lines, each ending in CR LF: MSGID with this system's
+// address Zone:Net/Node and the serial in eight lower-case hex digits,
+// PID, TZUTC and CHRS.
+std::string KludgeText(const Settings& settings, std::uint32_t serial,
+                       int offset_minutes);
+
+// The control lines of the next announcement when KLUDGES is set, with
+// the run's next serial and the offset from UTC now; empty otherwise.
+// Ends the run with IoFailure when the serial record cannot be written.
+std::string KludgeLines(RunState& state);
+
+}  // namespace toval::fidonet

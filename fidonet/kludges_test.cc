@@ -1,0 +1,188 @@
+#include "fidonet/kludges.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fidonet/message_serial.h"
+#include "fidonet/packet.h"
+#include "fidonet/stored_message.h"
+#include "test_support.h"
+
+namespace toval::fidonet {
+namespace {
+
+using std::string;
+
+string Nuls(std::size_t count) { return string(count, '\0'); }
+
+TEST(TzutcTextTest, MinusWestNoSignEast) {
+  const struct {
+    int minutes;
+    const char* text;
+  } cases[] = {{0, "0000"},     {60, "0100"},    {-300, "-0500"},
+               {330, "0530"},   {-210, "-0330"}, {765, "1245"},
+               {-720, "-1200"}, {840, "1400"},   {-45, "-0045"}};
+  for (const auto& c : cases) EXPECT_EQ(TzutcText(c.minutes), c.text);
+}
+
+TEST(KludgeTextTest, FourControlLines) {
+  Settings settings;
+  settings.Zone = 2;
+  settings.Net = 170;
+  settings.Node = 1;
+  settings.Version = "1.11";
+  EXPECT_EQ(KludgeText(settings, 0xabcdu, -300),
+            "\x01MSGID: 2:170/1 0000abcd\r\n"
+            "\x01PID: TOVAL 1.11\r\n"
+            "\x01TZUTC: -0500\r\n"
+            "\x01" "CHRS: CP437 2\r\n");
+  settings.Zone = 32767;
+  settings.Net = 5020;
+  settings.Node = 0;
+  EXPECT_EQ(KludgeText(settings, 0xfedcba98u, 60).substr(0, 33),
+            "\x01MSGID: 32767:5020/0 fedcba98\r\n\x01P");
+}
+
+// The writers with KLUDGES and ZONE: a run whose serials are already set
+// aside, so the serial of each message is known.
+class KludgeWritersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int month = 1; month <= 12; ++month) {
+      state_.month_names[month] = names[month - 1];
+    }
+    Settings& s = state_.settings;
+    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
+    s.OutputDir = Text(dir_.MakeDir("OUT"));
+    s.PacketPath = s.OutputDir + "\\06140509.PKT";
+    s.SysopName = "joe sysop";
+    s.AreaLine = "AREA: SDN_FILES";
+    s.HaveArea = true;
+    s.HaveOrigin = true;
+    s.Net = 170;
+    s.Node = 1;
+    s.NextNet = 171;
+    s.NextNode = 2;
+    s.Zone = 2;
+    s.HaveZone = true;
+    s.Kludges = true;
+    s.Version = "1.11";
+    AnnouncementText& text = state_.announcement;
+    text.Lines[0] = "Games 1.0";
+    text.Lines[1] = "Games 1.0";
+    text.Lines[2] = "--- TOVAL v1.11";
+    text.Lines[3] = " * Origin: Here (170/1)";
+    text.LastLine = 3;
+    state_.serials = {true, 0x0a1b2c3du, 0x0a1b2c4cu, 16};
+    state_.SdaPath = "IN\\GAMES.SDA";
+  }
+
+  // The kludge lines of `serial` as they must stand in the message, the
+  // offset from UTC (whatever this machine's zone) shown as "*".
+  static string Expected(const string& serial) {
+    return "\x01MSGID: 2:170/1 " + serial +
+           "\r\n\x01PID: TOVAL 1.11\r\n\x01TZUTC: *\r\n\x01" "CHRS: CP437 2\r\n";
+  }
+
+  // `text` with the value of each TZUTC line replaced by "*", once it has
+  // been found to be four digits with "-" or nothing in front.
+  static string MaskedZone(string text) {
+    const string label = "\x01TZUTC: ";
+    for (std::size_t at = text.find(label); at != string::npos;
+         at = text.find(label, at + 1)) {
+      const std::size_t value = at + label.size();
+      const std::size_t end = text.find('\r', value);
+      if (end == string::npos) break;
+      const string zone = text.substr(value, end - value);
+      const string digits = zone.substr(zone.rfind('-') == 0 ? 1 : 0);
+      if (digits.size() == 4 &&
+          digits.find_first_not_of("0123456789") == string::npos) {
+        text.replace(value, end - value, "*");
+      }
+    }
+    return text;
+  }
+
+  static string Body() {
+    return "                                    Estimated Download Times at:"
+           "\r\n"
+           "   File Name      File Size        1200 Baud  2400 Baud  9600 Baud"
+           "\r\n"
+           "   -------------  ---------------  ---------  ---------  ---------"
+           "\r\n"
+           "   *** File Not Yet Available *** \r\n"
+           "   ---------------------------------------------------------------"
+           "\r\n"
+           "\r\n"
+           "Games 1.0\r\n"
+           "--- TOVAL v1.11\r\n"
+           " * Origin: Here (170/1) \r" +
+           Nuls(1);
+  }
+
+  template <typename Step>
+  void Quietly(Step step) {
+    ::testing::internal::CaptureStdout();
+    step();
+    ::testing::internal::GetCapturedStdout();
+  }
+
+  testing::ScratchDir dir_;
+  RunState state_;
+};
+
+TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
+  Quietly([this] { WriteStoredMessage(state_, "GAMES.SDA"); });
+  const string message = dir_.ReadFile("OUT/2.MSG");
+  ASSERT_GT(message.size(), 190u);
+  const string header =
+      "Joe Sysop" + Nuls(27) + "All" + Nuls(33) + "Games 1.0" + Nuls(63) +
+      message.substr(144, 19) + Nuls(1) +
+      string("\0\0\x01\0\x02\0\0\0\xAB\0\xAA\0", 12) + Nuls(8) + Nuls(6);
+  EXPECT_EQ(MaskedZone(message), header + "AREA: SDN_FILES\r\n" +
+                                     Expected("0a1b2c3d") + Body());
+}
+
+TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
+  state_.settings.PacketMode = true;
+  Quietly([this] {
+    WritePacketMessage(state_);
+    WritePacketMessage(state_);
+    FinishPacket(state_);
+  });
+  const string packet = dir_.ReadFile("OUT/06140509.PKT");
+  ASSERT_GT(packet.size(), 58u);
+  EXPECT_EQ(packet.substr(24, 34),
+            Nuls(10) + string("\x02\0\x02\0", 4) + Nuls(20));
+  const string date = packet.substr(58 + 14, 19);
+  const string packed = string("\x02\0\x02\0\x01\0\xAB\0\xAA\0\0\0\0\0", 14) +
+                        date + Nuls(1) + "All" + Nuls(1) + "Joe Sysop" +
+                        Nuls(1) + "Games 1.0" + Nuls(1) + "AREA: SDN_FILES\r\n";
+  EXPECT_EQ(MaskedZone(packet.substr(58)),
+            packed + Expected("0a1b2c3d") + Body() + packed +
+                Expected("0a1b2c3e") + Body() + Nuls(4) + "\r\n");
+}
+
+TEST_F(KludgeWritersTest, NoneWithoutKludges) {
+  state_.settings.Kludges = false;
+  state_.serials = {};
+  EXPECT_EQ(KludgeLines(state_), "");
+  EXPECT_FALSE(state_.serials.reserved);
+  EXPECT_FALSE(dir_.Exists("TOVAL.SEQ"));
+}
+
+TEST_F(KludgeWritersTest, FirstMessageOfARunRecordsItsSerials) {
+  state_.serials = {};
+  const string lines = KludgeLines(state_);
+  const std::optional<std::uint32_t> last =
+      ParseSerialRecord(dir_.ReadFile("TOVAL.SEQ"));
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(lines.substr(0, 26),
+            "\x01MSGID: 2:170/1 " + SerialText(*last - 15) + "\r\n");
+}
+
+}  // namespace
+}  // namespace toval::fidonet

@@ -1,0 +1,50 @@
+// The serials of the message IDs: never the same twice in about three
+// years, across runs, even when runs share a second or the clock goes back.
+//
+// A run starts at the time base (the moment, 45 serials to the second, so
+// that the 2^32 serials last just over three years) or one above the last
+// serial an earlier run set aside, whichever lies ahead. The record
+// TOVAL.SEQ beside the log file holds that last serial; it is replaced
+// whole before a message uses a serial it does not yet cover.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/run_state.h"
+
+namespace toval::fidonet {
+
+// The serial of the moment: seconds since 1970 times 45, modulo 2^32; 0
+// for moments before 1970.
+std::uint32_t TimeBase(std::int64_t unix_seconds);
+
+// The first serial of a run: one above `last_recorded` when that lies
+// ahead of `time_base` on the circle of 2^32 serials (less than 2^31
+// steps on), else the time base alone.
+std::uint32_t FirstSerial(std::uint32_t time_base,
+                          std::optional<std::uint32_t> last_recorded);
+
+// The serial as eight lower-case hex digits.
+std::string SerialText(std::uint32_t serial);
+
+// The record's bytes: SerialText of the last serial set aside, CR LF.
+std::string SerialRecordText(std::uint32_t last_reserved);
+
+// The serial of a record's bytes; nothing when they are not exactly what
+// SerialRecordText gives (an empty, cut or foreign file).
+std::optional<std::uint32_t> ParseSerialRecord(std::string_view bytes);
+
+// TOVAL.SEQ in the directory of the log file (the current directory for
+// a log file named without one).
+Text SerialRecordPath(const Text& log_file);
+
+// The next serial of the run, each one above the one before. Whenever the
+// serials set aside are used up (and at the first call) a bigger block is
+// recorded first; a record that cannot be written ends the run with
+// IoFailure before the serial is given.
+std::uint32_t NextSerial(RunState& state);
+
+}  // namespace toval::fidonet

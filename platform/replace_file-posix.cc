@@ -1,0 +1,47 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/native_path-posix.h"
+#include "platform/replace_file.h"
+
+namespace toval::platform {
+namespace {
+
+// Only a name the 8.3 search can see again is given, as for every file
+// the program creates.
+bool IsVisibleName(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return IsDosName(name) && name != "." && name != "..";
+}
+
+// A directory, device or link in the way is left alone: only a plain file
+// is replaced.
+bool IsPlainFile(const std::string& native) {
+  struct stat status;
+  return lstat(native.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+int RenameReplacing(std::string_view from, std::string_view to) {
+  const std::string old_native = posix::NativePath(from);
+  if (old_native.empty()) return kFileNotFound;
+  if (!IsVisibleName(to)) return kPathNotFound;
+  std::string new_native;
+  bool exists = false;
+  if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;
+  if (exists && !IsPlainFile(new_native)) return kAccessDenied;
+  if (std::rename(old_native.c_str(), new_native.c_str()) == 0) return kOk;
+  const int native_error = errno;
+  if (native_error == ENOENT) return posix::MissingPathError(old_native);
+  return DosErrorFromNative(native_error, Operation::kWrite);
+}
+
+}  // namespace toval::platform

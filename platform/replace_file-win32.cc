@@ -1,0 +1,50 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/native_path-win32.h"
+#include "platform/replace_file.h"
+
+namespace toval::platform {
+namespace {
+
+bool IsVisibleName(std::string_view path) {
+  path = path.substr(0, path.find('\0'));
+  const std::size_t separator = path.find_last_of("/\\:");
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return IsDosName(name) && name != "." && name != "..";
+}
+
+// Missing counts as replaceable; a directory or device in the way does not.
+bool IsPlainFileOrMissing(const std::wstring& native) {
+  const DWORD attributes = GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                        FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+}  // namespace
+
+int RenameReplacing(std::string_view from, std::string_view to) {
+  const std::wstring old_native = win32::PathForOpen(from);
+  if (old_native.empty()) return kFileNotFound;
+  if (!IsVisibleName(to)) return kPathNotFound;
+  const std::wstring new_native = win32::PathForOpen(to);
+  if (!IsPlainFileOrMissing(new_native)) return kAccessDenied;
+  if (!MoveFileExW(old_native.c_str(), new_native.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return DosErrorFromNative(static_cast<int>(error), Operation::kOpen);
+    }
+    return DosErrorFromNative(static_cast<int>(error), Operation::kWrite);
+  }
+  win32::NoteNewName(to);
+  return kOk;
+}
+
+}  // namespace toval::platform
