@@ -1,0 +1,47 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// The Windows name of the console service's write call; the platform's
+// own function of that name is meant here.
+#undef WriteConsole
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "platform/dos_error.h"
+
+namespace toval::platform {
+
+int OpenConsole() {
+  // Bytes go to the standard output handle as they are; the C runtime's
+  // stream is put in binary mode too, so that nothing in the process ever
+  // turns LF into CR LF there.
+  _setmode(_fileno(stdout), _O_BINARY);
+  return kOk;
+}
+
+int WriteConsole(std::string_view bytes) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == INVALID_HANDLE_VALUE || output == nullptr) {
+    return bytes.empty() ? kOk : kDiskWriteError;
+  }
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    constexpr std::size_t kLargestWrite = 1 << 20;
+    const DWORD wanted =
+        static_cast<DWORD>(left < kLargestWrite ? left : kLargestWrite);
+    DWORD written = 0;
+    if (!::WriteFile(output, next, wanted, &written, nullptr) ||
+        written == 0) {
+      return kDiskWriteError;
+    }
+    next += written;
+    left -= written;
+  }
+  return kOk;
+}
+
+}  // namespace toval::platform

@@ -1,0 +1,34 @@
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dir_search.h"
+#include "platform/native_path-win32.h"
+
+namespace toval::platform {
+
+bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
+               DirEntry& entry) {
+  search = DirSearch{};
+  win32::SearchParts parts;
+  if (!win32::SplitSearchPath(path, parts)) return false;
+  // Windows matches its own wildcards against long and short names alike;
+  // the DOS rules are applied here to the 8.3 view instead.
+  std::vector<DirEntry> view;
+  win32::DirectoryView(parts.directory, view);
+  for (DirEntry& found : view) {
+    if (!MatchesPattern(parts.pattern, found.name)) continue;
+    if (!MaskAdmits(mask, found.attributes)) continue;
+    search.entries.push_back(std::move(found));
+  }
+  win32::SortByName(search);
+  return FindNext(search, entry);
+}
+
+bool FindNext(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.entries.size()) return false;
+  entry = search.entries[search.next++];
+  return true;
+}
+
+}  // namespace toval::platform

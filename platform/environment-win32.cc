@@ -1,0 +1,59 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+#include "platform/native_path-win32.h"
+
+namespace toval::platform {
+namespace {
+
+constexpr std::size_t kPathVariableLength = 255;
+
+}  // namespace
+
+std::string DosPathVariable() {
+  const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD got = GetEnvironmentVariableW(L"PATH", value.data(), size);
+  value.resize(got < size ? got : 0);
+  // An entry that the code page cannot show could never be opened by a
+  // DOS name either: it is left out, the others stay as they are.
+  std::string dos_form;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(L';', start);
+    if (end == std::wstring::npos) end = value.size();
+    std::string entry;
+    if (win32::Narrow(std::wstring_view(value).substr(start, end - start),
+                      entry)) {
+      if (!dos_form.empty()) dos_form += ';';
+      dos_form += entry;
+    }
+    start = end + 1;
+  }
+  return dos_form.substr(0, kPathVariableLength);
+}
+
+std::string FullPath(std::string_view path) {
+  const std::wstring native = win32::NativePath(path);
+  if (native.empty()) return {};
+  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD got =
+      GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return {};
+  full.resize(got);
+  std::string dos_form;
+  if (!win32::Narrow(full, dos_form)) return {};
+  for (char& c : dos_form) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return dos_form;
+}
+
+}  // namespace toval::platform

@@ -1,0 +1,280 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// The Windows name of the create call; the platform's own function of
+// that name is meant here.
+#undef CreateFile
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/native_path-win32.h"
+
+namespace toval::platform {
+namespace {
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE HandleOf(const File& file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+// Opens `native`; a directory gives 5 from the system itself. A device
+// (NUL, CON) opens as on DOS.
+int OpenNative(const std::wstring& native, DWORD access, DWORD disposition,
+               File& file, bool writable) {
+  if (native.empty()) return kFileNotFound;
+  HANDLE handle = CreateFileW(native.c_str(), access, kShareAll, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return win32::LastDosError(Operation::kOpen);
+  }
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.writable = writable;
+  return kOk;
+}
+
+// A file is created only under a name the directory search can see again,
+// as on DOS: a name outside the 8.3 view would be invisible to every later
+// existence test.
+bool IsCreatableName(std::string_view path) {
+  path = path.substr(0, path.find('\0'));
+  const std::size_t separator = path.find_last_of("/\\:");
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return IsDosName(name) && name != "." && name != "..";
+}
+
+// DOS refuses to write a read-only file whoever asks; the system may let
+// a privileged user (or Wine's root) through, so the bit is checked here.
+bool IsReadOnly(const std::wstring& native) {
+  const DWORD attributes = GetFileAttributesW(native.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool Exists(const std::wstring& native) {
+  return GetFileAttributesW(native.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every write goes to the end: nothing in the program moves the position
+// of a file it writes, and a read at an offset must not move it either.
+// A device has no position, and none is needed.
+void MoveToEnd(HANDLE handle) {
+  LARGE_INTEGER zero = {};
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    SetFilePointerEx(handle, zero, nullptr, FILE_END);
+  }
+}
+
+bool ToFileTime(const DosStamp& stamp, FILETIME& utc) {
+  SYSTEMTIME local = {};
+  local.wYear = static_cast<WORD>(stamp.year);
+  local.wMonth = static_cast<WORD>(stamp.month);
+  local.wDay = static_cast<WORD>(stamp.day);
+  local.wHour = static_cast<WORD>(stamp.hour);
+  local.wMinute = static_cast<WORD>(stamp.minute);
+  local.wSecond = static_cast<WORD>(stamp.second);
+  SYSTEMTIME universal;
+  // The zone's rules for that date, not today's offset: a stamp set in
+  // winter reads back the same in summer.
+  return TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) &&
+         SystemTimeToFileTime(&universal, &utc);
+}
+
+}  // namespace
+
+int OpenRead(std::string_view path, File& file) {
+  const std::wstring native = win32::PathForOpen(path);
+  // The right to set the time stamp comes with it where it can be had, as
+  // DOS sets a stamp through any handle.
+  const int result = OpenNative(native, GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                                OPEN_EXISTING, file, false);
+  if (result != kAccessDenied) return result;
+  return OpenNative(native, GENERIC_READ, OPEN_EXISTING, file, false);
+}
+
+int CreateFile(std::string_view path, File& file) {
+  if (!IsCreatableName(path)) return kPathNotFound;
+  const std::wstring native = win32::NativePath(path);
+  if (IsReadOnly(native)) return kAccessDenied;
+  const int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE,
+                                CREATE_ALWAYS, file, true);
+  if (result == kOk) win32::NoteNewName(path);
+  return result;
+}
+
+int CreateNewFile(std::string_view path, File& file) {
+  if (!IsCreatableName(path)) return kPathNotFound;
+  const int result = OpenNative(win32::NativePath(path),
+                                GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
+                                file, true);
+  if (result == kOk) win32::NoteNewName(path);
+  return result;
+}
+
+int OpenAppend(std::string_view path, File& file) {
+  const std::wstring native = win32::PathForOpen(path);
+  if (IsReadOnly(native)) return kAccessDenied;
+  const int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE,
+                                OPEN_EXISTING, file, true);
+  if (result == kOk) MoveToEnd(HandleOf(file));
+  return result;
+}
+
+int ReadFile(File& file, char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (!file.is_open()) return kFileNotOpen;
+  const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+  DWORD read = 0;
+  if (!::ReadFile(HandleOf(file), buffer, wanted, &read, nullptr)) {
+    return win32::LastDosError(Operation::kRead);
+  }
+  got = read;
+  return kOk;
+}
+
+int WriteFile(File& file, const char* buffer, std::size_t size) {
+  if (!file.is_open()) return kFileNotOpen;
+  if (!file.writable) return kFileNotOpenForOutput;
+  MoveToEnd(HandleOf(file));
+  while (size > 0) {
+    const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+    DWORD written = 0;
+    if (!::WriteFile(HandleOf(file), buffer, wanted, &written, nullptr)) {
+      return win32::LastDosError(Operation::kWrite);
+    }
+    if (written == 0) return kDiskWriteError;
+    buffer += written;
+    size -= written;
+  }
+  return kOk;
+}
+
+int FileSize(File& file, std::int64_t& size) {
+  size = 0;
+  if (!file.is_open()) return kFileNotOpen;
+  LARGE_INTEGER native_size;
+  if (!GetFileSizeEx(HandleOf(file), &native_size)) {
+    return win32::LastDosError(Operation::kRead);
+  }
+  size = native_size.QuadPart;
+  return kOk;
+}
+
+int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
+           std::size_t& got) {
+  got = 0;
+  if (!file.is_open()) return kFileNotOpen;
+  while (got < size) {
+    OVERLAPPED at = {};
+    const std::uint64_t position =
+        static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(got);
+    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const std::size_t left = size - got;
+    const DWORD wanted = static_cast<DWORD>(left < MAXDWORD ? left : MAXDWORD);
+    DWORD read = 0;
+    if (!::ReadFile(HandleOf(file), buffer + got, wanted, &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return win32::LastDosError(Operation::kRead);
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  return kOk;
+}
+
+int TruncateFile(File& file, std::int64_t size) {
+  if (!file.is_open()) return kFileNotOpen;
+  if (!file.writable) return kFileNotOpenForOutput;
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  if (!SetFilePointerEx(HandleOf(file), at, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(HandleOf(file))) {
+    return win32::LastDosError(Operation::kWrite);
+  }
+  return kOk;
+}
+
+int CloseFile(File& file) {
+  if (!file.is_open()) return kFileNotOpen;
+  HANDLE handle = HandleOf(file);
+  file.handle = -1;
+  file.writable = false;
+  if (!CloseHandle(handle)) return win32::LastDosError(Operation::kWrite);
+  return kOk;
+}
+
+int SyncFile(File& file) {
+  if (!file.is_open()) return kFileNotOpen;
+  if (!FlushFileBuffers(HandleOf(file))) {
+    return win32::LastDosError(Operation::kWrite);
+  }
+  return kOk;
+}
+
+int RemoveFile(std::string_view path) {
+  const std::wstring native = win32::PathForOpen(path);
+  if (native.empty()) return kFileNotFound;
+  if (DeleteFileW(native.c_str())) return kOk;
+  return win32::LastDosError(Operation::kOpen);
+}
+
+int NameNewFile(std::string_view from, std::string_view to) {
+  const std::wstring old_native = win32::PathForOpen(from);
+  if (old_native.empty()) return kFileNotFound;
+  if (!IsCreatableName(to)) return kPathNotFound;
+  const std::wstring new_native = win32::NativePath(to);
+  if (Exists(new_native)) return kAccessDenied;
+  // Without MOVEFILE_REPLACE_EXISTING an entry of the new name, made by
+  // anyone meanwhile, is never replaced.
+  if (!MoveFileExW(old_native.c_str(), new_native.c_str(), 0)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return DosErrorFromNative(static_cast<int>(error), Operation::kOpen);
+    }
+    return DosErrorFromNative(static_cast<int>(error), Operation::kWrite);
+  }
+  win32::NoteNewName(to);
+  return kOk;
+}
+
+int GetFileStamp(File& file, DosStamp& stamp) {
+  if (!file.is_open()) return kFileNotOpen;
+  FILETIME written;
+  if (!GetFileTime(HandleOf(file), nullptr, nullptr, &written)) {
+    return win32::LastDosError(Operation::kRead);
+  }
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  if (!FileTimeToSystemTime(&written, &universal) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+    return kDiskReadError;
+  }
+  stamp.year = local.wYear;
+  stamp.month = local.wMonth;
+  stamp.day = local.wDay;
+  stamp.hour = local.wHour;
+  stamp.minute = local.wMinute;
+  stamp.second = local.wSecond & ~1;
+  return kOk;
+}
+
+int SetFileStamp(File& file, const DosStamp& stamp) {
+  if (!file.is_open()) return kFileNotOpen;
+  FILETIME written;
+  if (!ToFileTime(stamp, written)) return kDiskWriteError;
+  // Only the time of the last write is set; creation and access stay.
+  if (!SetFileTime(HandleOf(file), nullptr, nullptr, &written)) {
+    return win32::LastDosError(Operation::kWrite);
+  }
+  return kOk;
+}
+
+}  // namespace toval::platform
