@@ -338,6 +338,7 @@ def run_cell(args, cases, cell):
     command, checker = {
         "toval": ([args.toval], check_toval),
         "floor": ([args.floor], check_floor),
+        "floor -s": ([args.floor, "-s"], check_floor),
         "true": (["/bin/true"], check_true),
     }[program]
     case.reset()
@@ -414,6 +415,14 @@ def report(samples, sizes, dims, full):
         per_f = paired(samples, (c, "floor"), ("empty", "floor")) / 5
         target("typical %s per announcement / floor's" % mode,
                per_t / per_f, 2.0)
+    c = ("typical stored", "toval")
+    say("")
+    say("typical stored run / floor -s (each message synced, as toval does):"
+        " wall %.3f, cpu %.3f" % (
+            wall(samples, c) / wall(samples, ("typical stored", "floor -s")),
+            cpu(samples, c) / cpu(samples, ("typical stored", "floor -s"))))
+    say("typical stored run / floor, cpu: %.3f" % (
+        cpu(samples, c) / cpu(samples, ("typical stored", "floor"))))
     target("start-up (empty) / /bin/true (wall)",
            wall(samples, ("empty", "toval")) / wall(samples, ("empty", "true")),
            2.0)
@@ -464,6 +473,7 @@ def main():
                    check=True)
     cases, sizes, dims = build_layout(args.root, args.full)
     cells = [("typical stored", "toval"), ("typical stored", "floor"),
+             ("typical stored", "floor -s"),
              ("typical packet", "toval"), ("typical packet", "floor"),
              ("empty", "toval"), ("empty", "floor"), ("empty", "true"),
              ("growth 0", "toval"), ("growth 0", "floor")]

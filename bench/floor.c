@@ -1,6 +1,6 @@
 /* The least work a correct run can do, as a yardstick for the program.
  *
- *   floor [CONFIG]            (default TOVAL.CFG in the current directory)
+ *   floor [-s] [CONFIG]       (default TOVAL.CFG in the current directory)
  *
  * It follows the announcement algorithm as written, with no cleverness
  * between releases: read the configuration; list the inbound for *.SDA;
@@ -9,7 +9,9 @@
  * read the .SDA file, list the output directory for the highest message
  * number, write the message in one call (stored: a new N.MSG; packet: into
  * the one packet of the run) and append the log line. Its messages carry
- * the same kind of content as the program's, not the same bytes. */
+ * the same kind of content as the program's, not the same bytes. With -s
+ * every message is also synced to the disk before it is closed, as the
+ * program does with each stored message. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,6 +37,7 @@ static char names[MAX_RELEASES][13];
 static int name_count;
 static char message[65536];
 static int packet_fd = -1;
+static int sync_messages;
 
 static void fail(const char *what) {
   perror(what);
@@ -189,6 +192,7 @@ static void write_message(const char *release, size_t size) {
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) fail(path);
     write_all(fd, message, size);
+    if (sync_messages && fsync(fd) != 0) fail(path);
     close(fd);
     snprintf(line, sizeof line, "TOVAL - Creating %s  (%s)", path, release);
   }
@@ -217,7 +221,12 @@ static void announce(const char *release) {
 }
 
 int main(int argc, char **argv) {
-  read_config(argc > 1 ? argv[1] : "TOVAL.CFG");
+  int arg = 1;
+  if (arg < argc && strcmp(argv[arg], "-s") == 0) {
+    sync_messages = 1;
+    ++arg;
+  }
+  read_config(arg < argc ? argv[arg] : "TOVAL.CFG");
   list_releases();
   for (int i = 0; i < name_count; ++i) announce(names[i]);
   if (packet_fd >= 0) {
