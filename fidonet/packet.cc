@@ -8,6 +8,7 @@
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "run/activity_log.h"
 #include "run/console.h"
 #include "run/run_end.h"
@@ -79,8 +80,11 @@ void FillPackedHeader(RunState& state) {
 // The packet counts as created when this run holds it open, or when a
 // file of its name exists.
 bool PacketExists(const RunState& state) {
+  // The search sees only the first 79 characters of the path and no
+  // dangling link; a name taken in either way is not the run's to create.
   return state.output.file.is_open() ||
-         dos_path::FileExists(state.settings.PacketPath);
+         dos_path::FileExists(state.settings.PacketPath) ||
+         platform::EntryExists(state.settings.PacketPath.view());
 }
 
 void CreatePacket(RunState& state) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,39 @@ TEST_F(PacketWriterTest, NameTakenLeavesTheFileAlone) {
   const string log = dir_.ReadFile("TOVAL.LOG");
   EXPECT_EQ(log.find("Creating"), string::npos);
   EXPECT_NE(log.find("TOVAL - Adding IN\\ONE.SDA"), string::npos);
+}
+
+// A packet name the directory search cannot see (a dangling link, a path
+// beyond its 79 characters) is taken all the same: 105, nothing created.
+TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
+  // A packet path of exactly 80 characters.
+  string deep = "OUT";
+  while (dir_.Join(deep).size() + 9 <= 67) deep += "/ABCDEFGH";
+  if (dir_.Join(deep).size() < 66) {
+    deep += "/" + string(67 - dir_.Join(deep).size() - 1, 'X');
+  }
+  dir_.MakeDir(deep);
+  dir_.WriteFile(deep + "/06140509.PKT", "an older packet");
+  const string cases[] = {"dangling", "long path"};
+  for (const string& which : cases) {
+    if (which == "dangling") {
+      std::filesystem::create_symlink(dir_.Join("NOWHERE"),
+                                      dir_.Join("OUT/06140509.PKT"));
+    } else {
+      state_.settings.PacketPath = Text(dir_.Join(deep)) + "\\06140509.PKT";
+      ASSERT_GT(state_.settings.PacketPath.size(), 79u);
+    }
+    try {
+      Add("ONE.SDA");
+      ADD_FAILURE() << which;
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(failure.code, 105) << which;
+    }
+    SavePacketOnEarlyEnd(state_);
+  }
+  EXPECT_EQ(dir_.ReadFile(deep + "/06140509.PKT"), "an older packet");
+  EXPECT_FALSE(dir_.Exists("NOWHERE"));
+  EXPECT_EQ(dir_.ReadFile("TOVAL.LOG").find("Creating"), string::npos);
 }
 
 TEST_F(PacketWriterTest, EarlyEndKeepsWholeMessagesOnly) {

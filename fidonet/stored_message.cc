@@ -14,6 +14,7 @@
 #include "fidonet/output_file.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "run/activity_log.h"
 #include "run/console.h"
@@ -58,6 +59,11 @@ Text MessagePath(const Text& dir, int number) {
   return dir + "\\" + text::IntText(number) + ".MSG";
 }
 
+// Whether an entry of any kind holds the name. Not the directory search:
+// it sees only the first 79 characters of a path (beyond them it finds the
+// directory itself) and no dangling link.
+bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
+
 // The path of the first free number above the highest in the directory:
 // an entry of any kind already holding the name is never replaced. Ends
 // the run with a fatal report when the numbers run out.
@@ -68,8 +74,7 @@ Text FreeMessagePath(RunState& state) {
     state.LastMessageNumber = NextMessageNumber(dir);
   }
   int number = state.LastMessageNumber + 1;
-  while (number <= kHighestNumber &&
-         dos_path::FileExists(MessagePath(dir, number))) {
+  while (number <= kHighestNumber && NameTaken(MessagePath(dir, number))) {
     ++number;
   }
   if (number > kHighestNumber) {
@@ -79,32 +84,48 @@ Text FreeMessagePath(RunState& state) {
   return MessagePath(dir, number);
 }
 
-// Where each message is made before it takes its number: an 8.3 name that
-// no "*.MSG" search can see and no message number can take.
-Text TemporaryPath(const Text& dir) { return dir + "\\TOVAL$$$.TMP"; }
+constexpr int kTemporaryNames = 100;
 
-// Writes the whole message to a fresh file at `temporary`, on the disk and
-// closed when this returns; IoFailure on any failure.
-void WriteComplete(OutputFile& out, const Text& temporary,
-                   const std::string& header, const std::string& body) {
-  // A leftover of an earlier run is dropped rather than emptied: it may be
-  // a second name of a message.
-  platform::RemoveFile(temporary.view());
-  CheckIo(OpenOutput(out, temporary.view(), /*exclusive=*/true), kPlace);
+// Creates the file each message is made in before it takes its number,
+// under the first free name of TOVAL$00.TMP to TOVAL$99.TMP: 8.3 names that
+// no "*.MSG" search can see and no message number can take. An entry that
+// already holds one of them, whoever made it, is left alone. Gives the
+// path; IoFailure when none can be created.
+Text CreateTemporary(OutputFile& out, const Text& dir) {
+  int result = platform::kAccessDenied;
+  for (int i = 0; i < kTemporaryNames; ++i) {
+    const Text path = dir + "\\TOVAL$" +
+                      text::JustifyRight(text::IntText(i), 2, '0') + ".TMP";
+    result = OpenOutput(out, path.view(), /*exclusive=*/true);
+    if (result == platform::kOk) return path;
+    // Only a name already taken is worth trying the next one for.
+    if (result != platform::kAccessDenied ||
+        !platform::EntryExists(path.view())) {
+      break;
+    }
+  }
+  throw IoFailure{result, kPlace};
+}
+
+// Writes the whole message into the open temporary file, handed to the
+// system and closed when this returns; IoFailure on any failure. There is
+// no sync to the disk: it would cost more than the rest of a message.
+void WriteComplete(OutputFile& out, const std::string& header,
+                   const std::string& body) {
   BufferedWrite(out, header, kPlace);
   BufferedWrite(out, "\r\n", kPlace);
   BufferedWrite(out, body, kPlace);
   CommitMessage(out);
   FlushOutput(out, kPlace);
-  CheckIo(platform::SyncFile(out.file), kPlace);
   CloseOutput(out, kPlace);
 }
 
-// After a failure nothing of the message stays behind.
+// After a failure nothing of the message stays behind: the temporary file
+// this call created, if any, goes.
 void Discard(OutputFile& out, const Text& temporary) {
   if (out.file.is_open()) platform::CloseFile(out.file);
   out.used = 0;
-  platform::RemoveFile(temporary.view());
+  if (!temporary.empty()) platform::RemoveFile(temporary.view());
 }
 
 std::int16_t NumberOf(std::string_view entry_name) {
@@ -201,10 +222,11 @@ void WriteStoredMessage(RunState& state, const Text& name) {
 
   // The message is complete under its number or not there at all, and the
   // number never replaces an entry that took it in the meantime.
-  const Text temporary = TemporaryPath(state.settings.OutputDir);
   OutputFile& out = state.output;
+  Text temporary;
   try {
-    WriteComplete(out, temporary, header, text);
+    temporary = CreateTemporary(out, state.settings.OutputDir);
+    WriteComplete(out, header, text);
     CheckIo(platform::NameNewFile(temporary.view(),
                                   DiskPath(state.settings, path).view()),
             kPlace);

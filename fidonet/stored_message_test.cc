@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,8 @@ class WriteStoredMessageTest : public ::testing::Test {
     try {
       WriteStoredMessage(state_, name);
     } catch (...) {
-      ::testing::internal::GetCapturedStdout();
+      // What the program reported tells why the test failed.
+      std::cerr << ::testing::internal::GetCapturedStdout();
       throw;
     }
     return ::testing::internal::GetCapturedStdout();
@@ -231,6 +233,29 @@ TEST_F(WriteStoredMessageTest, TakenNameOfAnyKindIsSkipped) {
             string::npos);
 }
 
+// The directory search sees neither a dangling link nor anything beyond
+// the 79th character of a path; the next free number must still be taken.
+TEST_F(WriteStoredMessageTest, TakenNameTheSearchCannotSeeIsSkipped) {
+  std::filesystem::create_symlink(dir_.Join("NOWHERE"), dir_.Join("OUT/2.MSG"));
+  EXPECT_NE(Write().find("\\3.MSG)"), string::npos);
+  EXPECT_TRUE(dir_.Exists("OUT/3.MSG"));
+
+  // An output directory of exactly 80 characters.
+  string deep = "OUT";
+  while (dir_.Join(deep).size() + 9 <= 80) deep += "/ABCDEFGH";
+  if (dir_.Join(deep).size() < 79) {
+    deep += "/" + string(80 - dir_.Join(deep).size() - 1, 'X');
+  }
+  ASSERT_GE(dir_.Join(deep).size(), 79u);
+  dir_.MakeDir(deep);
+  dir_.WriteFile(deep + "/2.MSG", "old");
+  state_.settings.OutputDir = Text(dir_.Join(deep));
+  state_.LastMessageNumber = 0;
+  EXPECT_NE(Write().find("\\3.MSG)"), string::npos);
+  EXPECT_EQ(dir_.ReadFile(deep + "/2.MSG"), "old");
+  EXPECT_TRUE(dir_.Exists(deep + "/3.MSG"));
+}
+
 TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
   const std::vector<std::vector<string>> layouts = {
       {"32767.MSG"}, {"32766.MSG", "/32767.MSG"}};
@@ -275,20 +300,25 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
             string::npos);
 }
 
-TEST_F(WriteStoredMessageTest, MadeUnderATemporaryNameThatLeavesNoTrace) {
-  // A leftover of an earlier run, here a second name of an old message, is
-  // dropped without touching the message.
+// Entries that hold temporary names, whoever made them, are left alone:
+// the message is made under the next free one, which leaves no trace.
+TEST_F(WriteStoredMessageTest, MadeUnderAFreeTemporaryNameThatLeavesNoTrace) {
   dir_.WriteFile("OUT/7.MSG", "old message");
-  std::filesystem::create_hard_link(dir_.Join("OUT/7.MSG"),
-                                    dir_.Join("OUT/TOVAL$$$.TMP"));
+  dir_.WriteFile("OUT/toval$00.tmp", "someone's file");
+  dir_.MakeDir("OUT/TOVAL$01.TMP");
   Write();
   EXPECT_EQ(dir_.ReadFile("OUT/7.MSG"), "old message");
+  EXPECT_EQ(dir_.ReadFile("OUT/toval$00.tmp"), "someone's file");
+  EXPECT_TRUE(dir_.Exists("OUT/TOVAL$01.TMP"));
   EXPECT_GT(Message("8.MSG").size(), 200u);
-  EXPECT_FALSE(dir_.Exists("OUT/TOVAL$$$.TMP"));
+  EXPECT_FALSE(dir_.Exists("OUT/TOVAL$02.TMP"));
 }
 
-TEST_F(WriteStoredMessageTest, BlockedTemporaryNameWritesNothing) {
-  dir_.MakeDir("OUT/TOVAL$$$.TMP");
+TEST_F(WriteStoredMessageTest, NoFreeTemporaryNameWritesNothing) {
+  for (int i = 0; i < 100; ++i) {
+    dir_.MakeDir("OUT/TOVAL$" + string(i < 10 ? "0" : "") +
+                 std::to_string(i) + ".TMP");
+  }
   try {
     Write();
     ADD_FAILURE() << "no failure";
@@ -297,7 +327,7 @@ TEST_F(WriteStoredMessageTest, BlockedTemporaryNameWritesNothing) {
     EXPECT_EQ(failure.place, "WriteStoredMessage");
   }
   EXPECT_FALSE(dir_.Exists("OUT/2.MSG"));
-  EXPECT_TRUE(dir_.Exists("OUT/TOVAL$$$.TMP"));
+  EXPECT_TRUE(dir_.Exists("OUT/TOVAL$00.TMP"));
   EXPECT_FALSE(state_.output.file.is_open());
 }
 

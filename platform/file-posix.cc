@@ -234,6 +234,8 @@ int SyncFile(File& file) {
   return kOk;
 }
 
+bool EntryExists(std::string_view path) { return posix::EntryExists(path); }
+
 int RemoveFile(std::string_view path) {
   const std::string native = posix::NativePath(path);
   if (native.empty()) return kFileNotFound;

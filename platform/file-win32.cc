@@ -219,6 +219,11 @@ int SyncFile(File& file) {
   return kOk;
 }
 
+bool EntryExists(std::string_view path) {
+  const std::wstring native = win32::NativePath(path);
+  return !native.empty() && Exists(native);
+}
+
 int RemoveFile(std::string_view path) {
   const std::wstring native = win32::PathForOpen(path);
   if (native.empty()) return kFileNotFound;

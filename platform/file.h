@@ -51,6 +51,11 @@ int CloseFile(File& file);
 // power loss; 0 once the data is on the disk, else the DOS error number.
 int SyncFile(File& file);
 
+// True when any directory entry of the name exists, of any kind and in any
+// case, a dangling link included, whether or not the 8.3 search can see
+// it; the whole path is looked at, however long.
+bool EntryExists(std::string_view path);
+
 // Removes the file; gives 0, 2 when no entry of the name exists, or 5 when
 // it cannot be removed (a directory, no permission).
 int RemoveFile(std::string_view path);

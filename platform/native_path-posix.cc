@@ -107,7 +107,47 @@ std::string ResolveDirectories(const std::string& slashed,
   }
 }
 
+// True when an entry exists under one of the upper- and lower-case
+// spellings of `name` in `prefix`; `decided` is false when the name has too
+// many letters to try them all.
+bool AnySpellingExists(const std::string& prefix, std::string_view name,
+                       bool& decided) {
+  constexpr int kMaxLetters = 4;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char lower = Lower(name[i]);
+    if (lower >= 'a' && lower <= 'z') {
+      letters.push_back(i);
+    }
+  }
+  decided = letters.size() <= kMaxLetters;
+  if (!decided) return false;
+  std::string spelling(name);
+  struct stat status;
+  for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
+    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+      const char lower = Lower(name[letters[bit]]);
+      spelling[letters[bit]] =
+          (mask & (1u << bit)) ? static_cast<char>(lower - 'a' + 'A') : lower;
+    }
+    if (lstat((prefix + spelling).c_str(), &status) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool EntryExists(std::string_view path) {
+  const std::string slashed = SlashPath(path);
+  if (slashed.empty()) return false;
+  std::string last;
+  const std::string prefix = ResolveDirectories(slashed, last);
+  if (last.empty() || last == "." || last == "..") return false;
+  bool decided = false;
+  if (AnySpellingExists(prefix, last, decided)) return true;
+  if (decided) return false;
+  return !FindIgnoringCase(prefix, last).empty();
+}
 
 std::string NativePath(std::string_view path) {
   const std::string slashed = SlashPath(path);

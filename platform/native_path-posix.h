@@ -22,6 +22,10 @@ std::string NativePath(std::string_view path);
 bool NativePathForCreate(std::string_view path, std::string& native,
                          bool& exists);
 
+// True when any entry of the last component's name exists, in any case, a
+// dangling link included; notes nothing in the kept listings.
+bool EntryExists(std::string_view path);
+
 // The DOS number for a missing `native` path: 2 when its directory exists,
 // 3 when a directory on the way does not.
 int MissingPathError(const std::string& native);

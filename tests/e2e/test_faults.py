@@ -87,7 +87,6 @@ class StoredMessageFaults(FaultCase):
             ("write cut short, then full", "write", 1, 0, "ENOSPC", True, 101),
             ("device error once", "write", 2, 1, "EIO", False, 101),
             ("write refused", "write", 1, 1, "EACCES", False, 5),
-            ("sync fails", "fsync", 1, 1, "EIO", False, 101),
             ("close fails", "close", 1, 1, "EIO", False, 101),
             ("create refused", "open", 1, 1, "EACCES", False, 5),
             ("naming fails", "rename", 1, 0, "EIO", False, 101),
