@@ -288,8 +288,10 @@ TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
   const string cases[] = {"dangling", "long path"};
   for (const string& which : cases) {
     if (which == "dangling") {
+      std::error_code no_links;  // a file system without links skips it
       std::filesystem::create_symlink(dir_.Join("NOWHERE"),
-                                      dir_.Join("OUT/06140509.PKT"));
+                                      dir_.Join("OUT/06140509.PKT"), no_links);
+      if (no_links) continue;
     } else {
       state_.settings.PacketPath = Text(dir_.Join(deep)) + "\\06140509.PKT";
       ASSERT_GT(state_.settings.PacketPath.size(), 79u);

@@ -37,3 +37,6 @@ cmake -S . -B build-fuzz -DTOVAL_WERROR=ON -DTOVAL_TESTS=OFF -DTOVAL_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j"$jobs"
 BUILD="$repo/build-fuzz" bash fuzz/run-long.sh 60 1
+
+# The Windows build: cross-built with mingw-w64, its tests run under Wine.
+bash tests/run-windows.sh
