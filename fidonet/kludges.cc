@@ -26,15 +26,19 @@ void AddControlLine(std::string& lines, const std::string& line) {
 
 std::string TzutcText(int offset_minutes) {
   const int minutes = std::abs(offset_minutes);
-  return (offset_minutes < 0 ? "-" : "") + TwoDigits(minutes / 60) +
-         TwoDigits(minutes % 60);
+  std::string text = offset_minutes < 0 ? "-" : "";
+  text += TwoDigits(minutes / 60);
+  text += TwoDigits(minutes % 60);
+  return text;
 }
 
 std::string KludgeText(const Settings& settings, std::uint32_t serial,
                        int offset_minutes) {
-  const std::string address = text::IntText(settings.Zone).str() + ":" +
-                              text::IntText(settings.Net).str() + "/" +
-                              text::IntText(settings.Node).str();
+  // Net and node as the origin line writes them: unsigned.
+  const std::string address =
+      text::IntText(settings.Zone).str() + ":" +
+      text::IntText(static_cast<std::uint16_t>(settings.Net)).str() + "/" +
+      text::IntText(static_cast<std::uint16_t>(settings.Node)).str();
   std::string lines;
   AddControlLine(lines, "MSGID: " + address + " " + SerialText(serial));
   AddControlLine(lines, "PID: TOVAL " + settings.Version.str());

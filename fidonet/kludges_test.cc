@@ -42,6 +42,11 @@ TEST(KludgeTextTest, FourControlLines) {
   settings.Node = 0;
   EXPECT_EQ(KludgeText(settings, 0xfedcba98u, 60).substr(0, 33),
             "\x01MSGID: 32767:5020/0 fedcba98\r\n\x01P");
+  // A negative number reads as the origin line writes it, unsigned.
+  settings.Net = -1;
+  settings.Node = -2;
+  EXPECT_EQ(KludgeText(settings, 1, 0).substr(0, 35),
+            "\x01MSGID: 32767:65535/65534 00000001");
 }
 
 // The writers with KLUDGES and ZONE: a run whose serials are already set
