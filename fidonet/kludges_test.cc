@@ -45,8 +45,8 @@ TEST(KludgeTextTest, FourControlLines) {
   // A negative number reads as the origin line writes it, unsigned.
   settings.Net = -1;
   settings.Node = -2;
-  EXPECT_EQ(KludgeText(settings, 1, 0).substr(0, 35),
-            "\x01MSGID: 32767:65535/65534 00000001");
+  EXPECT_EQ(KludgeText(settings, 1, 0).substr(0, 36),
+            "\x01MSGID: 32767:65535/65534 00000001\r\n");
 }
 
 // The writers with KLUDGES and ZONE: a run whose serials are already set
