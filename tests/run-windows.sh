@@ -32,6 +32,7 @@ cmake --build "$build/linux" -j"$jobs" --target toval
 # A Wine prefix of its own, and one server for all runs, started without
 # the frozen clock that the tests give the program.
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
