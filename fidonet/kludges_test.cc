@@ -54,27 +54,15 @@ TEST(KludgeTextTest, FourControlLines) {
 class KludgeWritersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int month = 1; month <= 12; ++month) {
-      state_.month_names[month] = names[month - 1];
-    }
+    testing::StartWriterRun(state_, dir_);
     Settings& s = state_.settings;
-    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
-    s.OutputDir = Text(dir_.MakeDir("OUT"));
     s.PacketPath = s.OutputDir + "\\06140509.PKT";
     s.SysopName = "joe sysop";
     s.AreaLine = "AREA: SDN_FILES";
     s.HaveArea = true;
-    s.HaveOrigin = true;
-    s.Net = 170;
-    s.Node = 1;
-    s.NextNet = 171;
-    s.NextNode = 2;
     s.Zone = 2;
     s.HaveZone = true;
     s.Kludges = true;
-    s.Version = "1.11";
     AnnouncementText& text = state_.announcement;
     text.Lines[0] = "Games 1.0";
     text.Lines[1] = "Games 1.0";

@@ -157,25 +157,13 @@ std::vector<ParsedMessage> ParsePacket(const string& bytes, bool& terminated) {
 class PacketWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int month = 1; month <= 12; ++month) {
-      state_.month_names[month] = names[month - 1];
-    }
+    testing::StartWriterRun(state_, dir_);
     Settings& s = state_.settings;
     s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
-    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
-    s.OutputDir = Text(dir_.MakeDir("OUT"));
     s.PacketPath = s.OutputDir + "\\06140509.PKT";
     s.PacketMode = true;
     s.SysopName = "joe sysop";
     s.AreaLine = "sdn_files";
-    s.HaveOrigin = true;
-    s.Net = 170;
-    s.Node = 1;
-    s.NextNet = 171;
-    s.NextNode = 2;
-    s.Version = "1.11";
     SetText("Games 1.0", 1);
   }
 

@@ -106,24 +106,12 @@ TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
 class WriteStoredMessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int month = 1; month <= 12; ++month) {
-      state_.month_names[month] = names[month - 1];
-    }
+    testing::StartWriterRun(state_, dir_);
     Settings& s = state_.settings;
     s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
-    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
-    out_ = dir_.MakeDir("OUT");
-    s.OutputDir = Text(out_);
+    out_ = dir_.Join("OUT");
     s.SysopName = "joe SYSOP";
     s.AreaLine = "sdn_files";
-    s.HaveOrigin = true;
-    s.Net = 170;
-    s.Node = 1;
-    s.NextNet = 171;
-    s.NextNode = 2;
-    s.Version = "1.11";
     AnnouncementText& text = state_.announcement;
     text.Lines[0] = "Games 1.0";
     text.Lines[1] = "Games 1.0 REGISTRATION";

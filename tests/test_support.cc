@@ -1,10 +1,15 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "run/driver.h"
+#include "support/short_text.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +69,20 @@ std::string ScratchDir::MakeDir(const std::string& name) const {
 bool ScratchDir::Exists(const std::string& name) const {
   std::error_code error;
   return fs::exists(fs::symlink_status(Join(name), error));
+}
+
+void StartWriterRun(RunState& state, const ScratchDir& dir) {
+  ::testing::internal::CaptureStdout();
+  driver::StartUp(state);
+  ::testing::internal::GetCapturedStdout();
+  Settings& s = state.settings;
+  s.LogFile = Text(dir.Join("TOVAL.LOG"));
+  s.OutputDir = Text(dir.MakeDir("OUT"));
+  s.HaveOrigin = true;
+  s.Net = 170;
+  s.Node = 1;
+  s.NextNet = 171;
+  s.NextNode = 2;
 }
 
 }  // namespace toval::testing

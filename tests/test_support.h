@@ -1,7 +1,9 @@
-// Small fixtures for unit tests that need real files.
+// Small fixtures for unit tests that need real files or a started run.
 #pragma once
 
 #include <string>
+
+#include "run/run_state.h"
 
 namespace toval::testing {
 
@@ -30,5 +32,12 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Starts `state` as the program's start-up does (its month names and
+// version among the rest; the banner is swallowed), then gives it what
+// every message writer's test sets: the log TOVAL.LOG and the new output
+// directory OUT in `dir`, this system 170/1, the next one 171/2 and an
+// origin line.
+void StartWriterRun(RunState& state, const ScratchDir& dir);
 
 }  // namespace toval::testing
