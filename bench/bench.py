@@ -417,7 +417,7 @@ def report(samples, sizes, dims, full):
                per_t / per_f, 2.0)
     c = ("typical stored", "toval")
     say("")
-    say("typical stored run / floor -s (each message synced, as toval does):"
+    say("typical stored run / floor -s (the floor syncing each message):"
         " wall %.3f, cpu %.3f" % (
             wall(samples, c) / wall(samples, ("typical stored", "floor -s")),
             cpu(samples, c) / cpu(samples, ("typical stored", "floor -s"))))
