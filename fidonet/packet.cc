@@ -12,7 +12,6 @@
 #include "run/activity_log.h"
 #include "run/console.h"
 #include "run/run_end.h"
-#include "support/dos_path.h"
 #include "support/little_endian.h"
 #include "support/text.h"
 
@@ -78,12 +77,12 @@ void FillPackedHeader(RunState& state) {
 }
 
 // The packet counts as created when this run holds it open, or when a
-// file of its name exists.
+// entry of its name exists, of any kind and in any case.
 bool PacketExists(const RunState& state) {
-  // The search sees only the first 79 characters of the path and no
-  // dangling link; a name taken in either way is not the run's to create.
+  // Not the directory search: it sees only the first 79 characters of the
+  // path and no dangling link, and a name taken either way is not the
+  // run's to create.
   return state.output.file.is_open() ||
-         dos_path::FileExists(state.settings.PacketPath) ||
          platform::EntryExists(state.settings.PacketPath.view());
 }
 

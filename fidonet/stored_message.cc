@@ -20,7 +20,6 @@
 #include "run/console.h"
 #include "run/fatal_report.h"
 #include "run/run_end.h"
-#include "support/dos_path.h"
 #include "support/little_endian.h"
 #include "support/text.h"
 
