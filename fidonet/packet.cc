@@ -76,7 +76,7 @@ void FillPackedHeader(RunState& state) {
   header.area = settings.AreaLine;
 }
 
-// The packet counts as created when this run holds it open, or when a
+// The packet counts as created when this run holds it open, or when an
 // entry of its name exists, of any kind and in any case.
 bool PacketExists(const RunState& state) {
   // Not the directory search: it sees only the first 79 characters of the
