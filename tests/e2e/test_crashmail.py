@@ -19,20 +19,14 @@ import subprocess
 import unittest
 
 from harness import Scratch, run_toval, standard_setup
+import expected
+from expected import DATE, TEAR
 from fido_parse import parse_stored, reader_lines
 
 CRASHMAIL = shutil.which("crashmail")
-DATE = b"06 Jul 26  14:05:09"
-
-HEADING = [
-    b"                                    Estimated Download Times at:",
-    b"   File Name      File Size        1200 Baud  2400 Baud  9600 Baud",
-    b"   -------------  ---------------  ---------  ---------  ---------",
-]
-TABLE_END = [
-    b"   ---------------------------------------------------------------"]
-NOT_YET = [b"   *** File Not Yet Available *** "]
-TEAR = b"--- TOVAL v1.11"
+HEADING = expected.lines(expected.HEADING)
+TABLE_END = expected.lines(expected.TABLE_END)
+NOT_YET = expected.lines(expected.NOT_YET)
 ORIGIN = b" * Origin: Analytical Engine BBS (170/1) "
 
 LONG_SUBJECT = (b"MEGAPACK 3.01 - The complete collection of utilities for the"

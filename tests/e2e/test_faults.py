@@ -8,11 +8,10 @@ import unittest
 
 import harness as h
 from harness import CRLF
+from expected import PACKET, STAMP
 from fido_parse import parse_packet, parse_stored
 
 FAULT_LIBRARY = os.environ.get("TOVAL_FAULT_LIBRARY", "")
-STAMP = b"* 06 Jul 14:05:09  "
-PACKET = "06140509.PKT"
 
 
 def runtime_error(code, place):

@@ -13,21 +13,15 @@ import unittest
 
 import harness
 from harness import CRLF, Scratch, run_toval, standard_setup
+from expected import DATE, HEADING, NOT_YET, PACKET, STAMP, TABLE_END
 from fido_parse import parse_packet, parse_stored
 
-DATE = b"06 Jul 26  14:05:09"
-PACKET = "06140509.PKT"
-STAMP = b"* 06 Jul 14:05:09  "
 # 1783346709 seconds (2026-07-06 14:05:09 UTC) times 45, modulo 2^32.
 FIRST_SERIAL = 0xaf4f01b1
 
 BODY = (
-    b"                                    Estimated Download Times at:\r\n"
-    b"   File Name      File Size        1200 Baud  2400 Baud  9600 Baud\r\n"
-    b"   -------------  ---------------  ---------  ---------  ---------\r\n"
-    b"   *** File Not Yet Available *** \r\n"
-    b"   ---------------------------------------------------------------\r\n"
-    b"\r\n"
+    HEADING + NOT_YET + TABLE_END
+    + b"\r\n"
     b"Best release ever\r\n"
     b"\r\n"
     b"--- TOVAL v1.11\r\n"

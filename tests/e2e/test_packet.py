@@ -5,20 +5,11 @@ import unittest
 
 import harness
 from harness import CRLF, Scratch, run_toval, standard_setup
+from expected import DATE, HEADING, NOT_YET, PACKET, STAMP, TABLE_END
 from fido_parse import parse_packet
 
-STAMP = b"* 06 Jul 14:05:09  "
-DATE = b"06 Jul 26  14:05:09"
-PACKET = "06140509.PKT"
 TERMINATOR = b"\x00\x00\x00\x00\r\n"
 
-HEADING = (
-    b"                                    Estimated Download Times at:\r\n"
-    b"   File Name      File Size        1200 Baud  2400 Baud  9600 Baud\r\n"
-    b"   -------------  ---------------  ---------  ---------  ---------\r\n")
-TABLE_END = (
-    b"   ---------------------------------------------------------------\r\n")
-NOT_YET = b"   *** File Not Yet Available *** \r\n"
 ORIGIN = b" * Origin: Analytical Engine BBS (170/1)"
 
 

@@ -5,19 +5,10 @@ import unittest
 
 import harness
 from harness import CRLF, Scratch, run_toval, standard_setup
+from expected import DATE, HEADING, NOT_YET, STAMP, TABLE_END, TEAR
 from fido_parse import parse_stored
 
-STAMP = b"* 06 Jul 14:05:09  "
-DATE = b"06 Jul 26  14:05:09"
 
-HEADING = (
-    b"                                    Estimated Download Times at:\r\n"
-    b"   File Name      File Size        1200 Baud  2400 Baud  9600 Baud\r\n"
-    b"   -------------  ---------------  ---------  ---------  ---------\r\n")
-TABLE_END = (
-    b"   ---------------------------------------------------------------\r\n")
-NOT_YET = b"   *** File Not Yet Available *** \r\n"
-TEAR = b"--- TOVAL v1.11"
 
 
 def creating_console(name, path):

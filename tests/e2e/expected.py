@@ -1,0 +1,21 @@
+"""The fixed texts of an announcement and of the frozen clock's stamps,
+written out once for every end-to-end module."""
+
+# The frozen clock of the harness, 2026-07-06 14:05:09.
+STAMP = b"* 06 Jul 14:05:09  "
+DATE = b"06 Jul 26  14:05:09"
+PACKET = "06140509.PKT"
+
+HEADING = (
+    b"                                    Estimated Download Times at:\r\n"
+    b"   File Name      File Size        1200 Baud  2400 Baud  9600 Baud\r\n"
+    b"   -------------  ---------------  ---------  ---------  ---------\r\n")
+TABLE_END = (
+    b"   ---------------------------------------------------------------\r\n")
+NOT_YET = b"   *** File Not Yet Available *** \r\n"
+TEAR = b"--- TOVAL v1.11"
+
+
+def lines(text):
+    """The lines of `text` without their CR LF ends."""
+    return text.split(b"\r\n")[:-1]
