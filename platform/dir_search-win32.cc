@@ -25,10 +25,4 @@ bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
   return FindNext(search, entry);
 }
 
-bool FindNext(DirSearch& search, DirEntry& entry) {
-  if (search.next >= search.entries.size()) return false;
-  entry = search.entries[search.next++];
-  return true;
-}
-
 }  // namespace toval::platform

@@ -84,6 +84,20 @@ bool IsDosName(std::string_view name) {
          IsDosNamePart(name.substr(dot + 1), kExtensionField);
 }
 
+bool IsCreatableName(std::string_view path, std::string_view separators) {
+  path = path.substr(0, path.find('\0'));
+  const std::size_t separator = path.find_last_of(separators);
+  const std::string_view name =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return IsDosName(name) && name != "." && name != "..";
+}
+
+bool FindNext(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.entries.size()) return false;
+  entry = search.entries[search.next++];
+  return true;
+}
+
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   const Fields want = SplitFields(pattern, true);
   const Fields have = SplitFields(name, false);

@@ -47,6 +47,12 @@ bool FindNext(DirSearch& search, DirEntry& entry);
 // "." and ".." are valid too.
 bool IsDosName(std::string_view name);
 
+// True when the last component of `path` (behind the last of `separators`,
+// up to a NUL) is a DOS name other than "." and "..". A file is created only
+// under such a name: any other would be invisible to every later search,
+// so a log under it would be created afresh, empty, at each line.
+bool IsCreatableName(std::string_view path, std::string_view separators);
+
 // True when `name` matches the DOS wildcard `pattern` on the 8-character
 // name and 3-character extension fields, without regard to ASCII case.
 bool MatchesPattern(std::string_view pattern, std::string_view name);

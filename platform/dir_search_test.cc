@@ -43,6 +43,27 @@ TEST(DirSearchTest, IsDosName) {
   }
 }
 
+TEST(DirSearchTest, IsCreatableName) {
+  const struct {
+    std::string path;
+    std::string separators;
+    bool creatable;
+  } cases[] = {
+      {"/srv/fido/LOG.TXT", "/\\", true},
+      {"C:\\FIDO\\2.MSG", "/\\", true},
+      {"/var/log/toval-activity.log", "/\\", false},  // name of 14
+      {"/srv/fido/", "/\\", false},                   // no name at all
+      {"/srv/fido/..", "/\\", false},
+      {"/srv/*.LOG", "/\\", false},
+      {std::string("/srv/X.LOG\0junk", 15), "/\\", true},  // NUL ends it
+      {"a:b.txt", "/\\", false},  // ":" is part of the name here
+      {"C:TOVAL.LOG", "/\\:", true},  // and a drive's end there
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsCreatableName(c.path, c.separators), c.creatable) << c.path;
+  }
+}
+
 TEST(DirSearchTest, MatchesPattern) {
   const struct {
     const char* pattern;

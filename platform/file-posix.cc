@@ -60,17 +60,6 @@ int OpenNative(const std::string& native, int flags, File& file,
   return kOk;
 }
 
-// A file is created only under a name the directory search can see again:
-// a name outside the 8.3 view would be invisible to every later existence
-// test, so a log under such a name would be created afresh, empty, at each
-// line. DOS refuses such names too.
-bool IsCreatableName(std::string_view path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::string_view name =
-      separator == std::string_view::npos ? path : path.substr(separator + 1);
-  return IsDosName(name) && name != "." && name != "..";
-}
-
 int Descriptor(const File& file) { return static_cast<int>(file.handle); }
 
 int ErrorOf(Operation operation) {
@@ -117,7 +106,7 @@ int OpenRead(std::string_view path, File& file) {
 int CreateFile(std::string_view path, File& file) {
   std::string native;
   bool exists = false;
-  if (!IsCreatableName(path)) return kPathNotFound;
+  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
   if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
   if (exists) {
     const int refused = CheckWritable(native);
@@ -132,7 +121,7 @@ int CreateFile(std::string_view path, File& file) {
 int CreateNewFile(std::string_view path, File& file) {
   std::string native;
   bool exists = false;
-  if (!IsCreatableName(path)) return kPathNotFound;
+  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
   if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
   if (exists) return kAccessDenied;
   return OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
@@ -248,7 +237,7 @@ int NameNewFile(std::string_view from, std::string_view to) {
   if (old_native.empty()) return kFileNotFound;
   std::string new_native;
   bool exists = false;
-  if (!IsCreatableName(to)) return kPathNotFound;
+  if (!IsCreatableName(to, posix::kSeparators)) return kPathNotFound;
   if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;
   if (exists) return kAccessDenied;
   const int native_error = NameWithoutReplacing(old_native, new_native);

@@ -39,17 +39,6 @@ int OpenNative(const std::wstring& native, DWORD access, DWORD disposition,
   return kOk;
 }
 
-// A file is created only under a name the directory search can see again,
-// as on DOS: a name outside the 8.3 view would be invisible to every later
-// existence test.
-bool IsCreatableName(std::string_view path) {
-  path = path.substr(0, path.find('\0'));
-  const std::size_t separator = path.find_last_of("/\\:");
-  const std::string_view name =
-      separator == std::string_view::npos ? path : path.substr(separator + 1);
-  return IsDosName(name) && name != "." && name != "..";
-}
-
 // DOS refuses to write a read-only file whoever asks; the system may let
 // a privileged user (or Wine's root) through, so the bit is checked here.
 bool IsReadOnly(const std::wstring& native) {
@@ -100,7 +89,7 @@ int OpenRead(std::string_view path, File& file) {
 }
 
 int CreateFile(std::string_view path, File& file) {
-  if (!IsCreatableName(path)) return kPathNotFound;
+  if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
   const std::wstring native = win32::NativePath(path);
   if (IsReadOnly(native)) return kAccessDenied;
   const int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE,
@@ -110,7 +99,7 @@ int CreateFile(std::string_view path, File& file) {
 }
 
 int CreateNewFile(std::string_view path, File& file) {
-  if (!IsCreatableName(path)) return kPathNotFound;
+  if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
   const int result = OpenNative(win32::NativePath(path),
                                 GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                                 file, true);
@@ -234,7 +223,7 @@ int RemoveFile(std::string_view path) {
 int NameNewFile(std::string_view from, std::string_view to) {
   const std::wstring old_native = win32::PathForOpen(from);
   if (old_native.empty()) return kFileNotFound;
-  if (!IsCreatableName(to)) return kPathNotFound;
+  if (!IsCreatableName(to, win32::kSeparators)) return kPathNotFound;
   const std::wstring new_native = win32::NativePath(to);
   if (Exists(new_native)) return kAccessDenied;
   // Without MOVEFILE_REPLACE_EXISTING an entry of the new name, made by

@@ -13,6 +13,9 @@
 
 namespace toval::platform::win32 {
 
+// What ends the directory part of a path on this system.
+inline constexpr std::string_view kSeparators = "/\\:";
+
 // `text` in UTF-16 from the code page of the console (the ANSI code page
 // when there is none). Ends at a NUL, as DOS names did.
 std::wstring Widen(std::string_view text);

@@ -12,15 +12,6 @@
 namespace toval::platform {
 namespace {
 
-// Only a name the 8.3 search can see again is given, as for every file
-// the program creates.
-bool IsVisibleName(std::string_view path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::string_view name =
-      separator == std::string_view::npos ? path : path.substr(separator + 1);
-  return IsDosName(name) && name != "." && name != "..";
-}
-
 // A directory, device or link in the way is left alone: only a plain file
 // is replaced.
 bool IsPlainFile(const std::string& native) {
@@ -33,7 +24,7 @@ bool IsPlainFile(const std::string& native) {
 int RenameReplacing(std::string_view from, std::string_view to) {
   const std::string old_native = posix::NativePath(from);
   if (old_native.empty()) return kFileNotFound;
-  if (!IsVisibleName(to)) return kPathNotFound;
+  if (!IsCreatableName(to, posix::kSeparators)) return kPathNotFound;
   std::string new_native;
   bool exists = false;
   if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;

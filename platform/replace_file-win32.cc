@@ -11,14 +11,6 @@
 namespace toval::platform {
 namespace {
 
-bool IsVisibleName(std::string_view path) {
-  path = path.substr(0, path.find('\0'));
-  const std::size_t separator = path.find_last_of("/\\:");
-  const std::string_view name =
-      separator == std::string_view::npos ? path : path.substr(separator + 1);
-  return IsDosName(name) && name != "." && name != "..";
-}
-
 // Missing counts as replaceable; a directory or device in the way does not.
 bool IsPlainFileOrMissing(const std::wstring& native) {
   const DWORD attributes = GetFileAttributesW(native.c_str());
@@ -32,7 +24,7 @@ bool IsPlainFileOrMissing(const std::wstring& native) {
 int RenameReplacing(std::string_view from, std::string_view to) {
   const std::wstring old_native = win32::PathForOpen(from);
   if (old_native.empty()) return kFileNotFound;
-  if (!IsVisibleName(to)) return kPathNotFound;
+  if (!IsCreatableName(to, win32::kSeparators)) return kPathNotFound;
   const std::wstring new_native = win32::PathForOpen(to);
   if (!IsPlainFileOrMissing(new_native)) return kAccessDenied;
   if (!MoveFileExW(old_native.c_str(), new_native.c_str(),
