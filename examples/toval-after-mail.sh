@@ -14,6 +14,11 @@
 #                 (default: /var/spool/ftn/sda-done)
 #   TOVAL_TOSS    a command run after a good run, for instance
 #                 "crashmail TOSS" in packet mode (default: none)
+#   TOVAL_LOCK    the lock file held over the run, the move and the toss,
+#                 so that two mailer sessions ending together take turns
+#                 and no release is announced twice; its directory must
+#                 exist (default: /var/spool/ftn/toval.lock; empty: no lock)
+#   TOVAL_LOCK_WAIT  seconds to wait for that lock (default: 600)
 #
 # The inbound directory is taken from toval's own scan line, and the names
 # from its "Creating EchoMsg for:" (stored messages) or "Adding:" (packet)
@@ -26,11 +31,24 @@ TOVAL=${TOVAL:-toval}
 TOVAL_CONFIG=${TOVAL_CONFIG:-/etc/ftn/toval.cfg}
 TOVAL_DONE=${TOVAL_DONE:-/var/spool/ftn/sda-done}
 TOVAL_TOSS=${TOVAL_TOSS:-}
+TOVAL_LOCK=${TOVAL_LOCK-/var/spool/ftn/toval.lock}
+TOVAL_LOCK_WAIT=${TOVAL_LOCK_WAIT:-600}
+
+# One batch step at a time: the lock is the open descriptor 9, released
+# when this script ends, however it ends.
+if [ -n "$TOVAL_LOCK" ]; then
+  exec 9>>"$TOVAL_LOCK" || exit 1
+  if ! flock -w "$TOVAL_LOCK_WAIT" 9; then
+    echo "toval-after-mail: $TOVAL_LOCK still held after" \
+      "$TOVAL_LOCK_WAIT s; nothing done" >&2
+    exit 1
+  fi
+fi
 
 output=$(mktemp) || exit 1
 trap 'rm -f "$output"' EXIT
 
-"$TOVAL" "/C$TOVAL_CONFIG" >"$output"
+"$TOVAL" "/C$TOVAL_CONFIG" >"$output" 9>&-
 status=$?
 cat "$output"
 if [ "$status" -ne 0 ]; then
@@ -54,6 +72,6 @@ if [ -n "$names" ]; then
 fi
 
 if [ -n "$TOVAL_TOSS" ]; then
-  $TOVAL_TOSS || exit
+  $TOVAL_TOSS 9>&- || exit
 fi
 exit 0

@@ -176,7 +176,8 @@ class Package(unittest.TestCase):
     def run_script(self, s):
         env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
                "TOVAL": self.toval, "TOVAL_CONFIG": "TOVAL.CFG",
-               "TOVAL_DONE": s.join("DONE")}
+               "TOVAL_DONE": s.join("DONE"),
+               "TOVAL_LOCK": s.join("toval.lock")}
         return subprocess.run(
             ["sh", os.path.join(self.root, DOC, "toval-after-mail.sh")],
             cwd=s.path, env=env, stdout=subprocess.PIPE,
