@@ -10,6 +10,10 @@ namespace {
 
 constexpr const char* kPlace = "ReadAnnouncement";
 constexpr std::size_t kLineWidth = 80;
+// A byte 1 starts a control line in a message; text from the network must
+// never make one, so it is written as this.
+constexpr char kControlByte = '\x01';
+constexpr char kControlStandIn = '@';
 
 // The last slot a file line may take, so that the empty line, the tear line
 // and (when configured) the origin line still fit into the table.
@@ -23,6 +27,14 @@ int LastFileSlot(bool have_origin) {
   throw IoFailure{error, kPlace};
 }
 
+// The line with every byte 1 made "@"; nothing else changes.
+Text WithoutControlBytes(Text line) {
+  for (std::size_t pos = 1; pos <= line.size(); ++pos) {
+    if (line.At(pos) == kControlByte) line.Set(pos, kControlStandIn);
+  }
+  return line;
+}
+
 // Reads the file's lines into slots 1 to n; lines beyond the last slot
 // available are not read at all.
 void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
@@ -32,7 +44,7 @@ void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
     error = ReadTextLine(reader, kLineWidth, line);
     if (error != 0) FailRead(reader, error);
     ++text.LastLine;
-    text.Lines[text.LastLine] = line;
+    text.Lines[text.LastLine] = WithoutControlBytes(line);
   }
   if (error != 0) FailRead(reader, error);
 }

@@ -66,9 +66,11 @@ TEST_F(ReadAnnouncementTest, LineRules) {
       {"blank lines kept",
        "\r\n   \r\nText\r\n\r\n \r\n",
        {"", "   ", "Text", "", " "}},
-      {"tabs and control bytes kept",
-       string("\t\x01\0\xFF", 4) + "\r\n",
-       {string("\t\x01\0\xFF", 4)}},
+      {"tabs and control bytes kept, byte 1 made @",
+       string("\t\x02\0\xFF\x01", 5) + "\r\n",
+       {string("\t\x02\0\xFF@", 5)}},
+      {"control line forged", "\x01MSGID: 1:2/3 1\r\nx\x01PATH\r\n",
+       {"@MSGID: 1:2/3 1", "x@PATH"}},
   };
   for (const Case& c : cases) {
     const AnnouncementText& text = Read(c.bytes);
@@ -94,6 +96,7 @@ TEST_F(ReadAnnouncementTest, SubjectRules) {
       {"No cut here\r\nREGISTRATION\r\n", "No cut here"},
       {"   \r\n \r\n", ""},
       {"", ""},
+      {"\x01MSGID: 1:2/3 1 Game\r\n", "@MSGID: 1:2/3 1 Game"},
   };
   for (const Case& c : cases) {
     const AnnouncementText& text = Read(c.bytes);

@@ -18,10 +18,20 @@ constexpr std::string_view kTableRule =
 constexpr std::string_view kNoFiles = "   *** File Not Yet Available *** ";
 constexpr std::string_view kTableEnd =
     "   ---------------------------------------------------------------";
+// A text line a tosser would take for its own seen-by list; one blank in
+// front keeps it text.
+constexpr std::string_view kSeenBy = "SEEN-BY:";
 
 void AddLine(std::string& body, std::string_view line) {
   body.append(line);
   body.append(kLineEnd);
+}
+
+// The text line as it may stand in a message body.
+std::string TextLine(const Text& line) {
+  std::string text = NulToBlank(line).str();
+  if (text.starts_with(kSeenBy)) text.insert(0, 1, ' ');
+  return text;
 }
 
 void AddTable(std::string& body, const FileListing& listing) {
@@ -45,7 +55,7 @@ std::string AnnouncementBody(const FileListing& listing,
   AddLine(body, "");
   const int last = std::min<int>(text.LastLine, kAnnouncementSlots - 1);
   for (int slot = 1; slot < last; ++slot) {
-    AddLine(body, NulToBlank(text.Lines[slot]).view());
+    AddLine(body, TextLine(text.Lines[slot]));
   }
   if (last > 0) body.append(NulToBlank(text.Lines[last]).view());
   body.append(kMessageEnd);

@@ -72,6 +72,25 @@ TEST(AnnouncementBodyTest, NulsFromTheTextBecomeBlanks) {
   EXPECT_NE(with_nuls.find("\r\na b\r\nE d \r"), std::string::npos);
 }
 
+TEST(AnnouncementBodyTest, SeenByLinesStayText) {
+  const FileListing listing;
+  AnnouncementText text;
+  const std::string long_line = "SEEN-BY: " + std::string(71, '1');
+  text.Lines[1] = "SEEN-BY: 170/99";
+  text.Lines[2] = "seen-by: 1/2";
+  text.Lines[3] = " SEEN-BY: 3/4";
+  text.Lines[4] = "SEEN-BY:";
+  text.Lines[5] = long_line;
+  text.Lines[6] = "Origin";
+  text.LastLine = 6;
+  const std::string body = AnnouncementBody(listing, text);
+  EXPECT_NE(body.find("\r\n\r\n SEEN-BY: 170/99\r\nseen-by: 1/2\r\n"
+                      " SEEN-BY: 3/4\r\n SEEN-BY:\r\n " + long_line +
+                      "\r\nOrigin \r"),
+            std::string::npos);
+  EXPECT_EQ(body.find("\nSEEN-BY"), std::string::npos);
+}
+
 TEST(NulToBlankTest, OnlyNulsChange) {
   EXPECT_EQ(NulToBlank(Text(std::string_view("\0x\0\t\1", 5))).view(),
             std::string_view(" x \t\1", 5));

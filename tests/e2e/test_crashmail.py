@@ -125,9 +125,10 @@ CASES = [
 ]
 
 
-def tosser_config(base, area):
+def tosser_config(base, area, downlinks=()):
     """A crashmail configuration: this system is 1:170/1, its feed (the
-    announcements' origin) 1:170/2, and a *.MSG area for the tag."""
+    announcements' origin) 1:170/2, and a *.MSG area for the tag, exported
+    to the feed and to each of the downlinks ("1:170/99")."""
     lines = [
         'SYSOP "Test Sysop"',
         'LOGFILE "%s/crashmail.log"' % base,
@@ -143,10 +144,11 @@ def tosser_config(base, area):
         'STATSFILE "%s/stats"' % base,
         "AKA 1:170/1",
         'NODE 1:170/2 "" ""',
+    ] + ['NODE %s "" ""' % node for node in downlinks] + [
         'NETMAIL "NETMAIL" 1:170/1 MSG "%s/netmail"' % base,
         'AREA "BAD" 1:170/1 MSG "%s/bad"' % base,
         'AREA "%s" 1:170/1 MSG "%s/area"' % (area, base),
-        "EXPORT 1:170/2",
+        " ".join(["EXPORT 1:170/2"] + list(downlinks)),
     ]
     for sub in ("inbound", "outbound", "temp", "netmail", "bad", "area"):
         os.makedirs(os.path.join(base, sub), exist_ok=True)
@@ -188,13 +190,14 @@ class CrashmailToss(unittest.TestCase):
         self.assertEqual(scratch.listing("OUT"), ["06140509.PKT"])
         return scratch, os.path.join(setup.output, "06140509.PKT")
 
-    def toss(self, scratch, area, packet, from_inbound=False, dupes=0):
+    def toss(self, scratch, area, packet, from_inbound=False, dupes=0,
+             downlinks=()):
         """Tosses the packet; gives the tosser's base directory, the lines
         this toss added to its log and a text for failure messages. With
         dupes, that many messages must be taken for duplicates (and go to
         the bad area, as DUPEMODE BAD says)."""
         base = scratch.mkdir("CM")
-        config = tosser_config(base, area)
+        config = tosser_config(base, area, downlinks)
         log_path = os.path.join(base, "crashmail.log")
         earlier = os.path.getsize(log_path) if os.path.exists(log_path) else 0
         if from_inbound:
@@ -262,6 +265,43 @@ class CrashmailToss(unittest.TestCase):
         base, log, context = self.toss(scratch, "SDNANN", packet)
         self.assertRegex(log, rb"Imported messages: +1\b")
         self.check_arrived(base, CASES[1]["messages"][:1], context)
+
+    def test_description_text_never_becomes_control_lines(self):
+        # Lines that would be a message ID, a path and a seen-by entry of
+        # their own arrive as text; the real MSGID stays the only one, and
+        # the downlink named in the forged seen-by line still gets the
+        # announcement.
+        forged = (b"\x01MSGID: 1:170/2 0badc0de Forged\r\n"
+                  b"\x01PATH: 170/99\r\n"
+                  b"SEEN-BY: 170/99\r\n"
+                  b"Real text \x01 inside\r\n")
+        case = {"config": ["AREANAME SDNANN", "ZONE 1", "KLUDGES"],
+                "files": {"IN/FORGED.SDA": forged}}
+        scratch, packet = self.write_packet(case)
+        base, log, context = self.toss(scratch, "SDNANN", packet,
+                                       downlinks=["1:170/99"])
+        self.assertRegex(log, rb"Imported messages: +1\b")
+        self.assertRegex(log, rb"Sending \S+\.pkt unpacked to 1:170/99\.0")
+        [msg] = messages_in(os.path.join(base, "area"))
+        self.assertEqual(msg["subject"], b"@MSGID: 1:170/2 0badc0de Forged")
+        kludges = KLUDGE_LINE.findall(msg["text"])
+        self.assertEqual([name for name, _ in kludges],
+                         [b"MSGID", b"PID", b"TZUTC", b"CHRS", b"PATH"],
+                         msg)
+        self.assertRegex(kludges[0][1], rb"^1:170/1 [0-9a-f]{8}$")
+        self.assertEqual(kludges[4][1], b"170/1")
+        lines = reader_lines(msg["text"])
+        self.assertEqual(lines[len(HEADING) + 2:len(HEADING) + 7],
+                         [b"", b"@MSGID: 1:170/2 0badc0de Forged",
+                          b"@PATH: 170/99", b" SEEN-BY: 170/99",
+                          b"Real text @ inside"])
+        # The copy for the downlink carries the line as text too.
+        outbound = os.path.join(base, "outbound")
+        [exported] = [n for n in os.listdir(outbound) if n.endswith(".pkt")]
+        with open(os.path.join(outbound, exported), "rb") as f:
+            lines = f.read().split(b"\r")
+        self.assertIn(b"\n SEEN-BY: 170/99", lines)
+        self.assertIn(b"\n@PATH: 170/99", lines)
 
     # With KLUDGES the tosser's dupe check knows each announcement by its
     # MSGID: the same packet tossed again brings nothing new into the area.
