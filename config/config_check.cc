@@ -19,7 +19,7 @@ bool ProbeFile(const Text& path) {
   platform::File file;
   const int opened = dos_path::FileExists(path)
                          ? platform::OpenRead(path.view(), file)
-                         : platform::CreateFile(path.view(), file);
+                         : platform::CreateForAppend(path.view(), file);
   if (opened != 0) return false;
   return platform::CloseFile(file) == 0;
 }

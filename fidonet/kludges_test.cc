@@ -128,7 +128,10 @@ class KludgeWritersTest : public ::testing::Test {
 };
 
 TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
-  Quietly([this] { WriteStoredMessage(state_, "GAMES.SDA"); });
+  Quietly([this] {
+    WriteStoredMessage(state_, "GAMES.SDA");
+    PublishStoredMessages(state_);
+  });
   const string message = dir_.ReadFile("OUT/2.MSG");
   ASSERT_GT(message.size(), 190u);
   const string header =

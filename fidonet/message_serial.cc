@@ -2,12 +2,20 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/dir_cache.h"
+#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "platform/replace_file.h"
 #include "platform/utc_clock.h"
 #include "run/run_end.h"
+#include "support/dos_path.h"
+#include "support/text.h"
 
 namespace toval::fidonet {
 namespace {
@@ -23,9 +31,17 @@ constexpr std::uint32_t kLargestBlock = 4096;
 constexpr std::size_t kRecordSize = 10;
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 constexpr std::string_view kRecordName = "TOVAL.SEQ";
-// The new record is made under a name of its own that no search of the
-// program looks for, and takes the record's name only when complete.
-constexpr std::string_view kNewRecordName = "TOVALSEQ.$$$";
+// The new record is made under a name of this run's own, "TS" and six hex
+// digits of the process number, that no search of the program looks for,
+// and takes the record's name only when complete.
+constexpr std::string_view kNewRecordPattern = "TS??????.$$$";
+// The one name of all runs that earlier versions made it under.
+constexpr std::string_view kOldNewRecordName = "TOVALSEQ.$$$";
+
+Text NewRecordName() {
+  const std::string digits = SerialText(platform::ProcessNumber()).substr(2);
+  return text::UpperText(Text("TS") + Text(digits) + ".$$$");
+}
 
 Text DirectoryOf(const Text& path) {
   const std::string_view view = path.view();
@@ -48,10 +64,22 @@ std::optional<std::uint32_t> ReadRecord(const Text& path) {
   return ParseSerialRecord(std::string_view(bytes.data(), got));
 }
 
+// Removes the new records that killed runs left; only for a run that holds
+// the directory's lock, so that no other run is writing one.
+void RemoveStaleNewRecords(const Text& dir) {
+  std::vector<Text> stale;
+  platform::ForEachListedName((dir + kNewRecordPattern).view(),
+                              [&](std::string_view name) {
+                                stale.push_back(dir + Text(name));
+                              });
+  stale.push_back(dir + kOldNewRecordName);
+  for (const Text& path : stale) platform::RemoveFile(path.view());
+}
+
 int WriteNewRecord(const Text& path, std::uint32_t last_reserved) {
   const std::string bytes = SerialRecordText(last_reserved);
   platform::File file;
-  // A leftover of a run that ended while writing is dropped first.
+  // A leftover of an earlier process of the same number is dropped first.
   platform::RemoveFile(path.view());
   int code = platform::CreateNewFile(path.view(), file);
   if (code != platform::kOk) return code;
@@ -63,9 +91,11 @@ int WriteNewRecord(const Text& path, std::uint32_t last_reserved) {
 
 // Replaces the record whole, or leaves the old one in place and ends the
 // run.
-void WriteRecord(const Text& log_file, std::uint32_t last_reserved) {
+void WriteRecord(RunState& state, std::uint32_t last_reserved) {
+  const Text& log_file = state.settings.LogFile;
   const Text record = SerialRecordPath(log_file);
-  const Text fresh = DirectoryOf(log_file) + kNewRecordName;
+  const Text fresh = DirectoryOf(log_file) + NewRecordName();
+  NoteWritten(state, record.str());
   int code = WriteNewRecord(fresh, last_reserved);
   if (code == platform::kOk) {
     code = platform::RenameReplacing(fresh.view(), record.view());
@@ -125,15 +155,19 @@ std::uint32_t NextSerial(RunState& state) {
   MessageSerials& serials = state.serials;
   const Text& log_file = state.settings.LogFile;
   if (!serials.reserved) {
+    if (platform::HoldsLock(state.locks,
+                            dos_path::DirectoryOf(log_file).str())) {
+      RemoveStaleNewRecords(DirectoryOf(log_file));
+    }
     const std::uint32_t first =
         FirstSerial(TimeBase(platform::UnixSeconds()),
                     ReadRecord(SerialRecordPath(log_file)));
-    WriteRecord(log_file, first + kFirstBlock - 1);
+    WriteRecord(state, first + kFirstBlock - 1);
     serials = {true, first, first + kFirstBlock - 1, kFirstBlock};
   } else if (serials.next == serials.last_reserved + 1) {
     const std::uint32_t block =
         serials.block < kLargestBlock ? serials.block * 2 : kLargestBlock;
-    WriteRecord(log_file, serials.last_reserved + block);
+    WriteRecord(state, serials.last_reserved + block);
     serials.last_reserved += block;
     serials.block = block;
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/directory_lock.h"
 #include "platform/utc_clock.h"
 #include "run/run_end.h"
 #include "test_support.h"
@@ -177,11 +178,25 @@ TEST_F(NextSerialTest, DamagedOrForeignRecordFallsBackToTheClock) {
   }
 }
 
-TEST_F(NextSerialTest, LeftoverOfABrokenRunIsReplaced) {
-  dir_.WriteFile("TOVALSEQ.$$$", "half");
-  const std::uint32_t first = NextSerial(state_);
-  EXPECT_EQ(Record(), first + 15);
-  EXPECT_FALSE(dir_.Exists("TOVALSEQ.$$$"));
+// A run killed while writing the record leaves its new one behind; the
+// next run that holds the directory's lock removes it. Without the lock
+// it may be another run's, being written: it stays.
+TEST_F(NextSerialTest, LeftoversOfKilledRunsGoUnderTheLock) {
+  for (const bool locked : {false, true}) {
+    dir_.WriteFile("TOVALSEQ.$$$", "half");
+    dir_.WriteFile("TS00ABCD.$$$", "half");
+    RunState run;
+    run.settings = state_.settings;
+    std::string busy;
+    if (locked) {
+      ASSERT_TRUE(platform::LockDirectories({dir_.path()}, 0, run.locks, busy));
+    }
+    const std::uint32_t first = NextSerial(run);
+    EXPECT_EQ(Record(), first + 15);
+    EXPECT_EQ(dir_.Exists("TOVALSEQ.$$$"), !locked);
+    EXPECT_EQ(dir_.Exists("TS00ABCD.$$$"), !locked);
+    platform::UnlockDirectories(run.locks);
+  }
 }
 
 TEST_F(NextSerialTest, RecordThatCannotBeWrittenEndsTheRunFirst) {

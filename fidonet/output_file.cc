@@ -21,15 +21,36 @@ void RequireOpen(const OutputFile& out, int error, const char* place) {
   if (!out.file.is_open()) throw IoFailure{error, place};
 }
 
-}  // namespace
-
-int OpenOutput(OutputFile& out, std::string_view path, bool exclusive) {
+void ResetCounts(OutputFile& out) {
   out.used = 0;
   out.written = 0;
   out.committed = 0;
   out.flushed_committed = 0;
+}
+
+}  // namespace
+
+int OpenOutput(OutputFile& out, std::string_view path, bool exclusive) {
+  ResetCounts(out);
   return exclusive ? platform::CreateNewFile(path, out.file)
                    : platform::CreateFile(path, out.file);
+}
+
+int CreateUnseenOutput(RunState& state, UnseenFile& unseen) {
+  const Text& dir = state.settings.OutputDir;
+  if (!state.stale_temporaries_removed &&
+      platform::HoldsLock(state.locks, dir.str())) {
+    state.stale_temporaries_removed = true;
+    RemoveStaleTemporaries(dir);
+  }
+  const int result = CreateUnseen(dir, unseen);
+  if (result == platform::kOk) NoteWritten(state, dir.str());
+  return result;
+}
+
+void AttachOutput(OutputFile& out, const platform::File& file) {
+  ResetCounts(out);
+  out.file = file;
 }
 
 void BufferedWrite(OutputFile& out, std::string_view bytes, const char* place) {
@@ -60,7 +81,7 @@ void CommitMessage(OutputFile& out) {
   if (out.used == 0) out.flushed_committed = out.committed;
 }
 
-void KeepWholeMessages(OutputFile& out) {
+void CutToWholeMessages(OutputFile& out) {
   if (!out.file.is_open()) return;
   std::int64_t keep = out.flushed_committed;
   std::int64_t size = -1;
@@ -88,6 +109,11 @@ void KeepWholeMessages(OutputFile& out) {
   }
   out.written = keep;
   out.used = 0;
+}
+
+void KeepWholeMessages(OutputFile& out) {
+  if (!out.file.is_open()) return;
+  CutToWholeMessages(out);
   platform::CloseFile(out.file);
 }
 

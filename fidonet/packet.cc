@@ -8,10 +8,12 @@
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "run/activity_log.h"
 #include "run/console.h"
 #include "run/run_end.h"
+#include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
 
@@ -90,9 +92,38 @@ void CreatePacket(RunState& state) {
   const Text& path = state.settings.PacketPath;
   activity_log::LogLine(state, "TOVAL - Creating " + path);
   console::WriteLine(("      Creating Packet: " + path).view());
-  CheckIo(OpenOutput(state.output, DiskPath(state.settings, path).view(),
-                     /*exclusive=*/true),
-          kWritePlace);
+  // The packet is built where no tosser can see it, and takes its name
+  // only when it is whole.
+  UnseenFile unseen;
+  CheckIo(CreateUnseenOutput(state, unseen), kWritePlace);
+  AttachOutput(state.output, unseen.file);
+  state.packet_temporary = unseen.temporary;
+}
+
+// Gives the whole, durable packet its name, never replacing: a name taken
+// meanwhile gives 105, as one taken before the run does. The packet is
+// closed either way; a packet that cannot be named is dropped.
+int NamePacket(RunState& state) {
+  UnseenFile unseen{state.output.file, state.packet_temporary};
+  int result = NameUnseen(
+      unseen, DiskPath(state.settings, state.settings.PacketPath));
+  if (result != platform::kOk) {
+    if (result == platform::kAccessDenied) {
+      result = platform::kFileNotOpenForOutput;
+    }
+    DiscardUnseen(unseen);
+  }
+  state.output.file = {};
+  state.packet_temporary.Clear();
+  return result;
+}
+
+// Drops the unnamed packet.
+void DiscardPacket(RunState& state) {
+  UnseenFile unseen{state.output.file, state.packet_temporary};
+  DiscardUnseen(unseen);
+  state.output.file = {};
+  state.packet_temporary.Clear();
 }
 
 }  // namespace
@@ -106,6 +137,20 @@ ShortText<12> PacketFileName() {
   const platform::DosTime time = platform::GetTime();
   const platform::DosDate date = platform::GetDate();
   return PacketNameFormat(date.day, time.hour, time.minute, time.second);
+}
+
+void ChoosePacketPath(RunState& state) {
+  Settings& settings = state.settings;
+  settings.PacketPath = settings.OutputDir + "\\" + PacketFileName();
+  if (!settings.PacketMode || !state.locks.waited) return;
+  constexpr int kPause = 20;
+  constexpr int kLongestPause = 1100;  // the clock must move by a second
+  for (int slept = 0; slept < kLongestPause &&
+                      platform::EntryExists(settings.PacketPath.view());
+       slept += kPause) {
+    platform::SleepMilliseconds(kPause);
+    settings.PacketPath = settings.OutputDir + "\\" + PacketFileName();
+  }
 }
 
 std::string PacketHeaderText(const PacketHeader& header) {
@@ -167,15 +212,25 @@ void WritePacketMessage(RunState& state) {
 }
 
 void FinishPacket(RunState& state) {
+  // On a failure before the name the early end keeps the whole messages.
   OutputFile& out = state.output;
   BufferedWrite(out, kTerminator, kFinishPlace);
   FlushOutput(out, kFinishPlace);
-  CloseOutput(out, kFinishPlace);
+  CheckIo(run_storage::SyncWritten(state), kFinishPlace);
+  CheckIo(NamePacket(state), kFinishPlace);
 }
 
 void SavePacketOnEarlyEnd(RunState& state) {
-  if (!state.settings.PacketMode) return;
-  KeepWholeMessages(state.output);
+  if (!state.settings.PacketMode || !state.output.file.is_open()) return;
+  CutToWholeMessages(state.output);
+  // A packet without one whole message is no packet at all; one whose
+  // bytes cannot be made durable is not shown either.
+  if (state.output.written == 0 ||
+      run_storage::SyncWritten(state) != platform::kOk) {
+    DiscardPacket(state);
+    return;
+  }
+  NamePacket(state);  // nothing more can be done when this fails
 }
 
 }  // namespace toval::fidonet

@@ -24,12 +24,22 @@ std::string PackedHeaderText(const PackedMessageHeader& header);
 // its header at the first call.
 void WritePacketMessage(RunState& state);
 
-// Writes the terminator, flushes and closes the packet.
+// Sets PacketPath: the output directory and the name of the current
+// second. A run that waited for another run's lock and finds the name
+// taken (by that run's packet, made in the same second) waits for the
+// clock to give a free name, up to about a second.
+void ChoosePacketPath(RunState& state);
+
+// Writes the terminator, makes the packet durable and gives it its name,
+// never replacing: IoFailure 105 when the name was taken meanwhile. The
+// packet is closed, named or dropped, when this returns.
 void FinishPacket(RunState& state);
 
 // After an early end: writes out the whole messages still in the buffer,
-// cuts off a partial one and closes the packet, without a terminator. Does
-// nothing outside packet mode or when no packet is open; never fails.
+// cuts off a partial one and, when a whole message is left, makes the
+// packet durable and names it, without a terminator; a packet without one
+// is dropped. Does nothing outside packet mode or when no packet is open;
+// never fails.
 void SavePacketOnEarlyEnd(RunState& state);
 
 }  // namespace toval::fidonet

@@ -20,6 +20,7 @@
 #include "run/console.h"
 #include "run/fatal_report.h"
 #include "run/run_end.h"
+#include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
 
@@ -83,32 +84,12 @@ Text FreeMessagePath(RunState& state) {
   return MessagePath(dir, number);
 }
 
-constexpr int kTemporaryNames = 100;
+// Up to this many whole messages wait for one sync before they take their
+// names; each holds an open file meanwhile.
+constexpr std::size_t kMostPending = 32;
 
-// Creates the file each message is made in before it takes its number,
-// under the first free name of TOVAL$00.TMP to TOVAL$99.TMP: 8.3 names that
-// no "*.MSG" search can see and no message number can take. An entry that
-// already holds one of them, whoever made it, is left alone. Gives the
-// path; IoFailure when none can be created.
-Text CreateTemporary(OutputFile& out, const Text& dir) {
-  int result = platform::kAccessDenied;
-  for (int i = 0; i < kTemporaryNames; ++i) {
-    const Text path = dir + "\\TOVAL$" +
-                      text::JustifyRight(text::IntText(i), 2, '0') + ".TMP";
-    result = OpenOutput(out, path.view(), /*exclusive=*/true);
-    if (result == platform::kOk) return path;
-    // Only a name already taken is worth trying the next one for.
-    if (result != platform::kAccessDenied ||
-        !platform::EntryExists(path.view())) {
-      break;
-    }
-  }
-  throw IoFailure{result, kPlace};
-}
-
-// Writes the whole message into the open temporary file, handed to the
-// system and closed when this returns; IoFailure on any failure. There is
-// no sync to the disk: it would cost more than the rest of a message.
+// Writes the whole message into the open unseen file, handed to the
+// system when this returns; IoFailure on any failure.
 void WriteComplete(OutputFile& out, const std::string& header,
                    const std::string& body) {
   BufferedWrite(out, header, kPlace);
@@ -116,15 +97,32 @@ void WriteComplete(OutputFile& out, const std::string& header,
   BufferedWrite(out, body, kPlace);
   CommitMessage(out);
   FlushOutput(out, kPlace);
-  CloseOutput(out, kPlace);
 }
 
-// After a failure nothing of the message stays behind: the temporary file
-// this call created, if any, goes.
-void Discard(OutputFile& out, const Text& temporary) {
-  if (out.file.is_open()) platform::CloseFile(out.file);
-  out.used = 0;
-  if (!temporary.empty()) platform::RemoveFile(temporary.view());
+// The log line and the console line of a message taking its number.
+void ReportCreating(RunState& state, const Text& path, const Text& name) {
+  activity_log::LogLine(state, "TOVAL - Creating " + path + "  (" + name + ")");
+  const std::string line =
+      "      Creating EchoMsg for: " + text::JustifyLeft(name, 14, ' ').str() +
+      " (" + path.str() + ")";
+  console::WriteLine(line);
+}
+
+// Gives the durable message its number, never replacing an entry: when
+// another program took the number meanwhile, the message takes the next
+// free one and says so again. IoFailure on any other failure.
+void Publish(RunState& state, PendingMessage& pending) {
+  Text path = pending.path;
+  while (true) {
+    const int result =
+        NameUnseen(pending.unseen, DiskPath(state.settings, path));
+    if (result == platform::kOk) return;
+    if (result != platform::kAccessDenied || !NameTaken(path)) {
+      throw IoFailure{result, kPlace};
+    }
+    path = FreeMessagePath(state);
+    ReportCreating(state, path, pending.entry_name);
+  }
 }
 
 std::int16_t NumberOf(std::string_view entry_name) {
@@ -211,28 +209,52 @@ void WriteStoredMessage(RunState& state, const Text& name) {
   // number or anything of it is written.
   const std::string text =
       KludgeLines(state) + AnnouncementBody(state.listing, state.announcement);
-  const Text path = FreeMessagePath(state);
+  PendingMessage pending;
+  pending.path = FreeMessagePath(state);
+  pending.entry_name = name;
+  ReportCreating(state, pending.path, name);
 
-  activity_log::LogLine(state, "TOVAL - Creating " + path + "  (" + name + ")");
-  const std::string line =
-      "      Creating EchoMsg for: " + text::JustifyLeft(name, 14, ' ').str() +
-      " (" + path.str() + ")";
-  console::WriteLine(line);
-
-  // The message is complete under its number or not there at all, and the
-  // number never replaces an entry that took it in the meantime.
+  // The message is made where no program can see it, and is complete under
+  // its number or not there at all.
   OutputFile& out = state.output;
-  Text temporary;
   try {
-    temporary = CreateTemporary(out, state.settings.OutputDir);
+    CheckIo(CreateUnseenOutput(state, pending.unseen), kPlace);
+    AttachOutput(out, pending.unseen.file);
     WriteComplete(out, header, text);
-    CheckIo(platform::NameNewFile(temporary.view(),
-                                  DiskPath(state.settings, path).view()),
-            kPlace);
   } catch (...) {
-    Discard(out, temporary);
+    out.file = {};
+    DiscardUnseen(pending.unseen);
     throw;
   }
+  out.file = {};
+  state.pending_messages.push_back(pending);
+  if (state.pending_messages.size() >= kMostPending) {
+    PublishStoredMessages(state);
+  }
+}
+
+void PublishStoredMessages(RunState& state) {
+  std::vector<PendingMessage>& pending = state.pending_messages;
+  if (pending.empty()) return;
+  // A name never shows a message whose bytes could still be lost.
+  CheckIo(run_storage::SyncWritten(state), kPlace);
+  while (!pending.empty()) {
+    try {
+      Publish(state, pending.front());
+    } catch (...) {
+      DiscardUnseen(pending.front().unseen);
+      pending.erase(pending.begin());
+      throw;
+    }
+    pending.erase(pending.begin());
+  }
+}
+
+void DiscardStoredMessages(RunState& state) {
+  for (PendingMessage& pending : state.pending_messages) {
+    DiscardUnseen(pending.unseen);
+  }
+  state.pending_messages.clear();
 }
 
 }  // namespace toval::fidonet

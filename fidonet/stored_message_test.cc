@@ -126,6 +126,7 @@ class WriteStoredMessageTest : public ::testing::Test {
     ::testing::internal::CaptureStdout();
     try {
       WriteStoredMessage(state_, name);
+      PublishStoredMessages(state_);
     } catch (...) {
       // What the program reported tells why the test failed.
       std::cerr << ::testing::internal::GetCapturedStdout();
@@ -293,35 +294,17 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
             string::npos);
 }
 
-// Entries that hold temporary names, whoever made them, are left alone:
-// the message is made under the next free one, which leaves no trace.
-TEST_F(WriteStoredMessageTest, MadeUnderAFreeTemporaryNameThatLeavesNoTrace) {
-  dir_.WriteFile("OUT/7.MSG", "old message");
-  dir_.WriteFile("OUT/toval$00.tmp", "someone's file");
-  dir_.MakeDir("OUT/TOVAL$01.TMP");
-  Write();
-  EXPECT_EQ(dir_.ReadFile("OUT/7.MSG"), "old message");
-  EXPECT_EQ(dir_.ReadFile("OUT/toval$00.tmp"), "someone's file");
-  EXPECT_TRUE(dir_.Exists("OUT/TOVAL$01.TMP"));
-  EXPECT_GT(Message("8.MSG").size(), 200u);
-  EXPECT_FALSE(dir_.Exists("OUT/TOVAL$02.TMP"));
-}
-
-TEST_F(WriteStoredMessageTest, NoFreeTemporaryNameWritesNothing) {
-  for (int i = 0; i < 100; ++i) {
-    dir_.MakeDir("OUT/TOVAL$" + string(i < 10 ? "0" : "") +
-                 std::to_string(i) + ".TMP");
-  }
-  try {
-    Write();
-    ADD_FAILURE() << "no failure";
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.code, 5);
-    EXPECT_EQ(failure.place, "WriteStoredMessage");
-  }
-  EXPECT_FALSE(dir_.Exists("OUT/2.MSG"));
-  EXPECT_TRUE(dir_.Exists("OUT/TOVAL$00.TMP"));
-  EXPECT_FALSE(state_.output.file.is_open());
+// Messages wait unseen for one sync, a bounded number at a time.
+TEST_F(WriteStoredMessageTest, WaitingMessagesAreNamedInBatches) {
+  ::testing::internal::CaptureStdout();
+  for (int i = 0; i < 33; ++i) WriteStoredMessage(state_, "README.SDA");
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(dir_.Exists("OUT/33.MSG"));
+  EXPECT_FALSE(dir_.Exists("OUT/34.MSG"));
+  EXPECT_EQ(state_.pending_messages.size(), 1u);
+  PublishStoredMessages(state_);
+  EXPECT_GT(Message("34.MSG").size(), 200u);
+  EXPECT_TRUE(state_.pending_messages.empty());
 }
 
 }  // namespace

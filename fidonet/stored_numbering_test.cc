@@ -24,10 +24,12 @@ class StoredNumberingTest : public ::testing::Test {
     state_.announcement.LastLine = 1;
   }
 
-  // Writes one message; gives the path its console line names.
-  std::string Write() {
+  // Writes one message and, when `publish`, gives it its name; gives the
+  // path its console line names.
+  std::string Write(bool publish = true) {
     ::testing::internal::CaptureStdout();
     WriteStoredMessage(state_, "README.SDA");
+    if (publish) PublishStoredMessages(state_);
     const std::string line = ::testing::internal::GetCapturedStdout();
     const std::size_t open = line.find('(');
     return line.substr(open + 1, line.find(')') - open - 1);
@@ -52,6 +54,29 @@ TEST_F(StoredNumberingTest, NamesTakenDuringTheRunArePassedOver) {
     EXPECT_GT(dir_.ReadFile(std::string("OUT/") + name).size(), 190u) << name;
   }
   EXPECT_FALSE(dir_.Exists("OUT/9.MSG"));
+}
+
+// The number is chosen when the message is written and given when it is
+// durable: a number another program takes in between is passed over for
+// the next free one, and the log and the console say so.
+TEST_F(StoredNumberingTest, NumberTakenBeforeTheNameIsGivenMovesOn) {
+  dir_.WriteFile("OUT/7.MSG", "old");
+  EXPECT_EQ(Write(/*publish=*/false), out_ + "\\8.MSG");
+  EXPECT_EQ(Write(/*publish=*/false), out_ + "\\9.MSG");
+  dir_.WriteFile("OUT/8.msg", "theirs");
+  ::testing::internal::CaptureStdout();
+  PublishStoredMessages(state_);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "      Creating EchoMsg for: README.SDA     (" + out_ +
+                "\\10.MSG)\r\n");
+  EXPECT_EQ(dir_.ReadFile("OUT/8.msg"), "theirs");
+  EXPECT_GT(dir_.ReadFile("OUT/9.MSG").size(), 190u);
+  EXPECT_GT(dir_.ReadFile("OUT/10.MSG").size(), 190u);
+  const std::string log = dir_.ReadFile("TOVAL.LOG");
+  const std::size_t eighth = log.find("\\8.MSG  (README.SDA)\r\n");
+  EXPECT_NE(eighth, std::string::npos);
+  EXPECT_GT(log.find("\\10.MSG  (README.SDA)\r\n"), eighth);
+  EXPECT_TRUE(state_.pending_messages.empty());
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ DosTime GetTime() {
   return time;
 }
 
+std::int64_t MonotonicMilliseconds() {
+  return static_cast<std::int64_t>(GetTickCount64());
+}
+
 void SleepMilliseconds(int milliseconds) {
   if (milliseconds <= 0) return;
   // Beep sounds a tone only for a length given in advance, so a tone that

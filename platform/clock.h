@@ -1,6 +1,8 @@
 // The local clock, read afresh at every call.
 #pragma once
 
+#include <cstdint>
+
 namespace toval::platform {
 
 struct DosDate {
@@ -14,6 +16,10 @@ struct DosTime {
 
 DosDate GetDate();
 DosTime GetTime();
+
+// Milliseconds on a clock that only moves forward, whatever the wall clock
+// does; only differences between two readings mean anything.
+std::int64_t MonotonicMilliseconds();
 
 // Sleeps for `milliseconds` as a relative wait, whatever the wall clock does.
 void SleepMilliseconds(int milliseconds);

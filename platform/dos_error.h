@@ -12,6 +12,9 @@ inline constexpr int kDiskReadError = 100;
 inline constexpr int kDiskWriteError = 101;
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kFileNotOpenForOutput = 105;
+// Not a DOS number and never an exit code: the system offers no such
+// service, and the caller takes another way.
+inline constexpr int kUnsupported = -1;
 
 // Which kind of operation failed; a failed read maps to 100 and a failed
 // write, flush or close to 101 where the native error has no closer number.

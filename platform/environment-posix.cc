@@ -72,4 +72,9 @@ std::string FullPath(std::string_view path) {
   return full;
 }
 
+std::string EnvironmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}
+
 }  // namespace toval::platform

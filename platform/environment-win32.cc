@@ -14,6 +14,15 @@ constexpr std::size_t kPathVariableLength = 255;
 
 }  // namespace
 
+std::string EnvironmentValue(const std::string& name) {
+  const DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::string value(size, '\0');
+  const DWORD got = GetEnvironmentVariableA(name.c_str(), value.data(), size);
+  value.resize(got < size ? got : 0);
+  return value;
+}
+
 std::string DosPathVariable() {
   const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
   if (size == 0) return {};

@@ -10,6 +10,9 @@ namespace toval::platform {
 // Empty when PATH is unset.
 std::string DosPathVariable();
 
+// The value of the environment variable `name`; empty when it is unset.
+std::string EnvironmentValue(const std::string& name);
+
 // `path` made absolute from the current directory, "." and ".." resolved
 // textually, "a"-"z" raised; "/" between its parts. Empty for an empty path.
 std::string FullPath(std::string_view path);

@@ -127,6 +127,19 @@ int CreateNewFile(std::string_view path, File& file) {
   return OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
 }
 
+int CreateForAppend(std::string_view path, File& file) {
+  std::string native;
+  bool exists = false;
+  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
+  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
+  if (exists) {
+    const int refused = CheckWritable(native);
+    if (refused != kOk) return refused;
+  }
+  return OpenNative(native, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, file,
+                    true);
+}
+
 int OpenAppend(std::string_view path, File& file) {
   const std::string native = posix::NativePath(path);
   if (native.empty()) return kFileNotFound;
@@ -239,7 +252,9 @@ int NameNewFile(std::string_view from, std::string_view to) {
   bool exists = false;
   if (!IsCreatableName(to, posix::kSeparators)) return kPathNotFound;
   if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;
-  if (exists) return kAccessDenied;
+  // The run's listing of the directory may be older than an entry another
+  // program made meanwhile in another case: it is looked for afresh.
+  if (exists || posix::EntryExists(to)) return kAccessDenied;
   const int native_error = NameWithoutReplacing(old_native, new_native);
   if (native_error == EEXIST) return kAccessDenied;
   if (native_error == ENOENT) return posix::MissingPathError(old_native);

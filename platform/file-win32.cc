@@ -107,6 +107,18 @@ int CreateNewFile(std::string_view path, File& file) {
   return result;
 }
 
+int CreateForAppend(std::string_view path, File& file) {
+  if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
+  const std::wstring native = win32::PathForOpen(path);
+  if (IsReadOnly(native)) return kAccessDenied;
+  const int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE,
+                                OPEN_ALWAYS, file, true);
+  if (result != kOk) return result;
+  win32::NoteNewName(path);
+  MoveToEnd(HandleOf(file));
+  return kOk;
+}
+
 int OpenAppend(std::string_view path, File& file) {
   const std::wstring native = win32::PathForOpen(path);
   if (IsReadOnly(native)) return kAccessDenied;
@@ -228,7 +240,8 @@ int NameNewFile(std::string_view from, std::string_view to) {
   if (Exists(new_native)) return kAccessDenied;
   // Without MOVEFILE_REPLACE_EXISTING an entry of the new name, made by
   // anyone meanwhile, is never replaced.
-  if (!MoveFileExW(old_native.c_str(), new_native.c_str(), 0)) {
+  if (!MoveFileExW(old_native.c_str(), new_native.c_str(),
+                   MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       return DosErrorFromNative(static_cast<int>(error), Operation::kOpen);

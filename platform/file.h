@@ -24,6 +24,12 @@ int CreateFile(std::string_view path, File& file);
 // (any case); an existing entry gives 5.
 int CreateNewFile(std::string_view path, File& file);
 
+// Opens the file for reading and writing at its end, creating it empty
+// when no entry of the name exists (any case); a file that exists, made by
+// anyone meanwhile, is never emptied. A directory or a read-only file
+// gives 5.
+int CreateForAppend(std::string_view path, File& file);
+
 // Opens an existing file for reading and writing at its end. A directory
 // or a read-only file gives 5.
 int OpenAppend(std::string_view path, File& file);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "run/console.h"
@@ -43,12 +44,13 @@ void RemoveEndOfFileMark(platform::File& file) {
 }
 
 // Opens the log for the new line: creates it when no entry of the name
-// exists, else opens it for appending.
+// exists, else opens it for appending. A log that another program creates
+// meanwhile is appended to, never emptied.
 platform::File OpenLog(RunState& state) {
   const Text log_file = state.settings.LogFile;
   platform::File file;
   if (!dos_path::FileExists(log_file)) {
-    if (platform::CreateFile(log_file.view(), file) != platform::kOk) {
+    if (platform::CreateForAppend(log_file.view(), file) != platform::kOk) {
       fatal_report::FatalError(state, "Unable to Create log file: " + log_file);
     }
     return file;
@@ -58,6 +60,21 @@ platform::File OpenLog(RunState& state) {
   }
   RemoveEndOfFileMark(file);
   return file;
+}
+
+// Appends the line and CR LF; a line the disk cannot take whole is cut back
+// off, so that the next line does not stick to its first part. Gives 0 or
+// the DOS error number.
+int AppendWholeLine(platform::File& file, const Text& line) {
+  std::string bytes(line.view());
+  bytes += "\r\n";
+  std::int64_t size = 0;
+  const int sized = platform::FileSize(file, size);
+  const int written = platform::WriteFile(file, bytes.data(), bytes.size());
+  if (written != platform::kOk && sized == platform::kOk) {
+    platform::TruncateFile(file, size);
+  }
+  return written;
 }
 
 }  // namespace
@@ -75,6 +92,7 @@ void LogLine(RunState& state, const Text& text) {
   const platform::DosDate date = platform::GetDate();
   const Text line = StampedLine(state.month_names, date.day, date.month,
                                 time.hour, time.minute, time.second, text);
+  const Text& log_file = state.settings.LogFile;
 
   // An empty log name is the console, as an empty DOS file name is.
   if (state.settings.LogFile.empty()) {
@@ -82,12 +100,36 @@ void LogLine(RunState& state, const Text& text) {
     return;
   }
   platform::File file = OpenLog(state);
-  std::string bytes(line.view());
-  bytes += "\r\n";
-  const int written = platform::WriteFile(file, bytes.data(), bytes.size());
+  NoteWritten(state, log_file.str());
+  const int written = AppendWholeLine(file, line);
   const int closed = platform::CloseFile(file);
   CheckIo(written, kPlace);
   CheckIo(closed, kPlace);
+}
+
+void LogRunEnd(RunState& state, const std::string& text) {
+  const Text& log_file = state.settings.LogFile;
+  if (log_file.empty() || !dos_path::FileExists(log_file)) return;
+  // Another run may be writing the log: the line waits for nobody.
+  platform::DirectoryLocks own;
+  std::string busy;
+  const std::string dir = dos_path::DirectoryOf(log_file).str();
+  if (!platform::HoldsLock(state.locks, dir) &&
+      !platform::LockDirectories({dir}, 0, own, busy)) {
+    return;
+  }
+  platform::File file;
+  if (platform::OpenAppend(log_file.view(), file) == platform::kOk) {
+    const platform::DosTime time = platform::GetTime();
+    const platform::DosDate date = platform::GetDate();
+    const Text line =
+        StampedLine(state.month_names, date.day, date.month, time.hour,
+                    time.minute, time.second, Text("TOVAL - Run ended: " + text));
+    NoteWritten(state, log_file.str());
+    AppendWholeLine(file, line);
+    platform::CloseFile(file);
+  }
+  platform::UnlockDirectories(own);
 }
 
 }  // namespace toval::activity_log

@@ -1,6 +1,8 @@
 // The activity log: one stamped line per event, appended and closed at once.
 #pragma once
 
+#include <string>
+
 #include "run/run_state.h"
 
 namespace toval::activity_log {
@@ -14,5 +16,10 @@ Text StampedLine(const MonthNames& months, int day, int month, int hour,
 // Ends the run with a fatal report when the file can be neither created nor
 // opened for appending.
 void LogLine(RunState& state, const Text& text);
+
+// After a fatal report or a run-time error: appends the stamped line
+// "TOVAL - Run ended: " + `text` when the log exists, can be appended to and
+// no other run holds it. Never fails and never ends the run.
+void LogRunEnd(RunState& state, const std::string& text);
 
 }  // namespace toval::activity_log

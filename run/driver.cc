@@ -9,8 +9,11 @@
 #include "fidonet/stored_message.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "run/activity_log.h"
 #include "run/console.h"
 #include "run/run_end.h"
+#include "run/run_lock.h"
+#include "run/run_storage.h"
 #include "run/usage.h"
 #include "support/text.h"
 
@@ -87,9 +90,8 @@ int Run(RunState& state) {
   if (usage::AnswerRequest(state.arguments)) return 0;
   StartUp(state);
   config::ReadConfig(state);
-
-  state.settings.PacketPath =
-      state.settings.OutputDir + "\\" + fidonet::PacketFileName();
+  run_lock::LockRun(state);
+  fidonet::ChoosePacketPath(state);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.InboundDir + "\\")
           .view());
@@ -99,20 +101,41 @@ int Run(RunState& state) {
   if (state.settings.PacketMode && state.AnyProcessed) {
     fidonet::FinishPacket(state);
   }
+  fidonet::PublishStoredMessages(state);
+  run_storage::FinishRun(state);
   return 0;
+}
+
+// After an early end: what is whole takes its name, as it would have, and
+// the log tells why the run ended. Never fails.
+void EndEarly(RunState& state, const std::string& why, int code) {
+  fidonet::SavePacketOnEarlyEnd(state);
+  try {
+    fidonet::PublishStoredMessages(state);
+  } catch (const IoFailure&) {
+    fidonet::DiscardStoredMessages(state);
+  } catch (const RunEnd&) {
+    fidonet::DiscardStoredMessages(state);
+  }
+  if (!why.empty()) {
+    activity_log::LogRunEnd(state,
+                            why + " (exit " + std::to_string(code) + ")");
+  }
+  run_storage::SyncWritten(state);  // as much as can still be kept
 }
 
 int RunToExitCode(RunState& state) {
   try {
     return Run(state);
   } catch (const RunEnd& end) {
-    fidonet::SavePacketOnEarlyEnd(state);
+    EndEarly(state, state.end_message, end.code);
     return end.code;
   } catch (const IoFailure& failure) {
-    fidonet::SavePacketOnEarlyEnd(state);
-    const std::string line = "Runtime error " + std::to_string(failure.code) +
-                             " at " + failure.place + ".\r\n";
-    platform::WriteConsole(line);  // nothing more can be done if this fails
+    const std::string why = "Runtime error " + std::to_string(failure.code) +
+                            " at " + failure.place + ".";
+    // nothing more can be done if this fails
+    platform::WriteConsole(why + "\r\n");
+    EndEarly(state, why, failure.code);
     return failure.code;
   }
 }

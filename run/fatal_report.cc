@@ -21,6 +21,7 @@ void Beep() {
 void FatalError(RunState& state, const Text& message) {
   const bool second_report = state.ReportInProgress;
   state.ReportInProgress = true;
+  if (!second_report) state.end_message = message.str();
 
   Beep();
   Beep();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
+#include "platform/directory_lock.h"
 #include "platform/file.h"
 #include "support/short_text.h"
 
@@ -128,6 +130,13 @@ struct MessageSerials {
   std::uint32_t block = 0;  // the size of the last block set aside
 };
 
+// A whole stored message waiting for the sync that lets it take its name.
+struct PendingMessage {
+  fidonet::UnseenFile unseen;
+  Text path;  // the N.MSG it was announced as
+  ShortText<12> entry_name;  // the .SDA file it announces
+};
+
 struct RunState {
   // The process's command line, program name excluded.
   std::vector<std::string> arguments;
@@ -159,7 +168,28 @@ struct RunState {
   std::int16_t LastMessageNumber = 0;
 
   MessageSerials serials;
+
+  // What keeps an announcement from being seen or lost half made: the locks
+  // that keep other runs out of the run's directories, the stored messages
+  // that wait for their names, the packet until it has its name, and every
+  // path whose file or entry the run changed, synced before it ends.
+  platform::DirectoryLocks locks;
+  std::vector<PendingMessage> pending_messages;
+  Text packet_temporary;  // see fidonet::UnseenFile
+  bool stale_temporaries_removed = false;
+  std::vector<std::string> written_paths;
+
+  // The message of the run's first fatal report, for the log's last line.
+  std::string end_message;
 };
+
+// Notes that the run changed the file or entry `path` (DOS form).
+inline void NoteWritten(RunState& state, const std::string& path) {
+  for (const std::string& known : state.written_paths) {
+    if (known == path) return;
+  }
+  state.written_paths.push_back(path);
+}
 
 // Clears the announcement text to zero bytes, LastLine 0.
 inline void ClearAnnouncement(AnnouncementText& text) {

@@ -53,6 +53,17 @@ bool FileExists(const Text& path) {
                                    /*list_new=*/false);
 }
 
+Text DirectoryOf(const Text& path) {
+  const std::string_view view = path.view();
+  const std::size_t separator = view.find_last_of("\\/:");
+  if (separator == std::string_view::npos) return Text();
+  // The root and a drive keep their separator: without it they would
+  // name another directory.
+  const bool keep = separator == 0 || view[separator] == ':' ||
+                    (separator == 2 && view[1] == ':');
+  return Text(view.substr(0, keep ? separator + 1 : separator));
+}
+
 Text NameOf(const Text& path) { return Text(Split(path.view()).name); }
 
 Text ExtensionOf(const Text& path) {

@@ -10,6 +10,11 @@ namespace toval::dos_path {
 // and "?" allowed) finds at least one entry; false on every failure.
 bool FileExists(const Text& path);
 
+// The directory part of a path, without the separator after it: "A\B"
+// for "A\B\C.LOG", "\" for "\C.LOG", "C:" for "C:X.LOG", empty for a
+// bare name (the current directory).
+Text DirectoryOf(const Text& path);
+
 // The name part of the last component: at most 8 characters, before its
 // first ".". Empty when the path ends in "\" or ":".
 Text NameOf(const Text& path);

@@ -175,14 +175,8 @@ def _binary_for_nobody():
     return _nobody_copy[0]
 
 
-def run_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, path_var=None,
-              as_nobody=False, stdin=None, stdout=None, preload=()):
-    """Runs BINARY in cwd with a frozen clock and gives a Result.
-
-    stdout None captures standard output; any other value (a file object or
-    descriptor) is handed to the program as it is, and Result.stdout is b"".
-    preload names libraries loaded ahead of libfaketime.
-    """
+def _toval_command(cwd, args, clock, env, path_var, as_nobody, preload):
+    """The command line, its environment and its directory for one run."""
     if isinstance(cwd, Scratch):
         cwd = cwd.path
     faked = {
@@ -203,10 +197,20 @@ def run_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, path_var=None,
                     "--clear-groups", "env"]
                    + ["%s=%s" % kv for kv in faked.items()]
                    + [_binary_for_nobody()] + list(args))
-        run_env = base
-    else:
-        command = [BINARY] + list(args)
-        run_env = dict(base, **faked)
+        return command, base, cwd
+    return [BINARY] + list(args), dict(base, **faked), cwd
+
+
+def run_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, path_var=None,
+              as_nobody=False, stdin=None, stdout=None, preload=()):
+    """Runs BINARY in cwd with a frozen clock and gives a Result.
+
+    stdout None captures standard output; any other value (a file object or
+    descriptor) is handed to the program as it is, and Result.stdout is b"".
+    preload names libraries loaded ahead of libfaketime.
+    """
+    command, run_env, cwd = _toval_command(cwd, args, clock, env, path_var,
+                                           as_nobody, preload)
     capture = stdout is None
     start = time.monotonic()
     proc = subprocess.run(
@@ -217,6 +221,16 @@ def run_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, path_var=None,
     elapsed = time.monotonic() - start
     return Result(proc.returncode, proc.stdout if capture else b"", elapsed,
                   proc.stderr)
+
+
+def start_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, preload=()):
+    """Starts BINARY in cwd as run_toval does, without waiting: gives the
+    Popen, its standard output and error captured."""
+    command, run_env, cwd = _toval_command(cwd, args, clock, env, None,
+                                           False, preload)
+    return subprocess.Popen(command, cwd=cwd, env=run_env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
 
 
 def config_bytes(*lines):

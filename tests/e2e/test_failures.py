@@ -5,6 +5,7 @@ import unittest
 
 import harness as h
 from harness import CRLF
+from expected import run_ended
 
 UNVERIFIED_MARKS = ((2026, 6, 1, 3, 2, 2), (2026, 6, 1, 3, 2, 3))
 REPORT_SECONDS = 0.5
@@ -144,7 +145,9 @@ class CheckMessages(FailureCase):
                 self.assertEqual(s.read("TOVAL.CFG"), h.config_bytes(*lines))
                 self.assertEqual(os.path.exists(setup.logfile), log_created)
                 if log_created:
-                    self.assertEqual(s.read("LOG.TXT"), b"")
+                    # The check made the log; the run's end is its one line.
+                    self.assertEqual(s.read("LOG.TXT"),
+                                     run_ended(message.encode(), 100))
                 self.assertUnchangedBut(before, s.tree(), changed=["TOVAL.CFG"],
                                         created=["LOG.TXT"])
 

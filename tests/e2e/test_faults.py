@@ -8,7 +8,7 @@ import unittest
 
 import harness as h
 from harness import CRLF
-from expected import PACKET, STAMP
+from expected import PACKET, STAMP, runtime_error_ended
 from fido_parse import parse_packet, parse_stored
 
 FAULT_LIBRARY = os.environ.get("TOVAL_FAULT_LIBRARY", "")
@@ -16,6 +16,10 @@ FAULT_LIBRARY = os.environ.get("TOVAL_FAULT_LIBRARY", "")
 
 def runtime_error(code, place):
     return b"Runtime error %d at %s.\r\n" % (code, place)
+
+
+def run_ended(code, place):
+    return runtime_error_ended(code, place)
 
 
 def long_description(title):
@@ -86,7 +90,6 @@ class StoredMessageFaults(FaultCase):
             ("write cut short, then full", "write", 1, 0, "ENOSPC", True, 101),
             ("device error once", "write", 2, 1, "EIO", False, 101),
             ("write refused", "write", 1, 1, "EACCES", False, 5),
-            ("close fails", "close", 1, 1, "EIO", False, 101),
             ("create refused", "open", 1, 1, "EACCES", False, 5),
             ("naming fails", "rename", 1, 0, "EIO", False, 101),
             ("directory full when naming", "rename", 1, 0, "ENOSPC", False,
@@ -105,7 +108,20 @@ class StoredMessageFaults(FaultCase):
                     + runtime_error(code, b"WriteStoredMessage"))
                 self.assertEqual(self.output_tree(), before)
                 self.assertEqual(self.log(),
-                                 self.creating_log(b"README.SDA", 6))
+                                 self.creating_log(b"README.SDA", 6)
+                                 + run_ended(code, b"WriteStoredMessage"))
+
+    def test_failed_close_after_the_name_keeps_the_message(self):
+        # The message is durable and named before its file is closed: a
+        # close that fails then loses nothing, and the run succeeds.
+        self.s.write("IN/README.SDA", b"Release\r\nwords\r\n")
+        clean = h.run_toval(self.s)
+        expected = self.s.read("ECHO/2.MSG")
+        self.clear_output()
+        result = self.faulty_run("close", 1, 0, "EIO")
+        self.assertEqual(result.code, 0, result)
+        self.assertEqual(result.stdout, clean.stdout)
+        self.assertEqual(self.s.read("ECHO/2.MSG"), expected)
 
     def test_failure_at_the_second_message_keeps_the_first(self):
         self.s.write("IN/AAA.SDA", b"First release\r\n")
@@ -123,7 +139,8 @@ class StoredMessageFaults(FaultCase):
             parse_stored(self.s.read("ECHO/2.MSG"))["subject"],
             b"First release")
         self.assertEqual(self.log(), self.creating_log(b"AAA.SDA", 2)
-                         + self.creating_log(b"BBB.SDA", 3))
+                         + self.creating_log(b"BBB.SDA", 3)
+                         + run_ended(101, b"WriteStoredMessage"))
 
     def test_file_systems_without_the_refusing_rename(self):
         # The rename that never replaces is refused as unsupported: the
@@ -208,23 +225,22 @@ class PacketFaults(FaultCase):
                 self.assertEqual(h.after_banner(self, result.stdout),
                                  self.console(added,
                                               runtime_error(101, place)))
-                self.assertEqual(self.s.listing("OUT"), [PACKET])
-                data = self.s.read("OUT/" + PACKET)
-                # Nothing at all reached the disk: an empty file, not a cut
-                # header.
-                expected_size = self.ends[kept] if kept else 0
-                self.assertEqual(len(data), expected_size)
-                self.assertEqual(data, self.reference[:expected_size])
+                # A packet without one whole message is no packet at all.
+                self.assertEqual(self.s.listing("OUT"),
+                                 [PACKET] if kept else [])
                 if kept:
+                    data = self.s.read("OUT/" + PACKET)
+                    self.assertEqual(data, self.reference[:self.ends[kept]])
                     packet = parse_packet(data, terminated=False)
                     self.assertEqual(len(packet["messages"]), kept)
-                self.assertEqual(self.log(), self.expected_log(added))
+                self.assertEqual(self.log(), self.expected_log(added)
+                                 + run_ended(101, place))
 
     def test_failed_close_keeps_the_finished_packet(self):
+        # Durable and named before it is closed: the close loses nothing.
         result = self.faulty_run("close", errno="EIO")
-        self.assertEqual(result.code, 101, result)
-        self.assertEqual(h.after_banner(self, result.stdout),
-                         self.console(3, runtime_error(101, b"FinishPacket")))
+        self.assertEqual(result.code, 0, result)
+        self.assertEqual(h.after_banner(self, result.stdout), self.console(3, b""))
         self.assertEqual(self.s.read("OUT/" + PACKET), self.reference)
 
     def test_refused_create_leaves_no_packet(self):
@@ -234,7 +250,8 @@ class PacketFaults(FaultCase):
                          self.console(0, runtime_error(5, b"WritePacketMessage")))
         self.assertEqual(self.s.listing("OUT"), [])
         self.assertEqual(self.log(), STAMP + b"TOVAL - Creating "
-                         + self.packet_path() + CRLF)
+                         + self.packet_path() + CRLF
+                         + run_ended(5, b"WritePacketMessage"))
 
 
 class LogFaults(FaultCase):
@@ -296,8 +313,8 @@ class PacketLogFaults(FaultCase):
         out = self.out + b"\\" + PACKET.encode()
         old = LogFaults.OLD
         # The creating line fails: no packet. The adding line fails: the
-        # packet was created but holds nothing, not even a cut header.
-        for nth, listing in ((1, []), (2, [PACKET])):
+        # packet was made but holds no whole message, so it is dropped.
+        for nth, listing in ((1, []), (2, [])):
             with self.subTest(nth=nth):
                 self.clear_output()
                 self.s.write("LOG.TXT", old)

@@ -5,7 +5,8 @@ import unittest
 
 import harness
 from harness import CRLF, Scratch, run_toval, standard_setup
-from expected import DATE, HEADING, NOT_YET, PACKET, STAMP, TABLE_END
+from expected import (DATE, HEADING, NOT_YET, PACKET, STAMP, TABLE_END,
+                      run_ended, runtime_error_ended)
 from fido_parse import parse_packet
 
 TERMINATOR = b"\x00\x00\x00\x00\r\n"
@@ -154,8 +155,9 @@ class Packets(PacketCase):
                 self.assertTrue(rest.startswith(head), rest)
                 self.assertRegex(rest[len(head):],
                                  rb"^Runtime error 105 at [^\r\n]+\.\r\n$")
-                self.assertEqual(self.log(),
-                                 self.log_adding(b"README.SDA"))
+                self.assertEqual(
+                    self.log(), self.log_adding(b"README.SDA")
+                    + runtime_error_ended(105, b"WritePacketMessage"))
 
     def test_unreadable_second_description(self):
         self.sda("AAA.SDA", b"Readable release\r\n")
@@ -177,7 +179,9 @@ class Packets(PacketCase):
         self.assertEqual(msg["lines"][-1], ORIGIN)
         self.assertTrue(data.endswith(b" \r\x00"))
         self.assertEqual(self.log(), self.log_creating()
-                         + self.log_adding(b"AAA.SDA"))
+                         + self.log_adding(b"AAA.SDA")
+                         + run_ended(b"Unable to read SDA files! "
+                                     b"Program halted.", 100))
 
 
 class PacketDates(PacketCase):

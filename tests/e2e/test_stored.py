@@ -5,7 +5,8 @@ import unittest
 
 import harness
 from harness import CRLF, Scratch, run_toval, standard_setup
-from expected import DATE, HEADING, NOT_YET, STAMP, TABLE_END, TEAR
+from expected import (DATE, HEADING, NOT_YET, STAMP, TABLE_END, TEAR,
+                      run_ended)
 from fido_parse import parse_stored
 
 
@@ -345,7 +346,9 @@ class ActivityLog(StoredCase):
         self.assertEqual(msg["subject"], b"Readable release")
         self.assertEqual(msg["lines"][-1], TEAR)
         self.assertEqual(self.log(),
-                         creating_log(b"AAA.SDA", self.msg_path(2)))
+                         creating_log(b"AAA.SDA", self.msg_path(2))
+                         + run_ended(b"Unable to read SDA files! "
+                                     b"Program halted.", 100))
 
 
 if __name__ == "__main__":

@@ -2,22 +2,31 @@
 // that the end-to-end tests can show what a run leaves behind after a full
 // disk or a failing device. Never linked into the program.
 //
-//   TOVAL_FAULT_CALL   write, fsync (fsync, fdatasync), close, open (open,
-//                      openat, creat) or rename (rename, renameat,
-//                      renameat2, link, linkat)
+//   TOVAL_FAULT_CALL   write, fsync (fsync, fdatasync, syncfs), close, open
+//                      (open, openat, creat; a file made without a name
+//                      counts as opened in its directory) or rename
+//                      (rename, renameat, renameat2, link, linkat)
 //   TOVAL_FAULT_NTH    the first call that fails, counting from 1 (default 1)
 //   TOVAL_FAULT_TIMES  how many calls fail from there on; 0 for all (default 1)
 //   TOVAL_FAULT_ERRNO  ENOSPC, EIO, EACCES, EINVAL and a few more by name,
 //                      or a number (default ENOSPC)
 //   TOVAL_FAULT_PATH   only calls on paths holding this text count: for
 //                      write, fsync and close, descriptors opened under
-//                      such a path; directories opened for a search never
-//                      count
+//                      such a path (for syncfs, a directory under it);
+//                      directories opened for a search never count
 //   TOVAL_FAULT_SHORT  when set, the Nth write writes half its bytes and
 //                      reports that short count; the failures start with
 //                      the call after it
+//   TOVAL_FAULT_STOP   when set, the chosen calls do not fail: the process
+//                      stops itself (SIGSTOP) just before each, so that a
+//                      test can look at the files or kill it there
+//
+// TOVAL_FAULT_CALL "change" counts every call that changes a file or a
+// directory: write, fsync, open for writing or creating, rename or link,
+// unlink, ftruncate.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <sys/types.h>
@@ -39,11 +48,13 @@ struct Plan {
   int error = ENOSPC;
   const char* path = nullptr;
   bool short_write = false;
+  bool stop = false;
   long seen = 0;  // matching calls so far
 };
 
 Plan plan;
 bool watched[kMaxDescriptors];
+bool watched_directory[kMaxDescriptors];  // for syncfs alone
 
 int ErrorNumber(const char* text) {
   static const struct {
@@ -76,6 +87,7 @@ const Plan& Load() {
     const char* path = std::getenv("TOVAL_FAULT_PATH");
     plan.path = path != nullptr && *path != '\0' ? path : nullptr;
     plan.short_write = std::getenv("TOVAL_FAULT_SHORT") != nullptr;
+    plan.stop = std::getenv("TOVAL_FAULT_STOP") != nullptr;
     plan.loaded = true;
   }
   return plan;
@@ -87,6 +99,18 @@ bool PathCounts(const char* path) {
          (path != nullptr && std::strstr(path, p.path) != nullptr);
 }
 
+bool IsUnnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
+// A directory's path with a "/" behind it, so that a filter for the files
+// in it ("/OUT/") matches the directory too.
+bool DirectoryCounts(const char* path) {
+  if (Load().path == nullptr) return true;
+  if (path == nullptr) return false;
+  char with_slash[4096];
+  snprintf(with_slash, sizeof with_slash, "%s/", path);
+  return std::strstr(with_slash, Load().path) != nullptr;
+}
+
 bool DescriptorCounts(int fd) {
   if (Load().path == nullptr) return true;
   return fd >= 0 && fd < kMaxDescriptors && watched[fd];
@@ -95,9 +119,22 @@ bool DescriptorCounts(int fd) {
 enum class Verdict { kPass, kShort, kFail };
 
 // Counts one call of `kind` that passed the filter and tells its fate.
+Verdict Decide(const char* kind);
+
 Verdict Judge(const char* kind) {
+  const Verdict verdict = Decide(kind);
+  if (verdict != Verdict::kFail || !plan.stop) return verdict;
+  raise(SIGSTOP);
+  return Verdict::kPass;
+}
+
+Verdict Decide(const char* kind) {
   Plan& p = plan;
-  if (std::strcmp(Load().call, kind) != 0) return Verdict::kPass;
+  const bool any_change = std::strcmp(Load().call, "change") == 0 &&
+                          std::strcmp(kind, "close") != 0;
+  if (!any_change && std::strcmp(Load().call, kind) != 0) {
+    return Verdict::kPass;
+  }
   const long number = ++p.seen;
   long first = p.nth;
   if (p.short_write && std::strcmp(kind, "write") == 0) {
@@ -114,10 +151,16 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-void Watch(int fd, const char* path) {
+void Watch(int fd, const char* path, int flags) {
   if (fd < 0 || fd >= kMaxDescriptors) return;
-  watched[fd] = Load().path != nullptr && path != nullptr &&
-                std::strstr(path, Load().path) != nullptr;
+  const bool filtered = Load().path != nullptr && path != nullptr;
+  if (IsUnnamed(flags)) {
+    watched[fd] = filtered && DirectoryCounts(path);
+    watched_directory[fd] = false;
+    return;
+  }
+  watched[fd] = filtered && std::strstr(path, Load().path) != nullptr;
+  watched_directory[fd] = filtered && DirectoryCounts(path);
 }
 
 int Fail() {
@@ -125,8 +168,17 @@ int Fail() {
   return -1;
 }
 
+bool Changes(int flags) {
+  return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+}
+
 // Directories opened for a search are not the files a test aims at.
 bool OpenFails(const char* path, int flags) {
+  // Reading changes nothing.
+  if (std::strcmp(Load().call, "change") == 0 && !Changes(flags)) return false;
+  if (IsUnnamed(flags)) {
+    return DirectoryCounts(path) && Judge("open") == Verdict::kFail;
+  }
   if ((flags & O_DIRECTORY) != 0) return false;
   return PathCounts(path) && Judge("open") == Verdict::kFail;
 }
@@ -154,7 +206,7 @@ int open(const char* path, int flags, ...) {
   using Open = int (*)(const char*, int, ...);
   static const Open real = Next<Open>("open");
   const int fd = real(path, flags, mode);
-  Watch(fd, path);
+  Watch(fd, path, flags);
   return fd;
 }
 
@@ -167,7 +219,7 @@ int open64(const char* path, int flags, ...) {
   using Open = int (*)(const char*, int, ...);
   static const Open real = Next<Open>("open64");
   const int fd = real(path, flags, mode);
-  Watch(fd, path);
+  Watch(fd, path, flags);
   return fd;
 }
 
@@ -180,7 +232,7 @@ int openat(int dir, const char* path, int flags, ...) {
   using OpenAt = int (*)(int, const char*, int, ...);
   static const OpenAt real = Next<OpenAt>("openat");
   const int fd = real(dir, path, flags, mode);
-  Watch(fd, path);
+  Watch(fd, path, flags);
   return fd;
 }
 
@@ -193,7 +245,7 @@ int openat64(int dir, const char* path, int flags, ...) {
   using OpenAt = int (*)(int, const char*, int, ...);
   static const OpenAt real = Next<OpenAt>("openat64");
   const int fd = real(dir, path, flags, mode);
-  Watch(fd, path);
+  Watch(fd, path, flags);
   return fd;
 }
 
@@ -231,11 +283,24 @@ int fdatasync(int fd) {
   return real(fd);
 }
 
+int syncfs(int fd) {
+  const bool counts = Load().path == nullptr ||
+                      (fd >= 0 && fd < kMaxDescriptors &&
+                       (watched[fd] || watched_directory[fd]));
+  if (counts && Judge("fsync") == Verdict::kFail) return Fail();
+  using Sync = int (*)(int);
+  static const Sync real = Next<Sync>("syncfs");
+  return real(fd);
+}
+
 int close(int fd) {
   const bool counts = DescriptorCounts(fd);
   using Close = int (*)(int);
   static const Close real = Next<Close>("close");
-  if (fd >= 0 && fd < kMaxDescriptors) watched[fd] = false;
+  if (fd >= 0 && fd < kMaxDescriptors) {
+    watched[fd] = false;
+    watched_directory[fd] = false;
+  }
   if (counts && Judge("close") == Verdict::kFail) {
     // As on Linux, the descriptor is gone even when close reports a failure.
     real(fd);
@@ -279,6 +344,22 @@ int linkat(int from_dir, const char* from, int to_dir, const char* to,
   using LinkAt = int (*)(int, const char*, int, const char*, int);
   static const LinkAt real = Next<LinkAt>("linkat");
   return real(from_dir, from, to_dir, to, flags);
+}
+
+int unlink(const char* path) {
+  if (PathCounts(path) && Judge("unlink") == Verdict::kFail) return Fail();
+  using Unlink = int (*)(const char*);
+  static const Unlink real = Next<Unlink>("unlink");
+  return real(path);
+}
+
+int ftruncate(int fd, off_t size) {
+  if (DescriptorCounts(fd) && Judge("truncate") == Verdict::kFail) {
+    return Fail();
+  }
+  using Truncate = int (*)(int, off_t);
+  static const Truncate real = Next<Truncate>("ftruncate");
+  return real(fd, size);
 }
 
 }  // extern "C"

@@ -1,0 +1,100 @@
+#include "fidonet/unseen_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "test_support.h"
+
+namespace toval::fidonet {
+namespace {
+
+using std::string;
+
+string TemporaryName(int i) {
+  return "TOVAL$" + string(i < 10 ? "0" : "") + std::to_string(i) + ".TMP";
+}
+
+std::vector<string> Names(const testing::ScratchDir& dir, const string& sub) {
+  std::vector<string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Join(sub))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int Write(UnseenFile& unseen, const string& bytes) {
+  return platform::WriteFile(unseen.file, bytes.data(), bytes.size());
+}
+
+// A file without a name is found by no search until it is named, and its
+// name never replaces an entry.
+TEST(UnseenFileTest, NamedOnlyWhenWholeAndNeverReplacing) {
+  testing::ScratchDir dir;
+  const Text out(dir.MakeDir("OUT"));
+  dir.WriteFile("OUT/2.MSG", "theirs");
+  UnseenFile unseen;
+  ASSERT_EQ(CreateUnseen(out, unseen), 0);
+  ASSERT_EQ(Write(unseen, "message"), 0);
+  EXPECT_EQ(Names(dir, "OUT").size(), unseen.temporary.empty() ? 1u : 2u);
+  EXPECT_EQ(NameUnseen(unseen, out + "\\2.msg"), platform::kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("OUT/2.MSG"), "theirs");
+  EXPECT_EQ(NameUnseen(unseen, out + "\\3.MSG"), 0);
+  EXPECT_EQ(dir.ReadFile("OUT/3.MSG"), "message");
+  EXPECT_EQ(Names(dir, "OUT").size(), 2u);
+}
+
+// Where the system has no files without a name: temporary names that no
+// search for messages or packets sees, an entry holding one left alone.
+TEST(UnseenFileTest, TemporaryNamesPassOverTakenOnesAndLeaveNoTrace) {
+  testing::ScratchDir dir;
+  const Text out(dir.MakeDir("OUT"));
+  dir.WriteFile("OUT/toval$00.tmp", "someone's file");
+  dir.MakeDir("OUT/TOVAL$01.TMP");
+  UnseenFile unseen;
+  ASSERT_EQ(CreateUnderTemporaryName(out, unseen), 0);
+  EXPECT_EQ(string(unseen.temporary.view()), out.str() + "\\TOVAL$02.TMP");
+  ASSERT_EQ(Write(unseen, "message"), 0);
+  EXPECT_EQ(NameUnseen(unseen, out + "\\8.MSG"), 0);
+  EXPECT_EQ(dir.ReadFile("OUT/8.MSG"), "message");
+  EXPECT_EQ(dir.ReadFile("OUT/toval$00.tmp"), "someone's file");
+  EXPECT_FALSE(dir.Exists("OUT/TOVAL$02.TMP"));
+
+  ASSERT_EQ(CreateUnderTemporaryName(out, unseen), 0);
+  DiscardUnseen(unseen);
+  EXPECT_FALSE(dir.Exists("OUT/TOVAL$02.TMP"));
+}
+
+TEST(UnseenFileTest, AllTemporaryNamesTakenGives5) {
+  testing::ScratchDir dir;
+  const Text out(dir.MakeDir("OUT"));
+  for (int i = 0; i < 100; ++i) dir.MakeDir("OUT/" + TemporaryName(i));
+  UnseenFile unseen;
+  EXPECT_EQ(CreateUnderTemporaryName(out, unseen), platform::kAccessDenied);
+  EXPECT_FALSE(unseen.file.is_open());
+}
+
+// Killed runs leave temporary names behind; a run that holds the
+// directory's lock removes the files among them, and nothing else.
+TEST(UnseenFileTest, StaleTemporaryFilesAreRemoved) {
+  testing::ScratchDir dir;
+  const Text out(dir.MakeDir("OUT"));
+  for (int i = 0; i < 100; ++i) dir.WriteFile("OUT/" + TemporaryName(i), "x");
+  dir.MakeDir("OUT/TOVAL$07.TMP.D");
+  dir.WriteFile("OUT/TOVAL$1.TMP", "not ours");
+  dir.WriteFile("OUT/2.MSG", "message");
+  RemoveStaleTemporaries(out);
+  EXPECT_EQ(Names(dir, "OUT"),
+            (std::vector<string>{"2.MSG", "TOVAL$07.TMP.D", "TOVAL$1.TMP"}));
+  UnseenFile unseen;
+  EXPECT_EQ(CreateUnderTemporaryName(out, unseen), 0);
+  DiscardUnseen(unseen);
+}
+
+}  // namespace
+}  // namespace toval::fidonet

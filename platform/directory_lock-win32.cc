@@ -1,0 +1,109 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/directory_lock.h"
+#include "platform/native_path-win32.h"
+
+namespace toval::platform {
+namespace {
+
+// A directory is known by its full path without regard to case; its lock
+// is a named mutex of the session, which the system hands on when the
+// process holding it ends.
+std::wstring LockName(const std::string& path) {
+  const std::wstring native = win32::NativePath(path.empty() ? "." : path);
+  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD got =
+      GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return {};
+  full.resize(got);
+  while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) {
+    full.pop_back();
+  }
+  CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+  // A backslash would name a namespace.
+  std::replace(full.begin(), full.end(), L'\\', L'/');
+  return L"TOVAL-directory-lock:" + full;
+}
+
+}  // namespace
+
+bool LockDirectories(const std::vector<std::string>& paths,
+                     int wait_milliseconds, DirectoryLocks& locks,
+                     std::string& busy) {
+  std::vector<std::pair<std::wstring, std::string>> names;
+  for (const std::string& path : paths) {
+    const DWORD attributes =
+        GetFileAttributesW(win32::NativePath(path.empty() ? "." : path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      continue;
+    }
+    std::wstring name = LockName(path);
+    if (!name.empty()) names.emplace_back(std::move(name), path);
+  }
+  std::sort(names.begin(), names.end());
+  const std::int64_t deadline = MonotonicMilliseconds() + wait_milliseconds;
+  DirectoryLocks taken;
+  bool last_held = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && names[i].first == names[i - 1].first) {
+      if (last_held) taken.held.push_back(names[i].second);
+      continue;
+    }
+    last_held = false;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, names[i].first.c_str());
+    if (mutex == nullptr) continue;
+    const std::int64_t left =
+        std::max<std::int64_t>(0, deadline - MonotonicMilliseconds());
+    DWORD waited = WaitForSingleObject(mutex, 0);
+    if (waited == WAIT_TIMEOUT) {
+      taken.waited = true;
+      waited = WaitForSingleObject(mutex, static_cast<DWORD>(left));
+    }
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+      taken.handles.push_back(reinterpret_cast<std::intptr_t>(mutex));
+      taken.held.push_back(names[i].second);
+      last_held = true;
+      continue;
+    }
+    CloseHandle(mutex);
+    if (waited == WAIT_TIMEOUT) {
+      busy = names[i].second;
+      UnlockDirectories(taken);
+      return false;
+    }
+  }
+  locks.handles.insert(locks.handles.end(), taken.handles.begin(),
+                       taken.handles.end());
+  locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
+  locks.waited = locks.waited || taken.waited;
+  return true;
+}
+
+bool HoldsLock(const DirectoryLocks& locks, const std::string& path) {
+  return std::find(locks.held.begin(), locks.held.end(), path) !=
+         locks.held.end();
+}
+
+void UnlockDirectories(DirectoryLocks& locks) {
+  for (const std::intptr_t handle : locks.handles) {
+    HANDLE mutex = reinterpret_cast<HANDLE>(handle);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+  locks.handles.clear();
+  locks.held.clear();
+}
+
+}  // namespace toval::platform

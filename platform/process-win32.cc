@@ -1,0 +1,12 @@
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/process.h"
+
+namespace toval::platform {
+
+std::uint32_t ProcessNumber() {
+  return static_cast<std::uint32_t>(GetCurrentProcessId());
+}
+
+}  // namespace toval::platform

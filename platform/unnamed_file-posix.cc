@@ -1,0 +1,74 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/native_path-posix.h"
+#include "platform/unnamed_file.h"
+
+namespace toval::platform {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // the umask takes its share
+
+// The name through which the system lets a process link its own open
+// file into a directory.
+std::string ProcessPathOf(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+bool Unsupported(int native_error) {
+  return native_error == EOPNOTSUPP || native_error == EISDIR ||
+         native_error == EINVAL || native_error == ENOSYS;
+}
+
+}  // namespace
+
+int CreateUnnamedFile(std::string_view directory, File& file) {
+  const std::string native =
+      directory.empty() ? std::string(".") : posix::NativePath(directory);
+  const int fd = open(native.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                      kNewFileMode);
+  if (fd < 0) {
+    if (Unsupported(errno)) return kUnsupported;
+    if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;
+    return DosErrorFromNative(errno, Operation::kOpen);
+  }
+  // Without the process's own view of its files (no /proc) the file could
+  // never be named by an ordinary user.
+  struct stat status;
+  if (stat(ProcessPathOf(fd).c_str(), &status) != 0) {
+    close(fd);
+    return kUnsupported;
+  }
+  file.handle = fd;
+  file.writable = true;
+  return kOk;
+}
+
+int NameUnnamedFile(File& file, std::string_view path) {
+  if (!file.is_open()) return kFileNotOpen;
+  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
+  std::string native;
+  bool exists = false;
+  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
+  // The run's listing of the directory may be older than an entry another
+  // program made meanwhile in another case: it is looked for afresh.
+  if (exists || posix::EntryExists(path)) return kAccessDenied;
+  const std::string source = ProcessPathOf(static_cast<int>(file.handle));
+  if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, native.c_str(),
+             AT_SYMLINK_FOLLOW) == 0) {
+    return kOk;
+  }
+  if (errno == EEXIST) return kAccessDenied;
+  if (errno == ENOENT) return posix::MissingPathError(native);
+  // Some file systems make a file without a name but cannot link it.
+  if (Unsupported(errno) || errno == EPERM) return kUnsupported;
+  return DosErrorFromNative(errno, Operation::kWrite);
+}
+
+}  // namespace toval::platform

@@ -1,0 +1,26 @@
+// Files that no other program can find before they are whole: made
+// without a name where the system can, then named in one step that never
+// replaces.
+#pragma once
+
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace toval::platform {
+
+// Creates an empty file for reading and writing in `directory` (DOS form;
+// empty for the current directory) that has no name there: no program can
+// find it, and it is gone without a trace when the process dies before it
+// is named. Gives 0; kUnsupported where the system or its file system
+// cannot make one (the caller then writes under a temporary name of its
+// own); or the DOS error number.
+int CreateUnnamedFile(std::string_view directory, File& file);
+
+// Gives the open unnamed `file` the name `path` in the directory it was
+// made in, never replacing: when an entry of the name exists (any case)
+// it gives 5 and the file stays unnamed; kUnsupported where the file
+// system cannot link it (the caller then copies it). The file stays open.
+int NameUnnamedFile(File& file, std::string_view path);
+
+}  // namespace toval::platform

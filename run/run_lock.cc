@@ -1,0 +1,45 @@
+#include "run/run_lock.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/directory_lock.h"
+#include "platform/environment.h"
+#include "run/fatal_report.h"
+#include "support/dos_path.h"
+
+namespace toval::run_lock {
+namespace {
+
+constexpr int kLongestWaitSeconds = 3600;
+
+// The wait in seconds: a whole number in range from the environment, or
+// the default.
+int WaitSeconds() {
+  const std::string value = platform::EnvironmentValue("TOVAL_LOCK_WAIT");
+  if (value.empty() || value.size() > 4) return kDefaultWaitSeconds;
+  int seconds = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return kDefaultWaitSeconds;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return seconds <= kLongestWaitSeconds ? seconds : kDefaultWaitSeconds;
+}
+
+}  // namespace
+
+void LockRun(RunState& state) {
+  const Settings& settings = state.settings;
+  std::vector<std::string> dirs = {settings.OutputDir.str()};
+  if (!settings.LogFile.empty()) {
+    dirs.push_back(dos_path::DirectoryOf(settings.LogFile).str());
+  }
+  std::string busy;
+  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, state.locks,
+                                 busy)) {
+    fatal_report::FatalError(state,
+                             Text("Another TOVAL run is still using: ") + busy);
+  }
+}
+
+}  // namespace toval::run_lock

@@ -1,0 +1,19 @@
+// Keeping runs that share an output directory, a log or a serial record
+// apart: the mailer starts one run per session, and sessions overlap.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace toval::run_lock {
+
+// How long a run waits for the one before it, in seconds, unless the
+// environment's TOVAL_LOCK_WAIT gives another number (0 to 3600).
+inline constexpr int kDefaultWaitSeconds = 60;
+
+// Takes the exclusive locks of the output directory and of the log's
+// directory (which holds the serial record) for the rest of the run,
+// waiting for a run that holds one. Ends the run with a fatal report naming
+// the directory when the wait runs out.
+void LockRun(RunState& state);
+
+}  // namespace toval::run_lock
