@@ -142,7 +142,7 @@ ShortText<12> PacketFileName() {
 void ChoosePacketPath(RunState& state) {
   Settings& settings = state.settings;
   settings.PacketPath = settings.OutputDir + "\\" + PacketFileName();
-  if (!settings.PacketMode || !state.locks.waited) return;
+  if (!settings.PacketMode) return;
   constexpr int kPause = 20;
   constexpr int kLongestPause = 1100;  // the clock must move by a second
   for (int slept = 0; slept < kLongestPause &&

@@ -25,9 +25,9 @@ std::string PackedHeaderText(const PackedMessageHeader& header);
 void WritePacketMessage(RunState& state);
 
 // Sets PacketPath: the output directory and the name of the current
-// second. A run that waited for another run's lock and finds the name
-// taken (by that run's packet, made in the same second) waits for the
-// clock to give a free name, up to about a second.
+// second. In packet mode a name found taken (as a run that ended a moment
+// before in the same second leaves it) is not given up at once: the clock
+// is waited for to give a free name, up to about a second.
 void ChoosePacketPath(RunState& state);
 
 // Writes the terminator, makes the packet durable and gives it its name,

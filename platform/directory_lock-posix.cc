@@ -44,13 +44,12 @@ enum class Taken { kHeld, kBusy, kNoLocks };
 // milliseconds, so the wait is short. `left` is the time still to wait in
 // all; it counts the pauses slept rather than reading a clock, so that a
 // clock stopped or set back cannot make the wait endless.
-Taken Take(int fd, std::int64_t& left, bool& waited) {
+Taken Take(int fd, std::int64_t& left) {
   int pause = 1;
   while (true) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Taken::kHeld;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return Taken::kNoLocks;
-    waited = true;
     if (left <= 0) return Taken::kBusy;
     const int nap = static_cast<int>(std::min<std::int64_t>(pause, left));
     SleepMilliseconds(nap);
@@ -86,7 +85,7 @@ bool LockDirectories(const std::vector<std::string>& paths,
       if (last_held) taken.held.push_back(dirs[i].path);
       continue;
     }
-    const Taken result = all ? Take(dirs[i].fd, left, taken.waited) : Taken::kNoLocks;
+    const Taken result = all ? Take(dirs[i].fd, left) : Taken::kNoLocks;
     if (result == Taken::kBusy) {
       busy = dirs[i].path;
       all = false;
@@ -106,7 +105,6 @@ bool LockDirectories(const std::vector<std::string>& paths,
   locks.handles.insert(locks.handles.end(), taken.handles.begin(),
                        taken.handles.end());
   locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
-  locks.waited = locks.waited || taken.waited;
   return true;
 }
 

@@ -66,11 +66,7 @@ bool LockDirectories(const std::vector<std::string>& paths,
     if (mutex == nullptr) continue;
     const std::int64_t left =
         std::max<std::int64_t>(0, deadline - MonotonicMilliseconds());
-    DWORD waited = WaitForSingleObject(mutex, 0);
-    if (waited == WAIT_TIMEOUT) {
-      taken.waited = true;
-      waited = WaitForSingleObject(mutex, static_cast<DWORD>(left));
-    }
+    const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(left));
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
       taken.handles.push_back(reinterpret_cast<std::intptr_t>(mutex));
       taken.held.push_back(names[i].second);
@@ -87,7 +83,6 @@ bool LockDirectories(const std::vector<std::string>& paths,
   locks.handles.insert(locks.handles.end(), taken.handles.begin(),
                        taken.handles.end());
   locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
-  locks.waited = locks.waited || taken.waited;
   return true;
 }
 

@@ -15,8 +15,6 @@ struct DirectoryLocks {
   std::vector<std::intptr_t> handles;
   // The paths, as given, whose directory is locked by these handles.
   std::vector<std::string> held;
-  // Whether another process held one of them when it was first asked for.
-  bool waited = false;
 };
 
 // True when `locks` hold the lock of the directory `path` names (as given).

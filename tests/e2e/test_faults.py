@@ -287,6 +287,25 @@ class LogFaults(FaultCase):
                 self.assertEqual(self.log(), self.OLD + b"".join(
                     line(n, 2 + i) for i, n in enumerate(shown)))
 
+    def test_line_cut_by_a_full_disk_is_cut_back(self):
+        # Half the line reaches the disk, then it is full: the half goes, so
+        # that the next run's first line does not stick to it.
+        self.s.write("IN/AAA.SDA", b"First release\r\n")
+        self.s.write("LOG.TXT", self.OLD)
+        result = self.faulty_run("write", 1, 0, path="LOG.TXT", short=True)
+        self.assertEqual(result.code, 101, result)
+        self.assertEqual(self.log(), self.OLD)
+        self.clear_output()
+        self.s.write("LOG.TXT", self.OLD)
+        result = self.faulty_run("write", 1, 1, path="LOG.TXT", short=True)
+        self.assertEqual(result.code, 101, result)
+        clean = h.run_toval(self.s)
+        self.assertEqual(clean.code, 0, clean)
+        line = (STAMP + b"TOVAL - Creating " + self.out + b"\\2.MSG  (AAA.SDA)"
+                + CRLF)
+        self.assertEqual(self.log(), self.OLD
+                         + runtime_error_ended(101, b"LogLine") + line)
+
     def test_log_on_a_full_device(self):
         for packet in (False, True):
             with self.subTest(packet=packet):
