@@ -49,14 +49,16 @@ NOT_YET = expected.lines(expected.NOT_YET)
 ORIGIN = b" * Origin: Analytical Engine BBS (170/1) "
 FIDO_DATE = re.compile(rb"\d\d [A-Z][a-z]{2} \d\d  \d\d:\d\d:\d\d")
 
-# What the feed sends in each session: names and contents.
+# What the feed sends in each session: names and contents. The second
+# session's release comes with lower-case names, as a feed on Linux may
+# send them.
 SESSIONS = [
     {"ALPHA.SDA": b"Alpha 1.0 - the first release\r\nWith its archive.\r\n",
      "ALPHA.SDN": b"a" * 12345,
      "BRAVO.SDA": b"Bravo 2.0 - its archive comes later\r\n"},
     {"BRAVO.SDN": b"b" * 250000,
-     "CHARLIE.SDA": b"Charlie 3.0 - the third release\r\n",
-     "CHARLIE.SDN": b"c" * 1024},
+     "charlie.sda": b"Charlie 3.0 - the third release\r\n",
+     "charlie.sdn": b"c" * 1024},
 ]
 
 # The three announcements in the area: subject and the lines a reader
@@ -74,7 +76,7 @@ ANNOUNCEMENTS = [
      + [b"", b"Bravo 2.0 - its archive comes later", b"", TEAR, ORIGIN]),
     (b"Charlie 3.0 - the third release",
      HEADING
-     + [b"   CHARLIE.SDN    1024    Bytes      0.15       0.07"
+     + [b"   charlie.sdn    1024    Bytes      0.15       0.07"
         b"       0.02       "]
      + TABLE_END
      + [b"", b"Charlie 3.0 - the third release", b"", TEAR, ORIGIN]),
@@ -306,14 +308,14 @@ class BehindBinkd(unittest.TestCase):
 
         self.assertEqual(os.listdir(self.nonsecure), [], context)
         self.assertEqual(sorted(os.listdir(self.done)),
-                         ["ALPHA.SDA", "BRAVO.SDA", "CHARLIE.SDA"], context)
+                         ["ALPHA.SDA", "BRAVO.SDA", "charlie.sda"], context)
         self.assertEqual(sorted(os.listdir(self.inbound)),
-                         ["ALPHA.SDN", "BRAVO.SDN", "CHARLIE.SDN"], context)
+                         ["ALPHA.SDN", "BRAVO.SDN", "charlie.sdn"], context)
         # Each description announced once: one "Adding" line in toval's
         # log each, in the order the sessions brought them.
-        added = re.findall(rb"TOVAL - Adding .*\\([A-Z]+\.SDA)\r\n",
-                           read(self.toval_log))
-        self.assertEqual(added, [b"ALPHA.SDA", b"BRAVO.SDA", b"CHARLIE.SDA"],
+        added = re.findall(rb"TOVAL - Adding .*\\(\w+\.sda)\r\n",
+                           read(self.toval_log), re.IGNORECASE)
+        self.assertEqual(added, [b"ALPHA.SDA", b"BRAVO.SDA", b"charlie.sda"],
                          context)
 
         tosser_log = read(os.path.join(self.tosser, "crashmail.log"))
