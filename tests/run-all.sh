@@ -9,7 +9,7 @@ cd "$repo"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y cmake g++ clang googletest libgtest-dev faketime \
-  libfaketime attr python3 crashmail libclang-rt-14-dev \
+  libfaketime attr python3 crashmail binkd libclang-rt-14-dev \
   groff-base man-db dpkg-dev file binutils strace
 
 jobs=$(nproc)
