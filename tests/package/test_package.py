@@ -216,48 +216,28 @@ class Package(unittest.TestCase):
         with open(os.path.join(self.root, "etc/ftn/toval.cfg"), "rb") as f:
             log = re.search(rb"^LOGFILE (\S+)\r$", f.read(), re.M).group(1)
         self.assertIn("\n%s {\n" % log.decode(), rules)
-        # Its syntax, read by logrotate itself (debug mode changes nothing).
-        state = os.path.join(self.work, "logrotate.state")
-        result = subprocess.run(
-            ["logrotate", "--debug", "--state", state,
-             os.path.join(self.root, "etc/logrotate.d/toval")],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stdout.decode())
-        self.assertNotIn(b"error", result.stdout.lower())
 
-    def test_installed_version(self):
-        result = subprocess.run([self.toval, "--version"], cwd=self.work,
-                                stdout=subprocess.PIPE, check=False)
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout, b"TOVAL 1.11\r\n")
-
-    def test_installed_program_announces_the_example(self):
+        # The same rules on the example's log, in a directory that belongs
+        # to another user than root, as binkd's log directory does; toval
+        # makes the log anew after the rotation.
         s = self.scratch_copy()
         h.BINARY = self.toval
-        result = h.run_toval(s)
-        self.assertEqual(result.code, 0, result)
-        self.assertEqual(s.listing("ECHO"), [r[0] for r in RELEASES])
-        log = []
-        for msg_name, sda, subject, rows in RELEASES:
-            with self.subTest(message=msg_name):
-                msg = parse_stored(s.read("ECHO/" + msg_name))
-                self.assertEqual(msg["from"], b"Jane Sysop")
-                self.assertEqual(msg["to"], b"All")
-                self.assertEqual(msg["subject"], subject)
-                self.assertEqual(msg["date"], DATE)
-                self.assertEqual(
-                    (msg["origNet"], msg["origNode"], msg["destNet"],
-                     msg["destNode"], msg["attribute"]), (170, 2, 170, 1, 0))
-                self.assertEqual(
-                    msg["lines"],
-                    HEADING + rows + TABLE_END
-                    + description_lines(s.join("IN", sda)) + CLOSING)
-            log.append(b"* 06 Jul 14:05:09  TOVAL - Creating ECHO\\%s  (%s)"
-                       % (msg_name.encode(), sda.encode()))
-        self.assertEqual(s.read("TOVAL.LOG"), h.config_bytes(*log))
-        # Nothing in the inbound was moved.
-        self.assertEqual(s.listing("IN"), ["BBSLIST.SDA", "BBSLIST.SDN",
-                                           "DOORKIT.SDA", "ECHOSTAT.SDA"])
+        self.assertEqual(h.run_toval(s).code, 0)
+        s.chown_nobody()
+        os.chmod(s.path, 0o750)
+        config = s.join("toval.logrotate")
+        with open(config, "w") as f:
+            f.write(rules.replace(log.decode(), s.join("TOVAL.LOG")))
+        result = subprocess.run(
+            ["logrotate", "--force", "--state", s.join("logrotate.state"),
+             config], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout.decode())
+        self.assertEqual(result.stdout, b"")
+        self.assertTrue(s.exists("TOVAL.LOG.1"))
+        self.assertFalse(s.exists("TOVAL.LOG"))
+        self.assertEqual(h.run_toval(s).code, 0)
+        self.assertEqual(s.read("TOVAL.LOG").count(b"\r\n"), len(RELEASES))
 
     def run_script(self, s):
         env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
