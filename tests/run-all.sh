@@ -10,7 +10,7 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y cmake g++ clang googletest libgtest-dev faketime \
   libfaketime attr python3 crashmail binkd libclang-rt-14-dev \
-  groff-base man-db dpkg-dev file binutils strace
+  groff-base man-db dpkg-dev file binutils strace lintian logrotate
 
 jobs=$(nproc)
 

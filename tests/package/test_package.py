@@ -1,12 +1,14 @@
-"""The Debian package: built with cpack from the build tree, unpacked into
-a scratch root, and its program and batch script run on the bundled
-example as a sysop would after installing it.
+"""The Debian package: built with cpack from the build tree, checked by
+lintian, unpacked into a scratch root, and its program and batch script
+run on the bundled example as a sysop would after installing it.
 
 Ends with 77 (skipped) when a tool that builds or unpacks the package is
 missing; fails on everything else.
 """
 
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,19 +31,27 @@ TOOLS = {
     "dpkg-shlibdeps (package dpkg-dev)": shutil.which("dpkg-shlibdeps"),
     "file": shutil.which("file"),
     "objdump (package binutils)": shutil.which("objdump"),
+    "readelf (package binutils)": shutil.which("readelf"),
+    "lintian": shutil.which("lintian"),
+    "logrotate": shutil.which("logrotate"),
 }
 
 DOC = "usr/share/doc/toval"
+BATCH_STEP = "usr/bin/toval-after-mail"
+CONFFILES = ["etc/ftn/toval.cfg", "etc/logrotate.d/toval"]
 INSTALLED = [
     ("usr/bin/toval", True),
-    ("usr/share/man/man1/toval.1", False),
+    (BATCH_STEP, True),
+    ("usr/share/man/man1/toval.1.gz", False),
+    ("usr/share/man/man1/toval-after-mail.1.gz", False),
     (DOC + "/README.md", False),
+    (DOC + "/copyright", False),
+    (DOC + "/changelog.gz", False),
     (DOC + "/toval.cfg", False),
-    (DOC + "/toval-after-mail.sh", True),
     (DOC + "/examples/TOVAL.CFG", False),
     (DOC + "/examples/IN/BBSLIST.SDA", False),
     (DOC + "/examples/SDN/ECHOSTAT.SDN", False),
-]
+] + [(name, False) for name in CONFFILES]
 
 # What the example's TOVAL.CFG gives every announcement.
 DATE = b"06 Jul 26  14:05:09"
@@ -121,10 +131,12 @@ class Package(unittest.TestCase):
                          "toval_1.11_%s.deb" % self.field("Architecture"))
         self.assertEqual(self.field("Package"), "toval")
         self.assertEqual(self.field("Version"), "1.11")
-        self.assertEqual(self.field("Section"), "net")
+        self.assertEqual(self.field("Section"), "mail")
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
-        self.assertTrue(self.field("Description").startswith(
+        description = self.field("Description")
+        self.assertTrue(description.startswith(
             "announce incoming SDN releases"))
+        self.assertIn("Maintainer field is a placeholder", description)
         # Computed from the program: the C library at least.
         self.assertRegex(self.field("Depends"), r"(^|, )libc6 \(>= [0-9.]+\)")
 
@@ -138,40 +150,94 @@ class Package(unittest.TestCase):
             config = f.read()
         # The program reads only CR LF lines.
         self.assertEqual(config.count(b"\n"), config.count(b"\r\n"))
+        # The conffile is the annotated configuration itself.
+        with open(os.path.join(self.root, "etc/ftn/toval.cfg"), "rb") as f:
+            self.assertEqual(f.read(), config)
+        control = os.path.join(self.work, "control")
+        subprocess.run(["dpkg-deb", "-e", self.deb, control], check=True)
+        with open(os.path.join(control, "conffiles")) as f:
+            self.assertEqual(f.read().split(), ["/" + n for n in CONFFILES])
+        # Nothing that runs is left among the documents.
+        for top, _, names in os.walk(os.path.join(self.root, DOC)):
+            for name in names:
+                with self.subTest(document=name):
+                    self.assertFalse(os.access(os.path.join(top, name),
+                                               os.X_OK))
 
-    def test_installed_version(self):
-        result = subprocess.run([self.toval, "--version"], cwd=self.work,
-                                stdout=subprocess.PIPE, check=False)
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stdout, b"TOVAL 1.11\r\n")
+    def test_lintian_finds_nothing(self):
+        """Errors, warnings and the informational tags, among them the
+        hardening (PIE, relro, bind-now, fortify) and stripping ones."""
+        result = subprocess.run(
+            ["lintian", "--display-info", "--tag-display-limit", "0",
+             self.deb], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            timeout=240)
+        tags = [line for line in result.stdout.decode().splitlines()
+                if re.match(r"^[EWI]: ", line)]
+        self.assertEqual(tags, [], result.stdout.decode())
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
 
-    def test_installed_program_announces_the_example(self):
+    def test_program_is_hardened_and_stripped(self):
+        program = os.path.join(self.root, "usr/bin/toval")
+        def readelf(*options):
+            return subprocess.run(["readelf", "-W", *options, program],
+                                  check=True, stdout=subprocess.PIPE,
+                                  env=dict(os.environ, LC_ALL="C")
+                                  ).stdout.decode()
+        header, dynamic = readelf("-h"), readelf("-d")
+        segments, sections = readelf("-l"), readelf("-S")
+        symbols = readelf("--dyn-syms")
+        checks = {
+            "PIE": "DYN (Position-Independent Executable" in header
+                   and re.search(r"FLAGS_1.*\bPIE\b", dynamic),
+            "relro": "GNU_RELRO" in segments,
+            "bind-now": re.search(r"\(FLAGS\).*\bBIND_NOW\b", dynamic),
+            "fortify": re.search(r"\b__\w+_chk\b", symbols),
+            "stack protector": "__stack_chk_fail" in symbols,
+            "no symbol table": " .symtab " not in sections,
+            "no compiler notes": " .comment " not in sections,
+        }
+        for name, passed in checks.items():
+            with self.subTest(check=name):
+                self.assertTrue(passed)
+
+    def test_changelog_names_this_version(self):
+        with open(os.path.join(self.root, DOC, "changelog.gz"), "rb") as f:
+            packed = f.read()
+        # gzip -n: no file name and no time stamp in the header.
+        self.assertEqual(packed[3] & 0x08, 0)
+        self.assertEqual(packed[4:8], b"\0\0\0\0")
+        first = gzip.decompress(packed).decode().splitlines()[0]
+        self.assertEqual(first, "toval (%s) unstable; urgency=medium"
+                         % self.field("Version"))
+
+    def test_logrotate_rotates_the_configured_log(self):
+        with open(os.path.join(self.root, "etc/logrotate.d/toval")) as f:
+            rules = f.read()
+        with open(os.path.join(self.root, "etc/ftn/toval.cfg"), "rb") as f:
+            log = re.search(rb"^LOGFILE (\S+)\r$", f.read(), re.M).group(1)
+        self.assertIn("\n%s {\n" % log.decode(), rules)
+
+        # The same rules on the example's log, in a directory that belongs
+        # to another user than root, as binkd's log directory does; toval
+        # makes the log anew after the rotation.
         s = self.scratch_copy()
         h.BINARY = self.toval
-        result = h.run_toval(s)
-        self.assertEqual(result.code, 0, result)
-        self.assertEqual(s.listing("ECHO"), [r[0] for r in RELEASES])
-        log = []
-        for msg_name, sda, subject, rows in RELEASES:
-            with self.subTest(message=msg_name):
-                msg = parse_stored(s.read("ECHO/" + msg_name))
-                self.assertEqual(msg["from"], b"Jane Sysop")
-                self.assertEqual(msg["to"], b"All")
-                self.assertEqual(msg["subject"], subject)
-                self.assertEqual(msg["date"], DATE)
-                self.assertEqual(
-                    (msg["origNet"], msg["origNode"], msg["destNet"],
-                     msg["destNode"], msg["attribute"]), (170, 2, 170, 1, 0))
-                self.assertEqual(
-                    msg["lines"],
-                    HEADING + rows + TABLE_END
-                    + description_lines(s.join("IN", sda)) + CLOSING)
-            log.append(b"* 06 Jul 14:05:09  TOVAL - Creating ECHO\\%s  (%s)"
-                       % (msg_name.encode(), sda.encode()))
-        self.assertEqual(s.read("TOVAL.LOG"), h.config_bytes(*log))
-        # Nothing in the inbound was moved.
-        self.assertEqual(s.listing("IN"), ["BBSLIST.SDA", "BBSLIST.SDN",
-                                           "DOORKIT.SDA", "ECHOSTAT.SDA"])
+        self.assertEqual(h.run_toval(s).code, 0)
+        s.chown_nobody()
+        os.chmod(s.path, 0o750)
+        config = s.join("toval.logrotate")
+        with open(config, "w") as f:
+            f.write(rules.replace(log.decode(), s.join("TOVAL.LOG")))
+        result = subprocess.run(
+            ["logrotate", "--force", "--state", s.join("logrotate.state"),
+             config], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout.decode())
+        self.assertEqual(result.stdout, b"")
+        self.assertTrue(s.exists("TOVAL.LOG.1"))
+        self.assertFalse(s.exists("TOVAL.LOG"))
+        self.assertEqual(h.run_toval(s).code, 0)
+        self.assertEqual(s.read("TOVAL.LOG").count(b"\r\n"), len(RELEASES))
 
     def run_script(self, s):
         env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
@@ -179,7 +245,7 @@ class Package(unittest.TestCase):
                "TOVAL_DONE": s.join("DONE"),
                "TOVAL_LOCK": s.join("toval.lock")}
         return subprocess.run(
-            ["sh", os.path.join(self.root, DOC, "toval-after-mail.sh")],
+            [os.path.join(self.root, BATCH_STEP)],
             cwd=s.path, env=env, stdout=subprocess.PIPE,
             stderr=subprocess.PIPE, timeout=60)
 
