@@ -216,7 +216,7 @@ void FinishPacket(RunState& state) {
   OutputFile& out = state.output;
   BufferedWrite(out, kTerminator, kFinishPlace);
   FlushOutput(out, kFinishPlace);
-  CheckIo(run_storage::SyncWritten(state), kFinishPlace);
+  CheckIo(run_storage::SyncUnnamed(state), kFinishPlace);
   CheckIo(NamePacket(state), kFinishPlace);
 }
 
@@ -226,7 +226,7 @@ void SavePacketOnEarlyEnd(RunState& state) {
   // A packet without one whole message is no packet at all; one whose
   // bytes cannot be made durable is not shown either.
   if (state.output.written == 0 ||
-      run_storage::SyncWritten(state) != platform::kOk) {
+      run_storage::SyncUnnamed(state) != platform::kOk) {
     DiscardPacket(state);
     return;
   }

@@ -237,7 +237,7 @@ void PublishStoredMessages(RunState& state) {
   std::vector<PendingMessage>& pending = state.pending_messages;
   if (pending.empty()) return;
   // A name never shows a message whose bytes could still be lost.
-  CheckIo(run_storage::SyncWritten(state), kPlace);
+  CheckIo(run_storage::SyncUnnamed(state), kPlace);
   while (!pending.empty()) {
     try {
       Publish(state, pending.front());

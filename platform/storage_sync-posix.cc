@@ -44,60 +44,33 @@ int SyncOne(const std::string& native) {
   return result;
 }
 
-// The way without a whole-file-system sync: everything one by one.
-int SyncEach(const std::vector<std::string>& natives,
-             const std::vector<File*>& open_files) {
-  for (File* file : open_files) {
-    if (file->is_open()) {
-      const int result = SyncFile(*file);
-      if (result != kOk) return result;
-    }
+// Syncs `native` unless it was synced already by this call.
+int SyncOnce(const std::string& native, std::vector<std::string>& synced) {
+  if (std::find(synced.begin(), synced.end(), native) != synced.end()) {
+    return kOk;
   }
-  for (const std::string& native : natives) {
-    int result = SyncOne(native);
-    if (result == kOk) result = SyncOne(DirectoryOf(native));
-    if (result != kOk) return result;
-  }
-  return kOk;
+  synced.push_back(native);
+  return SyncOne(native);
 }
 
 }  // namespace
 
+// Each file by itself rather than the whole file system at once: a sync of
+// the file system would wait for every other program's writes too, a
+// mailer's transfer under way among them.
 int SyncStorage(const std::vector<std::string>& paths,
                 const std::vector<File*>& open_files) {
-  std::vector<std::string> natives;
-  for (const std::string& path : paths) {
-    natives.push_back(path.empty() ? std::string(".")
-                                   : posix::NativePath(path));
-  }
-  std::vector<dev_t> synced;
-  for (const std::string& native : natives) {
-    const int fd =
-        open(DirectoryOf(native).c_str(), kOpenFlags | O_DIRECTORY);
-    if (fd < 0) continue;
-    struct stat status;
-    bool done = fstat(fd, &status) == 0 &&
-                std::find(synced.begin(), synced.end(), status.st_dev) !=
-                    synced.end();
-    int result = kOk;
-    if (!done && syncfs(fd) != 0) {
-      result = errno == ENOSYS ? kUnsupported : WriteError();
-    }
-    close(fd);
-    if (result == kUnsupported) return SyncEach(natives, open_files);
-    if (result != kOk) return result;
-    if (!done) synced.push_back(status.st_dev);
-  }
-  // Open files elsewhere than on those file systems are synced alone.
   for (File* file : open_files) {
-    struct stat status;
-    if (!file->is_open() ||
-        fstat(static_cast<int>(file->handle), &status) != 0 ||
-        std::find(synced.begin(), synced.end(), status.st_dev) !=
-            synced.end()) {
-      continue;
-    }
+    if (!file->is_open()) continue;
     const int result = SyncFile(*file);
+    if (result != kOk) return result;
+  }
+  std::vector<std::string> synced;
+  for (const std::string& path : paths) {
+    const std::string native =
+        path.empty() ? std::string(".") : posix::NativePath(path);
+    int result = SyncOnce(native, synced);
+    if (result == kOk) result = SyncOnce(DirectoryOf(native), synced);
     if (result != kOk) return result;
   }
   return kOk;

@@ -121,7 +121,7 @@ void EndEarly(RunState& state, const std::string& why, int code) {
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
-  run_storage::SyncWritten(state);  // as much as can still be kept
+  run_storage::SyncChanged(state);  // as much as can still be kept
 }
 
 int RunToExitCode(RunState& state) {

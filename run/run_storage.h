@@ -5,14 +5,18 @@
 
 namespace toval::run_storage {
 
-// Makes durable everything the run has written so far: the data of its
-// files, open ones without a name included, and the entries of the
-// directories it changed. Gives 0 or the DOS error number.
-int SyncWritten(RunState& state);
+// Makes durable the data of the files that wait for their names (the
+// stored messages, the packet): a name must never show data that a power
+// loss could still take. Gives 0 or the DOS error number.
+int SyncUnnamed(RunState& state);
+
+// Makes durable the files and directory entries the run changed: the
+// names it gave, the log, the serial record. Gives 0 or the DOS error
+// number; a run that changed nothing has nothing to sync.
+int SyncChanged(RunState& state);
 
 // The run's last step before it reports success: IoFailure at "FinishRun"
-// when what it wrote cannot be made durable. A run that wrote nothing
-// has nothing to sync.
+// when what it changed cannot be made durable.
 void FinishRun(RunState& state);
 
 }  // namespace toval::run_storage

@@ -159,7 +159,7 @@ class CallOrder(unittest.TestCase):
         log = s.join("TRACE.TXT")
         command, env, cwd = h._toval_command(s, (), h.DEFAULT_CLOCK, None,
                                              None, False, ())
-        calls = ("write,pwrite64,writev,close,linkat,link,rename,renameat,"
+        calls = ("openat,write,pwrite64,writev,linkat,link,rename,renameat,"
                  "renameat2,syncfs,fsync,fdatasync,sync,exit_group")
         proc = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
                                "trace=" + calls] + command, cwd=cwd, env=env,
@@ -167,42 +167,55 @@ class CallOrder(unittest.TestCase):
                               timeout=h.TIMEOUT)
         self.assertEqual(proc.returncode, 0, proc)
         with open(log) as f:
-            return [m.groups() for m in map(SYSCALL.match, f) if m]
+            return [m.groups() for m in map(SYSCALL.match, f) if m], s.path
 
-    def check(self, calls):
-        """Follows which data is not yet durable: each descriptor written
-        since its own sync or the last sync of the file system, and what
-        was written through descriptors closed since. Gives the number of
-        names given to messages and packets."""
-        dirty = set()
-        closed_dirty = False
-        new_entries = False
+    def check(self, calls, root="/"):
+        """Follows what is not yet durable: the data written to each file
+        (known by its path, or by its descriptor while it has no name)
+        until a sync of that file, and the entries made in each directory
+        until a sync of the directory. Gives the number of names given to
+        messages and packets."""
+        files = {}  # descriptor -> what it writes to
+        dirty = set()  # files with data not yet synced
+        entries = set()  # directories with entries not yet synced
         published = 0
         for _, name, args, result in calls:
             first = args.split(",", 1)[0]
-            if name in ("write", "pwrite64", "writev"):
-                if int(first) > 2:
-                    dirty.add(int(first))
-            elif name == "close":
-                if int(first) in dirty:
-                    dirty.discard(int(first))
-                    closed_dirty = True
+            if name == "openat" and result.lstrip("-").isdigit() \
+                    and int(result) >= 0:
+                path = re.search(r'"([^"]*)"', args).group(1)
+                if not path.startswith(root):
+                    continue  # the clock library's own files
+                if "O_TMPFILE" in args:
+                    files[int(result)] = "unnamed %s in %s" % (result, path)
+                else:
+                    files[int(result)] = path
+                    if "O_CREAT" in args:
+                        entries.add(os.path.dirname(path))
+            elif name in ("write", "pwrite64", "writev"):
+                if int(first) in files:
+                    dirty.add(files[int(first)])
             elif name in ("fsync", "fdatasync") and result == "0":
-                dirty.discard(int(first))
+                synced = files.get(int(first))
+                dirty.discard(synced)
+                entries.discard(synced)
             elif name in ("syncfs", "sync") and result == "0":
                 dirty.clear()
-                closed_dirty = new_entries = False
+                entries.clear()
             elif name in ("linkat", "link", "rename", "renameat", "renameat2"):
-                if not PUBLISHED.search(args) or result != "0":
+                if result != "0":
                     continue
-                source = re.search(r'"/proc/self/fd/(\d+)"', args)
-                self.assertIsNotNone(source, args)  # made without a name
-                self.assertNotIn(int(source.group(1)), dirty,
-                                 "%s(%s) before a sync" % (name, args))
-                published += 1
-                new_entries = True
+                paths = re.findall(r'"([^"]*)"', args)
+                source, target = paths[0], paths[-1]
+                fd = re.fullmatch(r"/proc/self/fd/(\d+)", source)
+                data = files.get(int(fd.group(1))) if fd else source
+                if PUBLISHED.search('"%s"' % target):
+                    self.assertNotIn(data, dirty,
+                                     "%s(%s) before a sync" % (name, args))
+                    published += 1
+                entries.add(os.path.dirname(target))
             elif name == "exit_group":
-                self.assertFalse(dirty or closed_dirty or new_entries,
+                self.assertFalse(dirty | entries,
                                  "the run ended before its last sync")
         return published
 
@@ -210,23 +223,29 @@ class CallOrder(unittest.TestCase):
         for packet, kludges, names in ((False, False, 3), (False, True, 3),
                                        (True, False, 1), (True, True, 1)):
             with self.subTest(packet=packet, kludges=kludges):
-                calls = self.trace(packet, kludges)
-                self.assertEqual(self.check(calls), names)
+                calls, root = self.trace(packet, kludges)
+                self.assertEqual(self.check(calls, root), names)
                 self.assertEqual(calls[-1][1], "exit_group")
 
     def test_the_check_itself_catches_a_late_sync(self):
-        # A trace in which the name comes before the sync of the data.
+        unnamed = ("1", "openat", 'AT_FDCWD, "/t", O_RDWR|O_TMPFILE, 0666',
+                   "3")
+        write = ("1", "write", '3, "x", 1', "1")
+        sync = ("1", "fsync", "3", "0")
         link = ("1", "linkat", 'AT_FDCWD, "/proc/self/fd/3", AT_FDCWD, '
                 '"/t/2.MSG", AT_SYMLINK_FOLLOW', "0")
-        write = ("1", "write", '3, "x", 1', "1")
-        log = ("1", "write", '4, "line", 4', "4")
-        sync = ("1", "syncfs", "5", "0")
+        directory = ("1", "openat", 'AT_FDCWD, "/t", O_RDONLY', "4")
+        sync_directory = ("1", "fsync", "4", "0")
+        log = ("1", "openat", 'AT_FDCWD, "/l/LOG", O_RDWR|O_APPEND', "5")
+        log_line = ("1", "write", '5, "line", 4', "4")
         end = ("1", "exit_group", "0", "?")
-        self.assertEqual(self.check([write, sync, link, sync, end]), 1)
-        for calls in ([write, link, sync, end],         # name before data
-                      [write, sync, link, end],         # entry not synced
-                      [write, sync, link, sync, log, ("1", "close", "4", "0"),
-                       end]):                           # log not synced
+        self.assertEqual(self.check([unnamed, write, sync, link, directory,
+                                     sync_directory, end]), 1)
+        for calls in ([unnamed, write, link, sync, directory, sync_directory,
+                       end],                                   # name first
+                      [unnamed, write, sync, link, end],       # entry not synced
+                      [unnamed, write, sync, link, directory, sync_directory,
+                       log, log_line, end]):                   # log not synced
             with self.assertRaises(AssertionError):
                 self.check(calls)
 
