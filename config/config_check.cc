@@ -1,6 +1,8 @@
 #include "config/config_check.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "config/verified_mark.h"
 #include "platform/file.h"
@@ -12,47 +14,63 @@
 namespace toval::config {
 namespace {
 
+constexpr char kPacketRuleMessage[] =
+    "AREA and/or ORIGIN not found with PACKET enabled.";
+
 // The log file must be writable later, so it is opened or created now; an
 // existing one is only opened, never emptied.
-bool ProbeFile(const Text& path) {
+bool ProbeFile(const Text& path, Probing probing) {
   if (text::TextPosition(".", path) == 0) return false;
   platform::File file;
-  const int opened = dos_path::FileExists(path)
-                         ? platform::OpenRead(path.view(), file)
-                         : platform::CreateForAppend(path.view(), file);
+  int opened = 0;
+  if (dos_path::FileExists(path)) {
+    opened = platform::OpenRead(path.view(), file);
+  } else if (probing == Probing::kLookOnly) {
+    return platform::ProbeCreate(path.view()) == 0;
+  } else {
+    opened = platform::CreateForAppend(path.view(), file);
+  }
   if (opened != 0) return false;
   return platform::CloseFile(file) == 0;
 }
 
+// Packets cannot be addressed to an area without both lines, so this holds
+// even for a configuration that passed the check before.
+bool PassesPacketRule(const Settings& s) {
+  return !s.PacketMode || (s.HaveArea && s.HaveOrigin);
+}
+
 struct ValueCheck {
-  bool (*passes)(const Settings&);
+  bool (*passes)(const Settings&, Probing);
   const char* message;
 };
 
 // In this order; the first value that fails is the one reported.
 constexpr std::array<ValueCheck, 9> kValueChecks{{
-    {[](const Settings& s) { return !s.SysopName.empty(); },
+    {[](const Settings& s, Probing) { return !s.SysopName.empty(); },
      "SYSOP not defined in Config File"},
-    {[](const Settings& s) { return s.Net != 0; },
+    {[](const Settings& s, Probing) { return s.Net != 0; },
      "Invalid NET specified in Config File"},
-    {[](const Settings& s) { return s.NextNet != 0; },
+    {[](const Settings& s, Probing) { return s.NextNet != 0; },
      "Invalid NEXTNET specified in Config File"},
     // Zones count from 1; a negative one could never be addressed.
-    {[](const Settings& s) { return !s.HaveZone || s.Zone > 0; },
+    {[](const Settings& s, Probing) { return !s.HaveZone || s.Zone > 0; },
      "Invalid ZONE specified in Config File"},
-    {[](const Settings& s) { return !s.Kludges || s.HaveZone; },
+    {[](const Settings& s, Probing) { return !s.Kludges || s.HaveZone; },
      "KLUDGES needs ZONE in Config File"},
-    {[](const Settings& s) { return ProbePath(PathKind::kFile, s.LogFile); },
+    {[](const Settings& s, Probing p) {
+       return ProbePath(PathKind::kFile, s.LogFile, p);
+     },
      "Invalid LOGFILE specified in Config File"},
-    {[](const Settings& s) {
+    {[](const Settings& s, Probing) {
        return ProbePath(PathKind::kDirectory, s.OutputDir);
      },
      "Invalid OUTPUT specified in Config File"},
-    {[](const Settings& s) {
+    {[](const Settings& s, Probing) {
        return ProbePath(PathKind::kDirectory, s.InboundDir);
      },
      "Invalid INBOUND specified in Config File"},
-    {[](const Settings& s) {
+    {[](const Settings& s, Probing) {
        return ProbePath(PathKind::kDirectory, s.SdnDir);
      },
      "Invalid SDN_DIR specified in Config File"},
@@ -60,25 +78,37 @@ constexpr std::array<ValueCheck, 9> kValueChecks{{
 
 }  // namespace
 
-bool ProbePath(PathKind kind, const Text& path) {
-  if (kind == PathKind::kFile) return ProbeFile(path);
+bool ProbePath(PathKind kind, const Text& path, Probing probing) {
+  if (kind == PathKind::kFile) return ProbeFile(path, probing);
   return dos_path::FileExists(path);
+}
+
+std::vector<std::string> FailedChecks(const Settings& settings) {
+  std::vector<std::string> failed;
+  if (!PassesPacketRule(settings)) failed.emplace_back(kPacketRuleMessage);
+  for (const ValueCheck& check : kValueChecks) {
+    if (!check.passes(settings, Probing::kLookOnly)) {
+      failed.emplace_back(check.message);
+    }
+  }
+  return failed;
 }
 
 void CheckConfig(RunState& state) {
   const Settings& settings = state.settings;
-  // Packets cannot be addressed to an area without both lines, so this holds
-  // even for a configuration that passed the check before.
-  if (settings.PacketMode && !(settings.HaveArea && settings.HaveOrigin)) {
-    fatal_report::FatalError(
-        state, "AREA and/or ORIGIN not found with PACKET enabled.");
+  if (!PassesPacketRule(settings)) {
+    fatal_report::FatalError(state, kPacketRuleMessage);
   }
   if (!CheckPending(state)) return;
 
   console::WriteLine(
       "       Config File updated, Verifying information.....");
+  // The first value that fails ends the run, before a later probe could
+  // create the log file.
   for (const ValueCheck& check : kValueChecks) {
-    if (!check.passes(settings)) fatal_report::FatalError(state, check.message);
+    if (!check.passes(settings, Probing::kCreate)) {
+      fatal_report::FatalError(state, check.message);
+    }
   }
 }
 

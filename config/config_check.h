@@ -1,16 +1,30 @@
 // The check of the configuration values.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "run/run_state.h"
 
 namespace toval::config {
 
 enum class PathKind { kFile, kDirectory };
 
+// What a probe may leave behind: a run creates the missing log file empty,
+// which its check leaves as its one trace; --check only asks whether the
+// file could be created.
+enum class Probing { kCreate, kLookOnly };
+
 // True when the path can serve as its kind: a file path holds a "." and can
-// be opened or created (it is created empty when missing); a directory path
-// names an existing entry.
-bool ProbePath(PathKind kind, const Text& path);
+// be opened or created (created empty when missing, unless only looking); a
+// directory path names an existing entry.
+bool ProbePath(PathKind kind, const Text& path,
+               Probing probing = Probing::kCreate);
+
+// The message of every check that the settings fail, in the order a run
+// checks them, the PACKET rule first; empty when they pass. Creates
+// nothing.
+std::vector<std::string> FailedChecks(const Settings& settings);
 
 // The PACKET rule on every run, then the values in order when the mark is
 // missing. Returns only when the configuration is acceptable.

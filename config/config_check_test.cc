@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -24,20 +27,43 @@ struct ProbeCase {
 
 class ProbePathTest : public ::testing::TestWithParam<ProbeCase> {};
 
-TEST_P(ProbePathTest, PassesOnlyUsablePaths) {
-  const ProbeCase& c = GetParam();
-  ScratchDir dir;
-  const std::string old_content = "old\r\n";
-  dir.WriteFile("OLD.LOG", old_content);
+constexpr char kOldContent[] = "old\r\n";
+
+// The scratch directory every probe case starts from.
+void MakeProbeScene(const ScratchDir& dir) {
+  dir.WriteFile("OLD.LOG", kOldContent);
   dir.MakeDir("SUB");
   dir.MakeDir("LOGS.DIR");
+}
 
-  EXPECT_EQ(ProbePath(c.kind, Text(dir.path() + "\\" + c.path)), c.passes);
-
-  std::string name = c.path;
+std::string SlashName(const char* dos_path) {
+  std::string name = dos_path;
   for (char& ch : name) {
     if (ch == '\\') ch = '/';
   }
+  return name;
+}
+
+// Every path below the directory, in order.
+std::vector<std::string> EntriesBelow(const ScratchDir& dir) {
+  std::vector<std::string> entries;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir.path())) {
+    entries.push_back(entry.path().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST_P(ProbePathTest, PassesOnlyUsablePaths) {
+  const ProbeCase& c = GetParam();
+  ScratchDir dir;
+  MakeProbeScene(dir);
+
+  EXPECT_EQ(ProbePath(c.kind, Text(dir.path() + "\\" + c.path)), c.passes);
+
+  const std::string name = SlashName(c.path);
+  const std::string old_content = kOldContent;
   switch (c.after) {
     case After::kAbsent:
       EXPECT_FALSE(dir.Exists(name));
@@ -56,6 +82,22 @@ TEST_P(ProbePathTest, PassesOnlyUsablePaths) {
       EXPECT_TRUE(dir.Exists(name));
       break;
   }
+}
+
+// Only looking gives the same answer and leaves everything as it was.
+TEST_P(ProbePathTest, LookingOnlyGivesTheSameAnswerAndMakesNothing) {
+  const ProbeCase& c = GetParam();
+  ScratchDir dir;
+  MakeProbeScene(dir);
+
+  const std::vector<std::string> before = EntriesBelow(dir);
+
+  EXPECT_EQ(ProbePath(c.kind, Text(dir.path() + "\\" + c.path),
+                      Probing::kLookOnly),
+            c.passes);
+
+  EXPECT_EQ(EntriesBelow(dir), before);
+  EXPECT_EQ(dir.ReadFile("OLD.LOG"), kOldContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,6 +127,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProbeCase>& info) {
       return std::string(info.param.name);
     });
+
+// --check hears of every failure, in the run's order, and creates nothing.
+TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
+  ScratchDir dir;
+  dir.MakeDir("IN");
+  const auto good = [&dir] {
+    Settings s;
+    s.SysopName = "Ada Lovelace";
+    s.Net = 170;
+    s.NextNet = 170;
+    s.LogFile = Text(dir.path() + "\\NEW.LOG");
+    s.OutputDir = s.InboundDir = s.SdnDir = Text(dir.path() + "\\IN");
+    return s;
+  };
+  struct Case {
+    const char* name;
+    void (*change)(Settings&);
+    std::vector<std::string> failed;
+  };
+  const Case cases[] = {
+      {"good", [](Settings&) {}, {}},
+      {"packet without origin",
+       [](Settings& s) {
+         s.PacketMode = true;
+         s.HaveArea = true;
+       },
+       {"AREA and/or ORIGIN not found with PACKET enabled."}},
+      {"several",
+       [](Settings& s) {
+         s.PacketMode = true;
+         s.SysopName.Clear();
+         s.NextNet = 0;
+         s.Kludges = true;
+         s.SdnDir.Clear();
+       },
+       {"AREA and/or ORIGIN not found with PACKET enabled.",
+        "SYSOP not defined in Config File",
+        "Invalid NEXTNET specified in Config File",
+        "KLUDGES needs ZONE in Config File",
+        "Invalid SDN_DIR specified in Config File"}},
+      {"log file nowhere",
+       [](Settings& s) { s.LogFile = "/nonexistent/TOVAL.LOG"; },
+       {"Invalid LOGFILE specified in Config File"}},
+  };
+  for (const Case& c : cases) {
+    Settings settings = good();
+    c.change(settings);
+    EXPECT_EQ(FailedChecks(settings), c.failed) << c.name;
+    EXPECT_FALSE(dir.Exists("NEW.LOG")) << c.name;
+  }
+}
 
 TEST(ProbeEmptyPathTest, PassesAsNeitherKind) {
   EXPECT_FALSE(ProbePath(PathKind::kFile, Text("")));

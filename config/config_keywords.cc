@@ -1,5 +1,6 @@
 #include "config/config_keywords.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -30,7 +31,9 @@ struct KeywordRule {
   bool Settings::*flag;
 };
 
-constexpr std::array<KeywordRule, 16> kKeywords{{
+// Sized by its rows: a row left over would be an empty keyword that every
+// empty line matches, storing through a null field.
+constexpr auto kKeywords = std::to_array<KeywordRule>({
     {"SYSOP", &Settings::SysopName, nullptr, ValueForm::kWords2And3,
      Conversion::kNone, nullptr},
     {"NET", nullptr, &Settings::Net, ValueForm::kWord2, Conversion::kTextInt,
@@ -62,9 +65,9 @@ constexpr std::array<KeywordRule, 16> kKeywords{{
      &Settings::Kludges},
     {"LOWERCASE", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::LowerCase},
-}};
+});
 
-constexpr std::string_view kCommentKeyword = ";";
+constexpr char kCommentMark = ';';
 
 Text ValueOf(ValueForm form, const Text& line) {
   const std::uint8_t words = text::WordCount(line);
@@ -82,18 +85,70 @@ Text ValueOf(ValueForm form, const Text& line) {
   return Text();
 }
 
-void Apply(const KeywordRule& rule, Settings& settings, const Text& line) {
+// Stores the line's value into the rule's field and tells what was stored.
+LineEffect Apply(const KeywordRule& rule, Settings& settings,
+                 const Text& line) {
+  LineEffect effect;
+  effect.outcome = LineOutcome::kStored;
+  effect.keyword = rule.keyword;
   if (rule.form != ValueForm::kNothing) {
     const Text value = ValueOf(rule.form, line);
     if (rule.conversion == Conversion::kTextInt) {
       settings.*rule.number = text::TextInt(value);
-    } else if (rule.conversion == Conversion::kUpperText) {
-      settings.*rule.text = text::UpperText(value);
+      effect.kind = ValueKind::kNumber;
+      effect.number = settings.*rule.number;
+      if (!text::IsNumberText(value)) {
+        effect.outcome = LineOutcome::kNotANumber;
+        effect.written = value;
+      }
     } else {
-      settings.*rule.text = value;
+      settings.*rule.text = rule.conversion == Conversion::kUpperText
+                                ? text::UpperText(value)
+                                : value;
+      effect.kind = ValueKind::kText;
+      effect.text = settings.*rule.text;
     }
   }
   if (rule.flag != nullptr) settings.*rule.flag = true;
+  return effect;
+}
+
+const KeywordRule* RuleOf(std::string_view keyword) {
+  for (const KeywordRule& rule : kKeywords) {
+    if (keyword == rule.keyword) return &rule;
+  }
+  return nullptr;
+}
+
+// The keyword that tabs around it join into the first word (a tab does not
+// separate words), or nullptr when the first word holds no tab or the
+// piece before its first tab, leading tabs aside, is no keyword.
+const KeywordRule* RuleBesideTab(std::string_view word) {
+  if (word.find('\t') == std::string_view::npos) return nullptr;
+  word.remove_prefix(std::min(word.find_first_not_of('\t'), word.size()));
+  return RuleOf(word.substr(0, word.find('\t')));
+}
+
+// Why a first word that is no keyword missed one: a keyword that a tab
+// joins to its value, a keyword alone with blanks behind it, or a word
+// that is no keyword at all.
+LineEffect Unrecognised(const Text& keyword, const Text& line) {
+  LineEffect effect;
+  const std::string_view word = keyword.view();
+  const std::string_view unblanked =
+      word.substr(0, word.find_last_not_of(' ') + 1);
+  if (const KeywordRule* rule = RuleBesideTab(word)) {
+    effect.outcome = LineOutcome::kTabBesideKeyword;
+    effect.keyword = rule->keyword;
+  } else if (const KeywordRule* alone = RuleOf(unblanked);
+             alone != nullptr && unblanked.size() < word.size()) {
+    effect.outcome = LineOutcome::kBlanksAfterKeyword;
+    effect.keyword = alone->keyword;
+  } else {
+    effect.outcome = LineOutcome::kUnknownKeyword;
+    effect.written = text::Words(1, 1, line);
+  }
+  return effect;
 }
 
 }  // namespace
@@ -102,15 +157,20 @@ Text KeywordOf(const Text& line) {
   return text::UpperText(text::Words(1, 1, line));
 }
 
-void ApplyConfigLine(Settings& settings, const Text& line) {
+LineEffect ApplyConfigLine(Settings& settings, const Text& line) {
   const Text keyword = KeywordOf(line);
-  if (keyword == kCommentKeyword) return;
-  for (const KeywordRule& rule : kKeywords) {
-    if (keyword == rule.keyword) {
-      Apply(rule, settings, line);
-      return;
-    }
+  LineEffect effect;
+  if (keyword.empty()) return effect;
+  // No keyword starts with ";": ";" alone marks a comment, and ";NET 170"
+  // is a line put out of use; neither changes anything.
+  if (keyword.At(1) == kCommentMark) {
+    effect.outcome = LineOutcome::kComment;
+    return effect;
   }
+  if (const KeywordRule* rule = RuleOf(keyword.view())) {
+    return Apply(*rule, settings, line);
+  }
+  return Unrecognised(keyword, line);
 }
 
 }  // namespace toval::config

@@ -61,6 +61,7 @@ TEST_P(ApplyConfigLineTest, StoresTheValueItsKeywordNames) {
 
 const std::string k100 = std::string(50, 'a') + std::string(50, 'b');
 const std::string k80 = std::string(50, 'a') + std::string(30, 'b');
+const std::string kSysop80 = std::string(40, 'a') + " " + std::string(39, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
     Keywords, ApplyConfigLineTest,
@@ -138,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CommentLine", {"; NET 170"}, ""},
         LineCase{"WordStartingWithSemicolon", {";NET 170"}, ""},
         LineCase{"EmptyAndBlankLines", {"", "     "}, ""},
+        // A blank line matches no keyword, so it stores nowhere: not even
+        // into the last character of a full SYSOP value.
+        LineCase{"BlankLinesLeaveAFullValueWhole", {"SYSOP " + kSysop80, ""},
+                 "SysopName='" + kSysop80 + "'"},
         LineCase{"UnknownKeyword", {"NETWORK 170", "NE 170"}, ""},
 
         // Repeated keywords.
@@ -148,6 +153,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LineCase>& info) {
       return std::string(info.param.name);
     });
+
+// What each line tells of itself: the outcome, the keyword it names and
+// what it stored or how it was written.
+TEST(LineEffectTest, TellsWhatTheLineDid) {
+  struct Case {
+    std::string line;
+    LineOutcome outcome;
+    std::string keyword;
+    std::string shown;  // the text stored, the number stored, or `written`
+  };
+  const Case cases[] = {
+      {"", LineOutcome::kBlank, "", ""},
+      {"    ", LineOutcome::kBlank, "", ""},
+      {"; NET 170", LineOutcome::kComment, "", ""},
+      {"  ;NET 170", LineOutcome::kComment, "", ""},
+      {"sysop Ada Lovelace Byron", LineOutcome::kStored, "SYSOP",
+       "Ada Lovelace"},
+      {"AREANAME sdn", LineOutcome::kStored, "AREANAME", "SDN"},
+      {"ORIGIN " + k100, LineOutcome::kStored, "ORIGIN", k80},
+      {"ORIGIN", LineOutcome::kStored, "ORIGIN", ""},
+      {"NET $AA", LineOutcome::kStored, "NET", "170"},
+      {"NODE -1 ; me", LineOutcome::kStored, "NODE", "-1"},
+      {"ZONE 2", LineOutcome::kStored, "ZONE", "2"},
+      {"PACKET", LineOutcome::kStored, "PACKET", ""},
+      {"Packet ; on", LineOutcome::kStored, "PACKET", ""},
+      {"NET 170 ", LineOutcome::kNotANumber, "NET", "170 "},
+      {"NEXTNET 170x", LineOutcome::kNotANumber, "NEXTNET", "170x"},
+      {"NODE", LineOutcome::kNotANumber, "NODE", ""},
+      {"ZONE two", LineOutcome::kNotANumber, "ZONE", "two"},
+      {"NET\t170", LineOutcome::kTabBesideKeyword, "NET", ""},
+      {"sysop\tAda Lovelace", LineOutcome::kTabBesideKeyword, "SYSOP", ""},
+      {"\tPACKET", LineOutcome::kTabBesideKeyword, "PACKET", ""},
+      {"PACKET\t", LineOutcome::kTabBesideKeyword, "PACKET", ""},
+      {"PACKET  ", LineOutcome::kBlanksAfterKeyword, "PACKET", ""},
+      {"lowercase ", LineOutcome::kBlanksAfterKeyword, "LOWERCASE", ""},
+      {"PAKCET", LineOutcome::kUnknownKeyword, "", "PAKCET"},
+      {"  Network 170", LineOutcome::kUnknownKeyword, "", "Network"},
+      {"X\tNET 170", LineOutcome::kUnknownKeyword, "", "X\tNET"},
+      {"NETWORK ", LineOutcome::kUnknownKeyword, "", "NETWORK "},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    const LineEffect effect = ApplyConfigLine(settings, Text(c.line));
+    EXPECT_EQ(effect.outcome, c.outcome) << c.line;
+    EXPECT_EQ(effect.keyword, c.keyword) << c.line;
+    std::string shown = effect.written.str();
+    if (effect.outcome == LineOutcome::kStored) {
+      shown = effect.kind == ValueKind::kNumber
+                  ? std::to_string(effect.number)
+                  : effect.text.str();
+    }
+    EXPECT_EQ(shown, c.shown) << c.line;
+  }
+}
 
 TEST(KeywordOfTest, GivesTheFirstWordRaised) {
   EXPECT_EQ(KeywordOf(Text("  sysop John Doe")), "SYSOP");

@@ -23,20 +23,36 @@ void FailRead(TextReader& reader, int error) {
   throw IoFailure{error, kPlace};
 }
 
-void ReadKeywordLines(TextReader& reader, Settings& settings) {
+// The note may end the run (a console that takes no more): the file is
+// closed first, as after a failed read.
+void TellNote(TextReader& reader, const LineNote& note, std::uint32_t number,
+              const LineEffect& effect) {
+  try {
+    note(number, effect);
+  } catch (...) {
+    CloseText(reader);
+    throw;
+  }
+}
+
+void ReadKeywordLines(TextReader& reader, Settings& settings,
+                      const LineNote& note) {
   int error = 0;
+  std::uint32_t number = 0;
   while (!EndOfText(reader, error)) {
     Text line;
     error = ReadTextLine(reader, kConfigLineCapacity, line);
     if (error != 0) FailRead(reader, error);
-    ApplyConfigLine(settings, line);
+    const LineEffect effect = ApplyConfigLine(settings, line);
+    ++number;
+    if (note) TellNote(reader, note, number, effect);
   }
   if (error != 0) FailRead(reader, error);
 }
 
 }  // namespace
 
-void ReadConfig(RunState& state) {
+void ReadConfigFile(RunState& state, const LineNote& note) {
   Settings& settings = state.settings;
   ResolveConfigPath(state);
   console::WriteLine("");
@@ -48,7 +64,7 @@ void ReadConfig(RunState& state) {
     fatal_report::FatalError(
         state, "Unable to read ConfigFile: " + settings.ConfigPath);
   }
-  ReadKeywordLines(reader, settings);
+  ReadKeywordLines(reader, settings, note);
   CheckIo(CloseText(reader), kPlace);
 
   // The keyword stored the bare tag; the writers want the whole area line.
@@ -57,6 +73,10 @@ void ReadConfig(RunState& state) {
   } else {
     settings.AreaLine.Clear();
   }
+}
+
+void ReadConfig(RunState& state) {
+  ReadConfigFile(state, nullptr);
   CheckConfig(state);
 }
 

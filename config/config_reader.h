@@ -1,9 +1,22 @@
 // Reading the keyword file into the settings.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "config/config_keywords.h"
 #include "run/run_state.h"
 
 namespace toval::config {
+
+// Told of every line read: its number in the file (from 1) and what it did.
+using LineNote =
+    std::function<void(std::uint32_t number, const LineEffect& effect)>;
+
+// Locates the file, shows which one is read, reads its keyword lines into
+// the settings, telling `note` (when given) of each, and derives the area
+// line. A file that cannot be found or opened ends the run.
+void ReadConfigFile(RunState& state, const LineNote& note);
 
 // Locates, reads and checks the configuration file; every problem ends the
 // run inside it.

@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     Require(line.size() <= kLineCapacity, "line within its capacity");
     Require(line.view().find('\r') == std::string_view::npos,
             "no CR inside a line");
+    Require(line.view().find('\n') == std::string_view::npos,
+            "no LF inside a line");
     Require(line.view().find('\x1a') == std::string_view::npos,
             "no ^Z inside a line");
     Require(++lines <= size, "no more lines than bytes");

@@ -140,6 +140,30 @@ int CreateForAppend(std::string_view path, File& file) {
                     true);
 }
 
+int ProbeCreate(std::string_view path) {
+  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return kPathNotFound;
+  struct stat status;
+  if (lstat(native.c_str(), &status) == 0) {
+    // CreateFile follows no link.
+    if (S_ISLNK(status.st_mode)) return kPathNotFound;
+    return CheckWritable(native);
+  }
+  if (errno != ENOENT) return DosErrorFromNative(errno, Operation::kOpen);
+  const std::size_t slash = native.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : native.substr(0, slash + 1);
+  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return kPathNotFound;
+  }
+  // The system's own answer: permissions, a read-only mount, a sandbox.
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    return DosErrorFromNative(errno, Operation::kOpen);
+  }
+  return kOk;
+}
+
 int OpenAppend(std::string_view path, File& file) {
   const std::string native = posix::NativePath(path);
   if (native.empty()) return kFileNotFound;

@@ -169,6 +169,65 @@ TEST(FilePosixTest, CreateRefusesNamesOutsideTheDosView) {
   }
 }
 
+// The probe tells what the create would give, and makes nothing: run on a
+// fresh directory for each path, then the create itself.
+TEST(FilePosixTest, ProbeCreateForetellsCreate) {
+  struct Case {
+    const char* path;  // relative to the scratch directory
+    int expected;
+  };
+  const Case cases[] = {
+      {"NEW.LOG", kOk},
+      {"sub/new.log", kOk},  // the directory found without regard to case
+      {"OLD.LOG", kOk},      // an existing file may be emptied
+      {"old.log", kOk},
+      {"RO.LOG", kAccessDenied},
+      {"SUB", kAccessDenied},
+      {"NONE/NEW.LOG", kPathNotFound},
+      {"OLD.LOG/NEW.LOG", kPathNotFound},
+      {"LINK.LOG", kPathNotFound},  // a dangling link is not followed
+      {"toval-activity.log", kPathNotFound},
+      {"*.LOG", kPathNotFound},
+      {"SUB/", kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.MakeDir("SUB");
+    dir.WriteFile("OLD.LOG", "kept");
+    chmod(dir.WriteFile("RO.LOG", "read-only").c_str(), 0444);
+    ASSERT_EQ(symlink(dir.Join("GONE.TXT").c_str(),
+                      dir.Join("LINK.LOG").c_str()),
+              0);
+    const std::string path = dir.path() + "/" + c.path;
+    EXPECT_EQ(ProbeCreate(path), c.expected) << c.path;
+    EXPECT_FALSE(dir.Exists("NEW.LOG")) << c.path;
+    EXPECT_FALSE(dir.Exists("SUB/new.log")) << c.path;
+    EXPECT_FALSE(dir.Exists("GONE.TXT")) << c.path;
+    EXPECT_EQ(dir.ReadFile("OLD.LOG"), "kept") << c.path;
+    File file;
+    EXPECT_EQ(CreateFile(path, file), c.expected) << c.path;
+    if (file.is_open()) CloseFile(file);
+  }
+}
+
+// A directory the user may not write to: the probe asks the system, as the
+// create would meet it (root passes both).
+TEST(FilePosixTest, ProbeCreateInADirectoryWithoutWriteRight) {
+  ScratchDir dir;
+  const std::string locked = dir.MakeDir("LOCKED");
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  const std::string path = locked + "/NEW.LOG";
+  const int probed = ProbeCreate(path);
+  EXPECT_FALSE(dir.Exists("LOCKED/NEW.LOG"));
+  File file;
+  EXPECT_EQ(CreateFile(path, file), probed);
+  if (file.is_open()) CloseFile(file);
+  if (geteuid() != 0) {
+    EXPECT_EQ(probed, kAccessDenied);
+  }
+  chmod(locked.c_str(), 0755);
+}
+
 TEST(FilePosixTest, ClosedAndReadOnlyHandles) {
   ScratchDir dir;
   const std::string path = dir.WriteFile("DATA.TXT", "abc");

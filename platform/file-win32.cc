@@ -119,6 +119,31 @@ int CreateForAppend(std::string_view path, File& file) {
   return kOk;
 }
 
+int ProbeCreate(std::string_view path) {
+  if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
+  const std::wstring native = win32::NativePath(path);
+  if (native.empty()) return kPathNotFound;
+  const DWORD attributes = GetFileAttributesW(native.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const bool refused = (attributes & (FILE_ATTRIBUTE_DIRECTORY |
+                                        FILE_ATTRIBUTE_READONLY)) != 0;
+    return refused ? kAccessDenied : kOk;
+  }
+  const std::size_t separator = native.find_last_of(L"\\/:");
+  std::wstring directory = L".";
+  if (separator != std::wstring::npos) {
+    directory = native.substr(0, separator + 1);
+  }
+  // The rights of the directory are left to the create itself: Windows
+  // tells them only by trying.
+  const DWORD directory_attributes = GetFileAttributesW(directory.c_str());
+  if (directory_attributes == INVALID_FILE_ATTRIBUTES ||
+      (directory_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return kPathNotFound;
+  }
+  return kOk;
+}
+
 int OpenAppend(std::string_view path, File& file) {
   const std::wstring native = win32::PathForOpen(path);
   if (IsReadOnly(native)) return kAccessDenied;

@@ -118,6 +118,20 @@ TEST(FileWin32Test, CreateAppendAndRefusals) {
   EXPECT_EQ(CreateFile(dir.Join("LOG.TXT"), file), kAccessDenied);
   SetAttributes(dir.Join("LOG.TXT"), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(CloseFile(file), kFileNotOpen);
+
+  // The probe foretells those creates and makes nothing.
+  EXPECT_EQ(ProbeCreate(dir.Join("NEW.TXT")), kOk);
+  EXPECT_EQ(ProbeCreate(dir.Join("log.txt")), kOk);
+  EXPECT_EQ(ProbeCreate(dir.Join("SUB\\NEW.TXT")), kOk);
+  EXPECT_EQ(ProbeCreate(dir.Join("NODIR/NONE.TXT")), kPathNotFound);
+  EXPECT_EQ(ProbeCreate(dir.Join("LOG.TXT/NONE.TXT")), kPathNotFound);
+  EXPECT_EQ(ProbeCreate(dir.Join("long-name.txt")), kPathNotFound);
+  EXPECT_EQ(ProbeCreate(dir.Join("SUB")), kAccessDenied);
+  SetAttributes(dir.Join("LOG.TXT"), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ProbeCreate(dir.Join("LOG.TXT")), kAccessDenied);
+  SetAttributes(dir.Join("LOG.TXT"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(OpenRead(dir.Join("NEW.TXT"), file), kFileNotFound);
+  EXPECT_EQ(OpenRead(dir.Join("SUB\\NEW.TXT"), file), kFileNotFound);
   EXPECT_EQ(RemoveFile(dir.Join("log.txt")), kOk);
   EXPECT_EQ(RemoveFile(dir.Join("log.txt")), kFileNotFound);
 }

@@ -30,6 +30,12 @@ int CreateNewFile(std::string_view path, File& file);
 // gives 5.
 int CreateForAppend(std::string_view path, File& file);
 
+// 0 when CreateFile would make the file now: an entry it may empty, or a
+// missing name it takes in an existing directory that takes new entries;
+// else the DOS error number that CreateFile would give (no permission and a
+// read-only disk give 5). Makes and changes nothing.
+int ProbeCreate(std::string_view path);
+
 // Opens an existing file for reading and writing at its end. A directory
 // or a read-only file gives 5.
 int OpenAppend(std::string_view path, File& file);

@@ -5,6 +5,7 @@
 #include "announce/file_listing.h"
 #include "announce/sda_reader.h"
 #include "config/config_reader.h"
+#include "config/config_review.h"
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
 #include "platform/console.h"
@@ -88,7 +89,15 @@ int Run(RunState& state) {
   CheckIo(platform::OpenConsole(), "Console");
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
+  const bool check_only =
+      usage::RequestOf(state.arguments) == usage::Request::kCheck;
+  // What follows --check is read as a run reads its command line.
+  if (check_only) state.arguments.erase(state.arguments.begin());
   StartUp(state);
+  if (check_only) {
+    config::ReviewConfig(state);
+    return 0;
+  }
   config::ReadConfig(state);
   run_lock::LockRun(state);
   fidonet::ChoosePacketPath(state);

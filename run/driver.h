@@ -8,8 +8,9 @@ namespace toval::driver {
 // Sets the run-wide starting values and writes the empty line and banner.
 void StartUp(RunState& state);
 
-// The whole run, or only the answer to --help or --version. Gives 0; an
-// early end unwinds as RunEnd or IoFailure.
+// The whole run, or only the answer to --help or --version, or only the
+// check of the configuration for --check. Gives 0; an early end (a check
+// that fails among them) unwinds as RunEnd or IoFailure.
 int Run(RunState& state);
 
 // Catches every early end of Run: keeps what must stay whole, prints the

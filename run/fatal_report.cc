@@ -33,8 +33,11 @@ void FatalError(RunState& state, const Text& message) {
   console::WriteRaw(report);
 
   // The mark tells the next run to check the configuration again. A report
-  // raised while the mark is being written must not try it a second time.
-  if (!second_report) config::SetVerifiedMark(state, false);
+  // raised while the mark is being written must not try it a second time,
+  // and --check leaves the file as it found it.
+  if (!second_report && !state.CheckOnly) {
+    config::SetVerifiedMark(state, false);
+  }
   throw RunEnd{100};
 }
 

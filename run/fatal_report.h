@@ -9,7 +9,7 @@ namespace toval::fatal_report {
 void Beep();
 
 // Two beeps, the five report lines, the unverified mark (unless a report is
-// already in progress), then ends the run: throws RunEnd{100}, or IoFailure
+// already in progress or the run only checks), then ends the run: throws RunEnd{100}, or IoFailure
 // when a line cannot be written.
 [[noreturn]] void FatalError(RunState& state, const Text& message);
 

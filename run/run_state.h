@@ -160,6 +160,9 @@ struct RunState {
 
   // Set when a fatal report begins; never cleared.
   bool ReportInProgress = false;
+  // --check: the configuration is read and checked, and nothing is
+  // written, the verified mark included.
+  bool CheckOnly = false;
 
   // The run reads each directory it searches once and keeps its names.
   platform::RunListings listings;

@@ -11,6 +11,7 @@ constexpr char kVersionLine[] = "TOVAL 1.11";
 // console line of the program.
 constexpr const char* kHelpLines[] = {
     "Usage: toval [/Cpath]",
+    "       toval --check [/Cpath]",
     "       toval --help | --version",
     "",
     "Announces every .SDA file of the inbound directory as an echomail",
@@ -19,6 +20,10 @@ constexpr const char* kHelpLines[] = {
     "  /Cpath     read the configuration from path (no blank after /C)",
     "             instead of TOVAL.CFG, which is looked for in the current",
     "             directory and then in every directory of PATH",
+    "  --check    read the configuration as a run does, show the value of",
+    "             each keyword line and each line a run ignores, check every",
+    "             value whatever the verified mark says, and end; writes",
+    "             nothing: status 0 when the values pass, 100 when not",
     "  --help     print this text and end",
     "  --version  print the version and end",
     "",
@@ -34,6 +39,7 @@ Request RequestOf(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return Request::kNone;
   if (arguments.front() == "--help") return Request::kHelp;
   if (arguments.front() == "--version") return Request::kVersion;
+  if (arguments.front() == "--check") return Request::kCheck;
   return Request::kNone;
 }
 
@@ -41,6 +47,7 @@ std::string AnswerText(Request request) {
   std::string text;
   switch (request) {
     case Request::kNone:
+    case Request::kCheck:
       break;
     case Request::kHelp:
       for (const char* line : kHelpLines) {
@@ -57,7 +64,7 @@ std::string AnswerText(Request request) {
 
 bool AnswerRequest(const std::vector<std::string>& arguments) {
   const Request request = RequestOf(arguments);
-  if (request == Request::kNone) return false;
+  if (request == Request::kNone || request == Request::kCheck) return false;
   console::WriteRaw(AnswerText(request));
   return true;
 }

@@ -19,6 +19,12 @@ TEST(UsageRequest, OnlyTheExactFirstArgumentCounts) {
       {{"--version"}, Request::kVersion},
       {{"--help", "/CX.CFG"}, Request::kHelp},
       {{"--version", "--help"}, Request::kVersion},
+      {{"--check"}, Request::kCheck},
+      {{"--check", "/CX.CFG"}, Request::kCheck},
+      {{"--check", "--help"}, Request::kCheck},
+      {{"/CX.CFG", "--check"}, Request::kNone},
+      {{"--CHECK"}, Request::kNone},
+      {{"-c"}, Request::kNone},
       {{"/CX.CFG", "--help"}, Request::kNone},
       {{"--HELP"}, Request::kNone},
       {{"--Version"}, Request::kNone},
@@ -41,6 +47,7 @@ TEST(UsageRequest, OnlyTheExactFirstArgumentCounts) {
 TEST(UsageAnswer, VersionIsOneCrLfLine) {
   EXPECT_EQ(AnswerText(Request::kVersion), "TOVAL 1.11\r\n");
   EXPECT_EQ(AnswerText(Request::kNone), "");
+  EXPECT_EQ(AnswerText(Request::kCheck), "");
 }
 
 TEST(UsageAnswer, HelpLinesEndInCrLfAndFitAScreen) {

@@ -262,9 +262,9 @@ bool ReadMagnitude(std::string_view rest, unsigned base,
   return true;
 }
 
-}  // namespace
-
-std::int16_t TextInt(const Text& text) {
+// The value of a decimal or "$"-hexadecimal text with optional blanks and
+// sign in front; false when the text is not such a number.
+bool ReadInt(const Text& text, std::int16_t& value) {
   std::string_view rest = text.view();
   while (!rest.empty() && rest.front() == kBlank) rest.remove_prefix(1);
   bool negative = false;
@@ -278,10 +278,23 @@ std::int16_t TextInt(const Text& text) {
     rest.remove_prefix(1);
   }
   std::uint32_t magnitude = 0;
-  if (!ReadMagnitude(rest, base, magnitude)) return 0;
+  if (!ReadMagnitude(rest, base, magnitude)) return false;
   // Two's-complement negation in 32 bits, then the low 16 bits as signed.
   std::uint32_t bits = negative ? 0u - magnitude : magnitude;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits & 0xFFFFu));
+  value = static_cast<std::int16_t>(static_cast<std::uint16_t>(bits & 0xFFFFu));
+  return true;
+}
+
+}  // namespace
+
+std::int16_t TextInt(const Text& text) {
+  std::int16_t value = 0;
+  return ReadInt(text, value) ? value : 0;
+}
+
+bool IsNumberText(const Text& text) {
+  std::int16_t value = 0;
+  return ReadInt(text, value);
 }
 
 std::uint8_t TextPosition(const Text& needle, const Text& text) {

@@ -57,6 +57,10 @@ Text RealText(double value, std::uint8_t decimals);
 // not a number.
 std::int16_t TextInt(const Text& text);
 
+// True when TextInt reads the text as a number; false when it gives 0
+// because the text is none (empty, letters, anything behind the digits).
+bool IsNumberText(const Text& text);
+
 // Position (from 1) of the first occurrence of `needle` in `text`, or 0.
 std::uint8_t TextPosition(const Text& needle, const Text& text);
 

@@ -66,6 +66,7 @@ int ReadTextLine(TextReader& reader, std::size_t capacity, Text& line) {
   int error = platform::kOk;
   while (PeekText(reader, c, error)) {
     ++reader.position;
+    if (c == kLineFeed) break;  // a file saved on Unix
     if (c == kCarriageReturn) {
       if (PeekText(reader, c, error) && c == kLineFeed) ++reader.position;
       break;

@@ -1,6 +1,6 @@
 // DOS text files read line by line through a 4096-byte buffer: a line ends
-// at CR (a LF right behind it belongs to the end), a lone LF is ordinary,
-// ^Z or the physical end ends the file.
+// at CR (a LF right behind it belongs to the end) and, for files saved on
+// Unix, at a LF alone; ^Z or the physical end ends the file.
 #pragma once
 
 #include <array>
@@ -28,8 +28,8 @@ int OpenText(TextReader& reader, std::string_view path);
 bool EndOfText(TextReader& reader, int& error);
 
 // Reads the next line, at most `capacity` characters of it, and skips the
-// rest of the line and its line end (stopping before a ^Z). Gives 0 or the
-// DOS error number of a failed read.
+// rest of the line and its line end, CR, CR LF or LF (stopping before a
+// ^Z). Gives 0 or the DOS error number of a failed read.
 int ReadTextLine(TextReader& reader, std::size_t capacity, Text& line);
 
 // Closes the file; gives 0 or the DOS error number.

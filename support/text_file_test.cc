@@ -42,13 +42,19 @@ TEST_F(TextFileTest, LineEnds) {
   const Case cases[] = {
       {"ONE\r\nTWO\r\n", {"ONE", "TWO"}},
       {"ONE\rTWO\r", {"ONE", "TWO"}},
-      {"ONE\nTWO\r\n", {"ONE\nTWO"}},  // a lone LF is an ordinary character
+      {"ONE\nTWO\n", {"ONE", "TWO"}},  // a LF alone ends a line too
+      {"ONE\nTWO\r\n", {"ONE", "TWO"}},
       {"ONE\r\n\r\nTWO", {"ONE", "", "TWO"}},  // no line end after the last
       {"ONE\r\r\nTWO", {"ONE", "", "TWO"}},
-      {"\r\n\nX\r\n", {"", "\nX"}},
-      {"\nX", {"\nX"}},
+      {"ONE\n\rTWO", {"ONE", "", "TWO"}},  // LF CR is two line ends
+      {"ONE\n\nTWO", {"ONE", "", "TWO"}},
+      {"ONE\r\n\nTWO\rTHREE\n", {"ONE", "", "TWO", "THREE"}},
+      {"\r\n\nX\r\n", {"", "", "X"}},
+      {"\nX", {"", "X"}},
+      {"X\n", {"X"}},
       {"", {}},
       {"\r\n", {""}},
+      {"\n", {""}},
       {std::string("A\0B\r\n\0", 6), {std::string("A\0B", 3), std::string(1, '\0')}},
   };
   for (const auto& c : cases) {
@@ -65,6 +71,8 @@ TEST_F(TextFileTest, CtrlZEndsTheFile) {
       {"AB\x1A" "CD\r\n", {"AB"}},
       {"AB\r\n\x1A" "CD\r\n", {"AB"}},
       {"AB\r\x1A\n", {"AB"}},
+      {"AB\n\x1A" "CD\n", {"AB"}},
+      {"AB\n\x1A\n", {"AB"}},
       {"\x1A", {}},
   };
   for (const auto& c : cases) {
@@ -81,12 +89,41 @@ TEST_F(TextFileTest, LongLinesAreCutAndTheirRestSkipped) {
             (Lines{std::string(255, 'L'), "X"}));
 }
 
+TEST_F(TextFileTest, LongLinesEndAtEveryKindOfLineEnd) {
+  // The rest of a cut line is skipped up to its own end, whichever that is,
+  // and never becomes a line of its own.
+  struct Case {
+    std::string end;
+    Lines cut;    // "ABCDEFGH" end "XY" end, read into 5 characters
+    Lines exact;  // "ABCDE" end "XY": a line that just fits
+  };
+  const Case cases[] = {
+      {"\r", {"ABCDE", "XY"}, {"ABCDE", "XY"}},
+      {"\n", {"ABCDE", "XY"}, {"ABCDE", "XY"}},
+      {"\r\n", {"ABCDE", "XY"}, {"ABCDE", "XY"}},
+      // LF CR is two line ends, so each gives an empty line behind it.
+      {"\n\r", {"ABCDE", "", "XY", ""}, {"ABCDE", "", "XY"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadLines("ABCDEFGH" + c.end + "XY" + c.end, 5), c.cut)
+        << ::testing::PrintToString(c.end);
+    EXPECT_EQ(ReadLines("ABCDE" + c.end + "XY", 5), c.exact)
+        << ::testing::PrintToString(c.end);
+  }
+  EXPECT_EQ(ReadLines("ABCDEFGH", 5), (Lines{"ABCDE"}));
+}
+
 TEST_F(TextFileTest, LineEndAcrossTheBufferBoundary) {
   // The CR is the buffer's last byte, its LF the first of the next fill.
   std::string bytes = std::string(4095, 'x') + "\r\nNEXT\r\n";
   EXPECT_EQ(ReadLines(bytes), (Lines{std::string(80, 'x'), "NEXT"}));
   bytes = std::string(4095, 'x') + "\r" + "\nNEXT";
   EXPECT_EQ(ReadLines(bytes, 255), (Lines{std::string(255, 'x'), "NEXT"}));
+  // A lone LF as the buffer's last byte, and as the next fill's first.
+  bytes = std::string(4095, 'x') + "\nNEXT\n";
+  EXPECT_EQ(ReadLines(bytes), (Lines{std::string(80, 'x'), "NEXT"}));
+  bytes = std::string(4096, 'x') + "\nNEXT";
+  EXPECT_EQ(ReadLines(bytes), (Lines{std::string(80, 'x'), "NEXT"}));
 }
 
 TEST_F(TextFileTest, HugeFileWithoutLineEnd) {

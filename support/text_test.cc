@@ -270,8 +270,11 @@ TEST(TextTest, TextInt) {
   struct Case {
     const char* text;
     int expected;
+    bool number = true;  // IsNumberText: read as a number, not as 0
   };
   const Case cases[] = {
+      {"0", 0},
+      {"-$0", 0},
       {"170", 170},
       {"  -5", -5},
       {"+12", 12},
@@ -279,37 +282,39 @@ TEST(TextTest, TextInt) {
       {"$1f", 31},
       {"-$10", -16},
       {"0007", 7},
-      {"12 ", 0},
-      {"1.5", 0},
-      {"+", 0},
-      {"-", 0},
-      {"$", 0},
-      {"-$", 0},
-      {"0x1F", 0},
-      {"   ", 0},
-      {"", 0},
-      {"1 2", 0},
-      {"--1", 0},
-      {"$G", 0},
-      {"\t1", 0},  // only blanks are skipped
+      {"12 ", 0, false},
+      {"1.5", 0, false},
+      {"+", 0, false},
+      {"-", 0, false},
+      {"$", 0, false},
+      {"-$", 0, false},
+      {"0x1F", 0, false},
+      {"   ", 0, false},
+      {"", 0, false},
+      {"1 2", 0, false},
+      {"--1", 0, false},
+      {"$G", 0, false},
+      {"\t1", 0, false},  // only blanks are skipped
       {"65537", 1},
-      {"65536", 0},
+      {"65536", 0},  // a number: its low 16 bits
       {"40000", -25536},
       {"32767", 32767},
       {"-32768", -32768},
       {"2147483647", -1},
-      {"2147483648", 0},  // too large: not a number
-      {"-2147483648", 0},
-      {"99999999999999999999", 0},
+      {"2147483648", 0, false},  // too large: not a number
+      {"-2147483648", 0, false},
+      {"99999999999999999999", 0, false},
       {"$FFFFFFFF", -1},
       {"$0000000012345", 0x2345},
-      {"$100000000", 0},  // more than 32 bits
+      {"$100000000", 0, false},  // more than 32 bits
       {"$8000", -32768},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextInt(c.text), c.expected) << "'" << c.text << "'";
+    EXPECT_EQ(IsNumberText(c.text), c.number) << "'" << c.text << "'";
   }
   EXPECT_EQ(TextInt(Text(std::string("1\0", 2))), 0);
+  EXPECT_FALSE(IsNumberText(Text(std::string("1\0", 2))));
 }
 
 TEST(TextTest, TextPosition) {

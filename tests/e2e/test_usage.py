@@ -9,6 +9,7 @@ from harness import CRLF
 
 HELP = CRLF.join([
     b"Usage: toval [/Cpath]",
+    b"       toval --check [/Cpath]",
     b"       toval --help | --version",
     b"",
     b"Announces every .SDA file of the inbound directory as an echomail",
@@ -17,6 +18,10 @@ HELP = CRLF.join([
     b"  /Cpath     read the configuration from path (no blank after /C)",
     b"             instead of TOVAL.CFG, which is looked for in the current",
     b"             directory and then in every directory of PATH",
+    b"  --check    read the configuration as a run does, show the value of",
+    b"             each keyword line and each line a run ignores, check every",
+    b"             value whatever the verified mark says, and end; writes",
+    b"             nothing: status 0 when the values pass, 100 when not",
     b"  --help     print this text and end",
     b"  --version  print the version and end",
     b"",

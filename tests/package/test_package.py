@@ -148,7 +148,7 @@ class Package(unittest.TestCase):
                 self.assertEqual(os.access(full, os.X_OK), executable)
         with open(os.path.join(self.root, DOC, "toval.cfg"), "rb") as f:
             config = f.read()
-        # The program reads only CR LF lines.
+        # The annotated file keeps its CR LF lines, for DOS editors too.
         self.assertEqual(config.count(b"\n"), config.count(b"\r\n"))
         # The conffile is the annotated configuration itself.
         with open(os.path.join(self.root, "etc/ftn/toval.cfg"), "rb") as f:

@@ -25,7 +25,7 @@ os.environ["TOVAL_BINARY"] = EXE
 import harness  # noqa: E402  (reads TOVAL_BINARY when imported)
 
 MODULES = ["test_startup", "test_usage", "test_stored", "test_packet",
-           "test_crashmail", "test_failures"]
+           "test_crashmail", "test_failures", "test_line_ends", "test_check"]
 
 # Test ids (or their beginnings) that cannot hold on Windows, and why.
 SKIPPED = {

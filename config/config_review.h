@@ -1,0 +1,26 @@
+// The answer to --check: the configuration read as a run reads it, each
+// keyword line with what it stored, a warning for each line a run ignores,
+// and the verdict of every check of the values, with nothing written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/config_keywords.h"
+#include "run/run_state.h"
+
+namespace toval::config {
+
+// The console line (without its end) for line `number` of the file: the
+// keyword and the value it stored, or a warning; empty for a blank line or
+// a comment.
+std::string ReviewLine(std::uint32_t number, const LineEffect& effect);
+
+// Reads the configuration, prints a line for each of its keyword and
+// ignored lines, runs every check of the values whatever the verified mark
+// says and prints each failure and the verdict. Writes no file and leaves
+// every time stamp alone (state.CheckOnly keeps a fatal report from marking
+// the file). Returns when the values pass; ends the run with 100 when not.
+void ReviewConfig(RunState& state);
+
+}  // namespace toval::config
