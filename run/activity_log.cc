@@ -109,7 +109,10 @@ void LogLine(RunState& state, const Text& text) {
 
 void LogRunEnd(RunState& state, const std::string& text) {
   const Text& log_file = state.settings.LogFile;
-  if (log_file.empty() || !dos_path::FileExists(log_file)) return;
+  // A check of the configuration writes nothing, not even this.
+  if (state.CheckOnly || log_file.empty() || !dos_path::FileExists(log_file)) {
+    return;
+  }
   // Another run may be writing the log: the line waits for nobody.
   platform::DirectoryLocks own;
   std::string busy;
