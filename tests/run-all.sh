@@ -19,11 +19,12 @@ cmake -S . -B build -DTOVAL_WERROR=ON -DTOVAL_TESTS=ON
 cmake --build build -j"$jobs"
 (cd build && ctest -j8 --output-on-failure)
 
-# clang: the same code must build cleanly; its unit tests run too.
+# clang: the same code must build cleanly; its unit tests run too (the
+# package is made from the g++ build).
 cmake -S . -B build-clang -DTOVAL_WERROR=ON -DTOVAL_TESTS=ON \
   -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-clang -j"$jobs"
-(cd build-clang && ctest -j8 --output-on-failure -E '^e2e\.')
+(cd build-clang && ctest -j8 --output-on-failure -E '^(e2e|package)\.')
 
 # g++ with AddressSanitizer and UndefinedBehaviorSanitizer: unit and
 # end-to-end tests; any report fails its test. The package is made from the
