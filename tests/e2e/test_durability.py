@@ -157,7 +157,10 @@ class CallOrder(unittest.TestCase):
         s = make(packet, kludges)
         self.addCleanup(s.cleanup)
         log = s.join("TRACE.TXT")
-        command, env, cwd = h._toval_command(s, (), h.DEFAULT_CLOCK, None,
+        # The leak checker cannot work under a tracer.
+        quiet = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "")
+                 + ":detect_leaks=0"}
+        command, env, cwd = h._toval_command(s, (), h.DEFAULT_CLOCK, quiet,
                                              None, False, ())
         calls = ("openat,write,pwrite64,writev,linkat,link,rename,renameat,"
                  "renameat2,syncfs,fsync,fdatasync,sync,exit_group")

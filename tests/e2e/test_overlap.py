@@ -3,9 +3,12 @@ output directory, the log and the serial record, and none of them may fail,
 lose a line or give a number or a message ID twice. A run that cannot get
 its turn ends with a report naming the directory."""
 
+import calendar
+import contextlib
 import fcntl
 import os
 import re
+import threading
 import time
 import unittest
 
@@ -17,14 +20,35 @@ LOG_LINE = re.compile(
     rb"\* \d\d [A-Z][a-z][a-z] \d\d:\d\d:\d\d  TOVAL - "
     rb"(Creating [^\r\n]*|Adding [^\r\n]*)\r\n")
 MSGID = re.compile(rb"\x01MSGID: 2:170/1 ([0-9a-f]{8})\r\n")
-# A clock that moves, and fast: runs that follow each other in one second
-# find the packet name of that second taken and wait for the next.
-MOVING_CLOCK = "@2026-07-06 14:05:09 x20"
 
 
-def start_together(scratch, count, configs, clock):
+@contextlib.contextmanager
+def ticking_clock(scratch):
+    """One clock for every run, which moves a second every 15 ms: runs that
+    follow each other within a second find the packet name of that second
+    taken and wait for the next. Gives the environment that sets it."""
+    path = scratch.write("CLOCK.TXT", b"")
+    now = [calendar.timegm((2026, 7, 6, 14, 5, 9, 0, 0, 0))]
+    os.utime(path, (now[0], now[0]))
+    done = threading.Event()
+
+    def tick():
+        while not done.wait(0.015):
+            now[0] += 1
+            os.utime(path, (now[0], now[0]))
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        yield {"FAKETIME_FOLLOW_FILE": path, "FAKETIME_NO_CACHE": "1"}
+    finally:
+        done.set()
+        ticker.join()
+
+
+def start_together(scratch, count, configs, clock, env=None):
     procs = [h.start_toval(scratch, args=["/C" + configs[i % len(configs)]],
-                           clock=clock)
+                           clock=clock, env=env)
              for i in range(count)]
     results = []
     for proc in procs:
@@ -99,10 +123,11 @@ class OverlappingRuns(unittest.TestCase):
         for count in (2, 8, 32):
             with self.subTest(runs=count):
                 s, configs = self.make(packet=True)
-                results = start_together(s, count, configs, MOVING_CLOCK)
+                with ticking_clock(s) as env:
+                    results = start_together(s, count, configs, "%", env)
                 for code, out, err in results:
                     self.assertEqual(code, 0, (out, err))
-                names = s.listing("OUT0")
+                names = [n for n in s.listing("OUT0")]
                 self.assertEqual(len(names), count, names)
                 for name in names:
                     self.assertRegex(name, r"^\d{8}\.PKT$")
