@@ -1,5 +1,6 @@
 #include "config/config_keywords.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -30,7 +31,9 @@ struct KeywordRule {
   bool Settings::*flag;
 };
 
-constexpr std::array<KeywordRule, 16> kKeywords{{
+// Sized by its rows: a spare default row would match the empty keyword of
+// a blank line and write through its null field.
+constexpr auto kKeywords = std::to_array<KeywordRule>({
     {"SYSOP", &Settings::SysopName, nullptr, ValueForm::kWords2And3,
      Conversion::kNone, nullptr},
     {"NET", nullptr, &Settings::Net, ValueForm::kWord2, Conversion::kTextInt,
@@ -62,7 +65,12 @@ constexpr std::array<KeywordRule, 16> kKeywords{{
      &Settings::Kludges},
     {"LOWERCASE", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::LowerCase},
-}};
+});
+static_assert(std::ranges::none_of(kKeywords,
+                                   [](const KeywordRule& rule) {
+                                     return rule.keyword.empty();
+                                   }),
+              "every row names its keyword");
 
 constexpr std::string_view kCommentKeyword = ";";
 

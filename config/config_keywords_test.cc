@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CommentLine", {"; NET 170"}, ""},
         LineCase{"WordStartingWithSemicolon", {";NET 170"}, ""},
         LineCase{"EmptyAndBlankLines", {"", "     "}, ""},
+        // An empty line writes nothing, not even the last of 80 characters.
+        LineCase{"EmptyLineAfterAFullSysop",
+                 {"SYSOP Ada " + std::string(76, 'L'), ""},
+                 "SysopName='Ada " + std::string(76, 'L') + "'"},
         LineCase{"UnknownKeyword", {"NETWORK 170", "NE 170"}, ""},
 
         // Repeated keywords.
