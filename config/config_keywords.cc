@@ -65,6 +65,8 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::Kludges},
     {"LOWERCASE", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::LowerCase},
+    {"TIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::Tic},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {
