@@ -3,6 +3,7 @@ control file are announced after the .SDA releases, in the same form."""
 
 import os
 import random
+import subprocess
 import unittest
 import zlib
 
@@ -484,6 +485,62 @@ class PacketTic(TicCase):
         self.assertEqual(self.log(),
                          skipped_log(self.in_path(b"BAD.TIC"),
                                      b"no File line"))
+
+
+BATCH_STEP = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          "..", "..", "examples", "toval-after-mail.sh")
+
+# A file processor and a tosser that note when they ran and what the
+# inbound held then; the file processor consumes the .TIC files.
+FILE_PROCESSOR = """#!/bin/sh
+echo "fileproc: $(ls IN | tr '\\n' ' ')" >> ORDER.TXT
+rm -f IN/*.TIC
+"""
+TOSSER = """#!/bin/sh
+echo "toss: $(ls IN | tr '\\n' ' ')" >> ORDER.TXT
+"""
+
+
+class BatchStep(TicCase):
+    """The shipped batch step moves the announced .TIC files only when no
+    file processor runs next; with one it leaves them to it."""
+
+    def run_step(self, **settings):
+        for name, text in (("FILEPROC.SH", FILE_PROCESSOR),
+                           ("TOSS.SH", TOSSER)):
+            os.chmod(self.scratch.write(name, text), 0o755)
+        env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
+               "TOVAL": harness.BINARY, "TOVAL_CONFIG": "TOVAL.CFG",
+               "TOVAL_DONE": self.scratch.join("DONE"), "TOVAL_LOCK": "",
+               "TOVAL_TOSS": self.scratch.join("TOSS.SH")}
+        env.update(settings)
+        self.put("IN/README.SDA", b"Release\r\n")
+        self.put("IN/README.SDN", b"r" * 100)
+        self.put("IN/NODE0006.TIC", NODELIST_TIC)
+        self.put("IN/NODELIST.Z06", RELEASE)
+        self.put("IN/BAD.TIC", b"Area SDN\r\n")  # not announced
+        done = subprocess.run(["sh", BATCH_STEP], cwd=self.scratch.path,
+                              env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        self.assertEqual(done.returncode, 0, done)
+        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
+        return self.scratch.read("ORDER.TXT")
+
+    def test_without_a_file_processor(self):
+        order = self.run_step()
+        self.assertEqual(self.scratch.listing("DONE"),
+                         ["NODE0006.TIC", "README.SDA"])
+        self.assertEqual(order,
+                         b"toss: BAD.TIC NODELIST.Z06 README.SDN \n")
+
+    def test_with_a_file_processor(self):
+        order = self.run_step(
+            TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
+        self.assertEqual(self.scratch.listing("DONE"), ["README.SDA"])
+        self.assertEqual(
+            order,
+            b"fileproc: BAD.TIC NODE0006.TIC NODELIST.Z06 README.SDN \n"
+            b"toss: NODELIST.Z06 README.SDN \n")
 
 
 if __name__ == "__main__":
