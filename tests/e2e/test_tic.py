@@ -487,6 +487,23 @@ class PacketTic(TicCase):
                                      b"no File line"))
 
 
+class CheckAcceptsTic(unittest.TestCase):
+
+    def test_in_every_mode(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet), Scratch() as scratch:
+                standard_setup(scratch, packet=packet, extra_lines=["TIC"],
+                               verified=False)
+                scratch.write("IN/NODE0006.TIC", NODELIST_TIC)
+                result = run_toval(scratch)
+                self.assertEqual(result.code, 0, result)
+                self.assertIn(harness.VERIFYING_LINE + CRLF, result.stdout)
+                self.assertNotIn(harness.REPORT_TITLE, result.stdout)
+                self.assertEqual(scratch.stamp("TOVAL.CFG")[3:], (0, 0, 0))
+                written = scratch.listing("OUT" if packet else "ECHO")
+                self.assertEqual(written, [PACKET] if packet else ["2.MSG"])
+
+
 BATCH_STEP = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                           "..", "..", "examples", "toval-after-mail.sh")
 
