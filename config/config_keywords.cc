@@ -65,7 +65,14 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::Kludges},
     {"LOWERCASE", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::LowerCase},
+    {"TIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::Tic},
 });
+static_assert(std::ranges::none_of(kKeywords,
+                                   [](const KeywordRule& rule) {
+                                     return rule.keyword.empty();
+                                   }),
+              "every row names its keyword");
 
 constexpr char kCommentMark = ';';
 

@@ -39,6 +39,7 @@ std::string Describe(const Settings& s) {
   flag("HaveZone", s.HaveZone);
   flag("Kludges", s.Kludges);
   flag("LowerCase", s.LowerCase);
+  flag("Tic", s.Tic);
   if (!out.empty()) out.pop_back();
   return out;
 }
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"KludgesAndLowercase", {"kludges", "LowerCase ; for tossers"},
                  "Kludges LowerCase"},
         LineCase{"KludgesWithTrailingBlankIsNotRecognised", {"KLUDGES "}, ""},
+        LineCase{"Tic", {"Tic"}, "Tic"},
 
         // Keywords in any case and behind blanks; values keep their case.
         LineCase{"LowerCaseKeyword", {"sysop john doe"},

@@ -7,11 +7,20 @@
 # status but 0, nothing is moved and the script ends with that status: the
 # next run announces the same files again.
 #
+# With TIC in the configuration, toval also announces the releases that
+# came with a .TIC file.  Those .TIC files are moved like the .SDA files
+# when no file processor is set; with one (TOVAL_FILEPROC) they are left
+# to it, since it needs them and consumes them, and it runs right after
+# toval, while the files are still in the inbound, and before the tosser.
+#
 # Settings, from the environment or changed here:
 #   TOVAL         the program                  (default: toval)
 #   TOVAL_CONFIG  the configuration file       (default: /etc/ftn/toval.cfg)
-#   TOVAL_DONE    where the announced .SDA files go
+#   TOVAL_DONE    where the announced .SDA (and .TIC) files go
 #                 (default: /var/spool/ftn/sda-done)
+#   TOVAL_FILEPROC  the file processor run after a good run, before the
+#                 tosser, for instance "htick toss"; with it the .TIC files
+#                 stay in the inbound for it (default: none)
 #   TOVAL_TOSS    a command run after a good run, for instance
 #                 "crashmail TOSS" in packet mode (default: none)
 #   TOVAL_LOCK    the lock file held over the run, the move and the toss,
@@ -30,6 +39,7 @@ set -u
 TOVAL=${TOVAL:-toval}
 TOVAL_CONFIG=${TOVAL_CONFIG:-/etc/ftn/toval.cfg}
 TOVAL_DONE=${TOVAL_DONE:-/var/spool/ftn/sda-done}
+TOVAL_FILEPROC=${TOVAL_FILEPROC:-}
 TOVAL_TOSS=${TOVAL_TOSS:-}
 TOVAL_LOCK=${TOVAL_LOCK-/var/spool/ftn/toval.lock}
 TOVAL_LOCK_WAIT=${TOVAL_LOCK_WAIT:-600}
@@ -67,10 +77,16 @@ names=$(printf '%s\n' "$lines" | sed -n \
 if [ -n "$names" ]; then
   mkdir -p "$TOVAL_DONE" || exit 1
   for name in $names; do
+    case $name in
+      *.[Tt][Ii][Cc]) [ -n "$TOVAL_FILEPROC" ] && continue ;;
+    esac
     mv -- "$inbound/$name" "$TOVAL_DONE/" || exit 1
   done
 fi
 
+if [ -n "$TOVAL_FILEPROC" ]; then
+  $TOVAL_FILEPROC 9>&- || exit
+fi
 if [ -n "$TOVAL_TOSS" ]; then
   $TOVAL_TOSS 9>&- || exit
 fi

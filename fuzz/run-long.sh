@@ -12,7 +12,7 @@ set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$repo/build-fuzz}
 work=${WORK:-$build/fuzz-work}
-targets="config_reader sda_reader dos_names writers"
+targets="config_reader sda_reader tic_reader dos_names writers"
 
 # The executions each log reached: its final count, or its latest status line.
 executions() {

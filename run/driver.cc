@@ -4,6 +4,7 @@
 
 #include "announce/file_listing.h"
 #include "announce/sda_reader.h"
+#include "announce/tic_reader.h"
 #include "config/config_reader.h"
 #include "config/config_review.h"
 #include "fidonet/packet.h"
@@ -35,13 +36,9 @@ ShortText<65> PatternSourceOf(const std::string& entry_name) {
   return source;
 }
 
-void AnnounceEntry(RunState& state, const std::string& entry_name) {
-  state.AnyProcessed = true;
-  ClearListing(state.listing);
-  state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
-  state.PatternSource = PatternSourceOf(entry_name);
-  announce::BuildFileListing(state, state.PatternSource);
-  announce::ReadAnnouncement(state, state.SdaPath);
+// Writes the announcement that the listing and the text hold, through the
+// run's one writer, then clears the text.
+void WriteAnnouncement(RunState& state, const std::string& entry_name) {
   if (state.settings.PacketMode) {
     fidonet::WritePacketMessage(state);
   } else {
@@ -50,14 +47,38 @@ void AnnounceEntry(RunState& state, const std::string& entry_name) {
   ClearAnnouncement(state.announcement);
 }
 
-void ScanInbound(RunState& state) {
-  const Text pattern = state.settings.InboundDir + "\\*." + "SDA";
+void AnnounceEntry(RunState& state, const std::string& entry_name) {
+  state.AnyProcessed = true;
+  ClearListing(state.listing);
+  state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
+  state.PatternSource = PatternSourceOf(entry_name);
+  announce::BuildFileListing(state, state.PatternSource);
+  announce::ReadAnnouncement(state, state.SdaPath);
+  WriteAnnouncement(state, entry_name);
+}
+
+// A TIC file that is not to be announced has said why and writes nothing.
+void AnnounceTic(RunState& state, const std::string& entry_name) {
+  ClearListing(state.listing);
+  state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
+  if (!announce::ReadTicAnnouncement(state, state.SdaPath, Text(entry_name))) {
+    return;
+  }
+  state.AnyProcessed = true;
+  WriteAnnouncement(state, entry_name);
+}
+
+// Announces each ordinary file *.EXTENSION of the inbound directory, in the
+// order of the search.
+void ScanInbound(RunState& state, const char* extension,
+                 void (*announce_one)(RunState&, const std::string&)) {
+  const Text pattern = state.settings.InboundDir + "\\*." + extension;
   platform::DirSearch search;
   platform::DirEntry entry;
   bool found = platform::FindFirst(pattern.view(), platform::kAttrArchive,
                                    search, entry);
   while (found) {
-    AnnounceEntry(state, entry.name);
+    announce_one(state, entry.name);
     found = platform::FindNext(search, entry);
   }
 }
@@ -105,7 +126,13 @@ int Run(RunState& state) {
       ("Checking for .SDA files in: " + state.settings.InboundDir + "\\")
           .view());
 
-  ScanInbound(state);
+  ScanInbound(state, "SDA", AnnounceEntry);
+  if (state.settings.Tic) {
+    console::WriteLine(
+        ("Checking for .TIC files in: " + state.settings.InboundDir + "\\")
+            .view());
+    ScanInbound(state, "TIC", AnnounceTic);
+  }
 
   if (state.settings.PacketMode && state.AnyProcessed) {
     fidonet::FinishPacket(state);

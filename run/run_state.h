@@ -39,6 +39,8 @@ struct Settings {
   bool HaveZone = false;
   bool Kludges = false;
   bool LowerCase = false;
+  // Opt-in: the releases that arrive with a TIC file are announced too.
+  bool Tic = false;
 };
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250

@@ -25,13 +25,17 @@ os.environ["TOVAL_BINARY"] = EXE
 import harness  # noqa: E402  (reads TOVAL_BINARY when imported)
 
 MODULES = ["test_startup", "test_usage", "test_stored", "test_packet",
-           "test_crashmail", "test_failures", "test_line_ends", "test_check"]
+           "test_crashmail", "test_failures", "test_line_ends", "test_check",
+           "test_tic", "test_tic_crashmail"]
 
 # Test ids (or their beginnings) that cannot hold on Windows, and why.
 SKIPPED = {
     # Windows finds names without regard to case by itself, so a second
     # spelling of a name is the same file, and a check that no file of
     # another spelling was made cannot hold.
+
+    # The shipped batch step is a POSIX shell script for the Linux program.
+    "test_tic.BatchStep": "the batch step runs the Linux program",
 }
 
 # A run is tried again when Wine hangs, up to this many times in all.

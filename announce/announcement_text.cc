@@ -1,0 +1,55 @@
+#include "announce/announcement_text.h"
+
+#include "support/text.h"
+
+namespace toval::announce {
+namespace {
+
+constexpr char kControlByte = '\x01';
+constexpr char kControlStandIn = '@';
+
+}  // namespace
+
+int LastTextSlot(bool have_origin) {
+  return kAnnouncementSlots - 1 - (have_origin ? 3 : 2);
+}
+
+Text WithoutControlBytes(Text line) {
+  for (std::size_t pos = 1; pos <= line.size(); ++pos) {
+    if (line.At(pos) == kControlByte) line.Set(pos, kControlStandIn);
+  }
+  return line;
+}
+
+void AddLine(AnnouncementText& text, const Text& line) {
+  ++text.LastLine;
+  text.Lines[text.LastLine] = line;
+}
+
+Text SubjectOf(const AnnouncementText& text) {
+  for (int slot = 1; slot <= text.LastLine; ++slot) {
+    const Text line = text.Lines[slot];
+    if (text::Words(1, 1, line).empty()) continue;
+    const std::uint8_t at =
+        text::TextPosition("REGISTRAT", text::UpperText(line));
+    const Text kept =
+        at > 0 ? text::LeftChars(static_cast<std::uint8_t>(at - 1), line)
+               : line;
+    return text::TrimChar('B', ' ', kept);
+  }
+  return Text();
+}
+
+void FinishAnnouncement(const Settings& settings, AnnouncementText& text) {
+  const ShortText<35> address =
+      "(" + text::IntText(static_cast<std::uint16_t>(settings.Net)) + "/" +
+      text::IntText(static_cast<std::uint16_t>(settings.Node)) + ")";
+  text.Lines[0] = SubjectOf(text);
+  AddLine(text, Text());
+  AddLine(text, "--- TOVAL v" + settings.Version);
+  if (settings.HaveOrigin) {
+    AddLine(text, " * Origin: " + settings.Origin + " " + address);
+  }
+}
+
+}  // namespace toval::announce

@@ -1,0 +1,17 @@
+// The announcement of a release that arrived with a TIC file.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace toval::announce {
+
+// Reads the TIC file `tic_name` at `tic_path` into the file listing (one
+// row for its file, none when the file has not arrived) and the
+// announcement text. Gives false, after one log line and one console line
+// that say why, when it is not to be announced: it cannot be read, it
+// names no area, no file or no valid 8.3 file name, or its file does not
+// match its CRC-32. The listing and the text are then left as they were.
+bool ReadTicAnnouncement(RunState& state, const ShortText<80>& tic_path,
+                         const Text& tic_name);
+
+}  // namespace toval::announce

@@ -1,0 +1,146 @@
+// The TIC reader: any bytes as a TIC file, read as a run reads it, into the
+// file listing and the announcement text, then into the message body. The
+// first byte picks the origin line and whether the release file A.ZIP is
+// there.
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "announce/tic_file.h"
+#include "announce/tic_reader.h"
+#include "fidonet/message_body.h"
+#include "fuzz_support.h"
+#include "run/run_state.h"
+
+namespace {
+
+using toval::fuzz::Require;
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+template <std::size_t N>
+void CheckValue(bool seen, const toval::ShortText<N>& value) {
+  const std::string_view v = value.view();
+  Require(v.size() <= 80, "value within 80");
+  Require(v.find_first_of("\r\n\x1a") == std::string_view::npos,
+          "no line end or ^Z in a value");
+  if (!seen) {
+    Require(v.empty(), "no value without its keyword");
+    return;
+  }
+  Require(!v.empty() && !IsSeparator(v.front()), "value starts with text");
+}
+
+void CheckTicFile(const toval::announce::TicFile& tic) {
+  CheckValue(tic.has_area, tic.area);
+  CheckValue(tic.has_areadesc, tic.areadesc);
+  CheckValue(tic.has_file, tic.file);
+  CheckValue(tic.has_desc, tic.desc);
+  CheckValue(tic.has_replaces, tic.replaces);
+  CheckValue(tic.has_crc, tic.crc);
+  Require(tic.ldesc_count >= 0 &&
+              tic.ldesc_count <= toval::announce::kMaxLdescLines,
+          "Ldesc lines within their slots");
+}
+
+// Every line of the body is text: a CR only in a line end or the final
+// blank, CR, NUL; no NUL before it; no line a control or seen-by line.
+void CheckBody(const std::string& body) {
+  Require(body.size() >= 3 && body.compare(body.size() - 3, 3,
+                                           std::string_view(" \r\0", 3)) == 0,
+          "body ends in blank, CR, NUL");
+  const std::string_view text(body.data(), body.size() - 2);
+  Require(text.find('\0') == std::string_view::npos, "no NUL in the text");
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    Require(line.find('\r') == std::string_view::npos, "no stray CR");
+    Require(line.empty() || line.front() != '\x01', "no control line");
+    Require(line.rfind("SEEN-BY:", 0) != 0, "no seen-by line");
+    start = end + 2;
+  }
+}
+
+void CheckAnnounced(const toval::RunState& state, bool have_origin) {
+  const toval::AnnouncementText& text = state.announcement;
+  const int last = text.LastLine;
+  Require(last >= (have_origin ? 6 : 5) && last < toval::kAnnouncementSlots,
+          "LastLine within the slots, every part included");
+  Require(text.Lines[last - (have_origin ? 1 : 0)].view() == "--- TOVAL v1.11",
+          "tear line in its place");
+  for (int slot = last + 1; slot < toval::kAnnouncementSlots; ++slot) {
+    Require(text.Lines[slot].empty(), "slots after the last empty");
+  }
+  Require(state.listing.RowCount <= 1, "one row at most");
+  CheckBody(toval::fidonet::AnnouncementBody(state.listing, text));
+}
+
+struct Scratch {
+  std::string inbound;
+  std::string tic_path;
+};
+
+const Scratch& Directories() {
+  static const Scratch scratch = [] {
+    Scratch made;
+    made.tic_path = toval::fuzz::WriteScratchFile("FUZZ.TIC", nullptr, 0);
+    made.inbound = std::filesystem::path(made.tic_path).parent_path().string();
+    // The console and the log (no LOGFILE) go to standard output; the
+    // fuzzer reports on standard error.
+    const int null = open("/dev/null", O_WRONLY);
+    Require(null >= 0 && dup2(null, STDOUT_FILENO) >= 0, "stdout silenced");
+    return made;
+  }();
+  return scratch;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const Scratch& scratch = Directories();
+  const std::uint8_t choice = size > 0 ? data[0] : 0;
+  const std::uint8_t* tic = size > 0 ? data + 1 : data;
+  const std::size_t tic_size = size > 0 ? size - 1 : 0;
+  toval::fuzz::WriteScratchFile("FUZZ.TIC", tic, tic_size);
+  const std::string release = scratch.inbound + "/A.ZIP";
+  if ((choice & 2) != 0) {
+    toval::fuzz::WriteScratchFile("A.ZIP",
+                                  reinterpret_cast<const std::uint8_t*>("xxx"),
+                                  3);
+  } else {
+    std::filesystem::remove(release);
+  }
+
+  auto tic_file = std::make_unique<toval::announce::TicFile>();
+  Require(toval::announce::ReadTicFile(scratch.tic_path, *tic_file) == 0,
+          "TIC file read");
+  CheckTicFile(*tic_file);
+
+  auto state = std::make_unique<toval::RunState>();
+  toval::Settings& settings = state->settings;
+  settings.Version = "1.11";
+  settings.HaveOrigin = (choice & 1) != 0;
+  settings.Origin = "Fuzz BBS";
+  settings.InboundDir = scratch.inbound;
+  settings.SdnDir = scratch.inbound;
+  const bool announced = toval::announce::ReadTicAnnouncement(
+      *state, toval::ShortText<80>(scratch.tic_path),
+      toval::Text("FUZZ.TIC"));
+  if (announced) {
+    CheckAnnounced(*state, settings.HaveOrigin);
+  } else {
+    Require(state->announcement.LastLine == 0 && state->listing.RowCount == 0,
+            "nothing kept of a TIC not announced");
+  }
+  return 0;
+}
