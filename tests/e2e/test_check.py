@@ -70,6 +70,15 @@ class Verdicts(CheckCase):
                     + self.standard_shown(setup) + CHECKING + CRLF + PASSES)
                 self.assertFalse(self.scratch.exists("LOG.TXT"))
 
+    def test_tic_is_shown_and_passes_in_both_modes(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                self.fresh()
+                setup = self.setup(extra_lines=["TIC"], packet=packet)
+                rest = self.check()
+                tic = shown(len(setup.lines), "TIC is set")
+                self.assertIn(tic + CHECKING + CRLF + PASSES, rest)
+
     def test_every_failure_is_named_whatever_the_mark(self):
         # A verified run would notice none of these but the PACKET rule.
         lines = ["SYSOP", "NET 0", "NEXTNET 170",
