@@ -2,7 +2,7 @@
 // mended so they stay text, the subject, and the closing lines.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::announce {
 

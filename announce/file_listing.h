@@ -1,7 +1,7 @@
 // The table of a release's files with download estimates.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::announce {
 

@@ -1,8 +1,8 @@
 #include "announce/sda_reader.h"
 
 #include "announce/announcement_text.h"
+#include "core/run_end.h"
 #include "run/fatal_report.h"
-#include "run/run_end.h"
 #include "support/text_file.h"
 
 namespace toval::announce {

@@ -1,7 +1,7 @@
 // The announcement text taken from an .SDA description file.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::announce {
 

@@ -6,9 +6,9 @@
 #include "announce/file_listing.h"
 #include "announce/tic_file.h"
 #include "announce/tic_release.h"
+#include "core/console.h"
 #include "platform/dos_error.h"
 #include "run/activity_log.h"
-#include "run/console.h"
 #include "support/crc32.h"
 #include "support/text.h"
 

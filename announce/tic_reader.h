@@ -1,7 +1,7 @@
 // The announcement of a release that arrived with a TIC file.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::announce {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/run_state.h"
 #include "platform/dir_search.h"
-#include "run/run_state.h"
 
 namespace toval::announce {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/verified_mark.h"
+#include "core/console.h"
 #include "platform/file.h"
-#include "run/console.h"
 #include "run/fatal_report.h"
 #include "support/dos_path.h"
 #include "support/text.h"

@@ -1,9 +1,9 @@
 #include "config/config_location.h"
 
+#include "core/console.h"
+#include "core/run_end.h"
 #include "platform/environment.h"
-#include "run/console.h"
 #include "run/fatal_report.h"
-#include "run/run_end.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
@@ -15,8 +15,8 @@ constexpr int kNoConfigExitCode = 10;
 // The default file is missing everywhere: the run cannot start, and this is
 // told in its own words rather than as a general failure.
 [[noreturn]] void ReportMissingDefault() {
-  fatal_report::Beep();
-  fatal_report::Beep();
+  console::Beep();
+  console::Beep();
   console::WriteRaw("Error #1 - Config File not present!!\n\r\n");
   console::WriteLine(
       "Please be sure the file \"TOVAL.CFG\" is present in your path");

@@ -1,7 +1,7 @@
 // Settling which configuration file the run reads.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::config {
 

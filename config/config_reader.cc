@@ -3,9 +3,9 @@
 #include "config/config_check.h"
 #include "config/config_keywords.h"
 #include "config/config_location.h"
-#include "run/console.h"
+#include "core/console.h"
+#include "core/run_end.h"
 #include "run/fatal_report.h"
-#include "run/run_end.h"
 #include "support/text_file.h"
 
 namespace toval::config {

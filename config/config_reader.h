@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "config/config_keywords.h"
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::config {
 

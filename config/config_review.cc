@@ -5,8 +5,8 @@
 
 #include "config/config_check.h"
 #include "config/config_reader.h"
-#include "run/console.h"
-#include "run/run_end.h"
+#include "core/console.h"
+#include "core/run_end.h"
 #include "support/text.h"
 
 namespace toval::config {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/config_keywords.h"
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::config {
 

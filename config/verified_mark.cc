@@ -1,8 +1,8 @@
 #include "config/verified_mark.h"
 
+#include "core/run_end.h"
 #include "platform/file.h"
 #include "run/fatal_report.h"
-#include "run/run_end.h"
 
 namespace toval::config {
 namespace {

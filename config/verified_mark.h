@@ -2,7 +2,7 @@
 // 00:00:00 verified, anything else a check due.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::config {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/run_end.h"
 #include "platform/file.h"
-#include "run/run_end.h"
 #include "test_support.h"
 
 namespace toval::config {

@@ -1,7 +1,7 @@
 // The names the message and packet files get on the disk.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::fidonet {
 

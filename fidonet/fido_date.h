@@ -1,7 +1,7 @@
 // The date-time text of FidoNet message headers.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::fidonet {
 

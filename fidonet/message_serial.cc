@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/run_end.h"
 #include "platform/dir_cache.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
@@ -13,7 +14,6 @@
 #include "platform/process.h"
 #include "platform/replace_file.h"
 #include "platform/utc_clock.h"
-#include "run/run_end.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 

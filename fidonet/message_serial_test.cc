@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "core/run_end.h"
 #include "platform/directory_lock.h"
 #include "platform/utc_clock.h"
-#include "run/run_end.h"
 #include "test_support.h"
 
 namespace toval::fidonet {

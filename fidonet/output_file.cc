@@ -1,7 +1,7 @@
 #include "fidonet/output_file.h"
 
+#include "core/run_end.h"
 #include "platform/dos_error.h"
-#include "run/run_end.h"
 
 namespace toval::fidonet {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
+#include "core/run_state.h"
 #include "fidonet/unseen_file.h"
 #include "platform/file.h"
-#include "run/run_state.h"
 
 namespace toval::fidonet {
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/console.h"
+#include "core/run_end.h"
 #include "fidonet/disk_name.h"
 #include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
@@ -11,8 +13,6 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "run/activity_log.h"
-#include "run/console.h"
-#include "run/run_end.h"
 #include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/run_end.h"
 #include "fidonet/output_file.h"
-#include "run/run_end.h"
 #include "support/little_endian.h"
 #include "test_support.h"
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/console.h"
+#include "core/run_end.h"
 #include "fidonet/disk_name.h"
 #include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
@@ -17,9 +19,7 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "run/activity_log.h"
-#include "run/console.h"
 #include "run/fatal_report.h"
-#include "run/run_end.h"
 #include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"

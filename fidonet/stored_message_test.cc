@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_end.h"
+#include "core/run_end.h"
 #include "test_support.h"
 
 namespace toval::fidonet {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "config/config_keywords.h"
+#include "core/run_state.h"
 #include "fuzz_support.h"
-#include "run/run_state.h"
 #include "support/text_file.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "announce/sda_reader.h"
+#include "core/run_state.h"
 #include "fuzz_support.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "announce/tic_file.h"
 #include "announce/tic_reader.h"
+#include "core/run_state.h"
 #include "fidonet/message_body.h"
 #include "fuzz_support.h"
-#include "run/run_state.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_state.h"
 #include "fidonet/message_body.h"
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
 #include "fuzz_support.h"
-#include "run/run_state.h"
 #include "support/text.h"
 
 using namespace std::string_view_literals;

@@ -4,13 +4,13 @@
 #include <array>
 #include <string>
 
+#include "core/console.h"
+#include "core/run_end.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "run/console.h"
 #include "run/fatal_report.h"
-#include "run/run_end.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/run_end.h"
 #include "run/driver.h"
-#include "run/run_end.h"
 #include "test_support.h"
 
 namespace toval {

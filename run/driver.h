@@ -1,7 +1,7 @@
 // One run from start-up to exit code.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::driver {
 

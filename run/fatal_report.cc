@@ -3,28 +3,18 @@
 #include <string>
 
 #include "config/verified_mark.h"
-#include "platform/clock.h"
-#include "platform/speaker.h"
-#include "run/console.h"
-#include "run/run_end.h"
+#include "core/console.h"
+#include "core/run_end.h"
 
 namespace toval::fatal_report {
-
-void Beep() {
-  platform::SpeakerTone(800);
-  platform::SleepMilliseconds(150);
-  platform::SpeakerTone(600);
-  platform::SleepMilliseconds(100);
-  platform::SpeakerOff();
-}
 
 void FatalError(RunState& state, const Text& message) {
   const bool second_report = state.ReportInProgress;
   state.ReportInProgress = true;
   if (!second_report) state.end_message = message.str();
 
-  Beep();
-  Beep();
+  console::Beep();
+  console::Beep();
   // The message line is never cut, so it is built outside a ShortText.
   std::string report = "\r\nTOVAL - General Failure Error:\r\n        ";
   report += message.view();

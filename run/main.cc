@@ -1,6 +1,6 @@
 // TOVAL: announces SDN releases found in the inbound as echomail.
+#include "core/run_state.h"
 #include "run/driver.h"
-#include "run/run_state.h"
 
 int main(int argc, char** argv) {
   toval::RunState state;

@@ -2,7 +2,7 @@
 // apart: the mailer starts one run per session, and sessions overlap.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::run_lock {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "core/run_end.h"
 #include "platform/storage_sync.h"
-#include "run/run_end.h"
 
 namespace toval::run_storage {
 

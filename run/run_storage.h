@@ -1,7 +1,7 @@
 // Making what the run wrote survive a power loss.
 #pragma once
 
-#include "run/run_state.h"
+#include "core/run_state.h"
 
 namespace toval::run_storage {
 

@@ -1,6 +1,6 @@
 #include "run/usage.h"
 
-#include "run/console.h"
+#include "core/console.h"
 
 namespace toval::usage {
 namespace {

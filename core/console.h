@@ -1,4 +1,5 @@
-// Lines on standard output, each written in one call and checked.
+// Lines on standard output, each written in one call and checked, and the
+// signal that goes before every report.
 #pragma once
 
 #include <string_view>
@@ -10,5 +11,8 @@ void WriteLine(std::string_view text);
 
 // Writes the bytes as they are; a failed write ends the run with 101.
 void WriteRaw(std::string_view bytes);
+
+// 800 Hz for 150 ms, then 600 Hz for 100 ms, then silence.
+void Beep();
 
 }  // namespace toval::console

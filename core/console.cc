@@ -1,9 +1,11 @@
-#include "run/console.h"
+#include "core/console.h"
 
 #include <string>
 
+#include "core/run_end.h"
+#include "platform/clock.h"
 #include "platform/console.h"
-#include "run/run_end.h"
+#include "platform/speaker.h"
 
 namespace toval::console {
 
@@ -15,6 +17,14 @@ void WriteLine(std::string_view text) {
   std::string line(text);
   line += "\r\n";
   WriteRaw(line);
+}
+
+void Beep() {
+  platform::SpeakerTone(800);
+  platform::SleepMilliseconds(150);
+  platform::SpeakerTone(600);
+  platform::SleepMilliseconds(100);
+  platform::SpeakerOff();
 }
 
 }  // namespace toval::console
