@@ -2,7 +2,6 @@
 
 #include "announce/announcement_text.h"
 #include "core/run_end.h"
-#include "run/fatal_report.h"
 #include "support/text_file.h"
 
 namespace toval::announce {
@@ -32,14 +31,12 @@ void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
 
 }  // namespace
 
-void ReadAnnouncement(RunState& state, const ShortText<80>& sda_path) {
-  const Settings& settings = state.settings;
+void ReadAnnouncement(const Settings& settings, AnnouncementText& text,
+                      const ShortText<80>& sda_path) {
   TextReader reader;
   if (OpenText(reader, sda_path.view()) != 0) {
-    fatal_report::FatalError(state,
-                             "Unable to read SDA files! Program halted.");
+    throw FatalEnd{"Unable to read SDA files! Program halted."};
   }
-  AnnouncementText& text = state.announcement;
   ReadLines(reader, text, LastTextSlot(settings.HaveOrigin));
   CheckIo(CloseText(reader), kPlace);
   FinishAnnouncement(settings, text);

@@ -5,9 +5,10 @@
 
 namespace toval::announce {
 
-// Reads the file's lines into the announcement text, picks the subject and
-// adds the closing lines. A file that cannot be opened ends the run with a
-// fatal report.
-void ReadAnnouncement(RunState& state, const ShortText<80>& sda_path);
+// Reads the file's lines into the announcement `text`, picks the subject
+// and adds the closing lines that the settings ask for. A file that cannot
+// be opened raises FatalEnd.
+void ReadAnnouncement(const Settings& settings, AnnouncementText& text,
+                      const ShortText<80>& sda_path);
 
 }  // namespace toval::announce

@@ -30,7 +30,7 @@ class ReadAnnouncementTest : public ::testing::Test {
   const AnnouncementText& Read(const string& bytes) {
     ClearAnnouncement(state_.announcement);
     const string path = dir_.WriteFile("README.SDA", bytes);
-    ReadAnnouncement(state_, Text(path));
+    ReadAnnouncement(state_.settings, state_.announcement, Text(path));
     return state_.announcement;
   }
 
@@ -154,15 +154,14 @@ TEST_F(ReadAnnouncementTest, MissingFileIsAFatalError) {
   ClearAnnouncement(state_.announcement);
   ::testing::internal::CaptureStdout();
   try {
-    ReadAnnouncement(state_, Text(dir_.Join("NONE.SDA")));
+    ReadAnnouncement(state_.settings, state_.announcement,
+                     Text(dir_.Join("NONE.SDA")));
     ADD_FAILURE() << "no fatal end";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.code, 100);
+  } catch (const FatalEnd& end) {
+    EXPECT_EQ(end.message.view(), "Unable to read SDA files! Program halted.");
   }
-  const string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(
-      console.find("        Unable to read SDA files! Program halted.\r\n"),
-      string::npos);
+  // The report is the driver's to make.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(state_.announcement.LastLine, 0);
 }
 

@@ -6,8 +6,8 @@
 
 #include "config/verified_mark.h"
 #include "core/console.h"
+#include "core/run_end.h"
 #include "platform/file.h"
-#include "run/fatal_report.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
@@ -94,12 +94,9 @@ std::vector<std::string> FailedChecks(const Settings& settings) {
   return failed;
 }
 
-void CheckConfig(RunState& state) {
-  const Settings& settings = state.settings;
-  if (!PassesPacketRule(settings)) {
-    fatal_report::FatalError(state, kPacketRuleMessage);
-  }
-  if (!CheckPending(state)) return;
+void CheckConfig(const Settings& settings) {
+  if (!PassesPacketRule(settings)) throw FatalEnd{kPacketRuleMessage};
+  if (!CheckPending(settings.ConfigPath)) return;
 
   console::WriteLine(
       "       Config File updated, Verifying information.....");
@@ -107,7 +104,7 @@ void CheckConfig(RunState& state) {
   // create the log file.
   for (const ValueCheck& check : kValueChecks) {
     if (!check.passes(settings, Probing::kCreate)) {
-      fatal_report::FatalError(state, check.message);
+      throw FatalEnd{check.message};
     }
   }
 }

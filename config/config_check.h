@@ -27,7 +27,8 @@ bool ProbePath(PathKind kind, const Text& path,
 std::vector<std::string> FailedChecks(const Settings& settings);
 
 // The PACKET rule on every run, then the values in order when the mark is
-// missing. Returns only when the configuration is acceptable.
-void CheckConfig(RunState& state);
+// missing. Returns only when the configuration is acceptable; raises
+// FatalEnd with the first rule it fails.
+void CheckConfig(const Settings& settings);
 
 }  // namespace toval::config

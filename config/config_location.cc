@@ -3,7 +3,6 @@
 #include "core/console.h"
 #include "core/run_end.h"
 #include "platform/environment.h"
-#include "run/fatal_report.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
@@ -36,23 +35,24 @@ Text SearchDirectories() {
 
 }  // namespace
 
-void ResolveConfigPath(RunState& state) {
-  if (!state.arguments.empty()) {
-    ApplyConfigSwitch(state);
+void ResolveConfigPath(const std::vector<std::string>& arguments,
+                       ShortText<80>& config_path) {
+  if (!arguments.empty()) {
+    ApplyConfigSwitch(arguments, config_path);
     return;
   }
-  if (!LocateConfig(state.settings.ConfigPath)) ReportMissingDefault();
+  if (!LocateConfig(config_path)) ReportMissingDefault();
 }
 
-void ApplyConfigSwitch(RunState& state) {
-  const Text argument = text::UpperText(Text(state.arguments.front()));
+void ApplyConfigSwitch(const std::vector<std::string>& arguments,
+                       ShortText<80>& config_path) {
+  const Text argument = text::UpperText(Text(arguments.front()));
   console::WriteLine("");
   if (!(text::LeftChars(2, argument) == "/C")) return;
 
-  ShortText<80>& path = state.settings.ConfigPath;
-  path = argument.view().substr(2);
-  if (!LocateConfig(path)) {
-    fatal_report::FatalError(state, "Config File not found: " + path);
+  config_path = argument.view().substr(2);
+  if (!LocateConfig(config_path)) {
+    throw FatalEnd{"Config File not found: " + config_path};
   }
 }
 

@@ -5,7 +5,6 @@
 #include "config/config_location.h"
 #include "core/console.h"
 #include "core/run_end.h"
-#include "run/fatal_report.h"
 #include "support/text_file.h"
 
 namespace toval::config {
@@ -52,17 +51,16 @@ void ReadKeywordLines(TextReader& reader, Settings& settings,
 
 }  // namespace
 
-void ReadConfigFile(RunState& state, const LineNote& note) {
-  Settings& settings = state.settings;
-  ResolveConfigPath(state);
+void ReadConfigFile(const std::vector<std::string>& arguments,
+                    Settings& settings, const LineNote& note) {
+  ResolveConfigPath(arguments, settings.ConfigPath);
   console::WriteLine("");
   console::WriteLine(
       ("       Reading Config File: " + settings.ConfigPath).view());
 
   TextReader reader;
   if (OpenText(reader, settings.ConfigPath.view()) != 0) {
-    fatal_report::FatalError(
-        state, "Unable to read ConfigFile: " + settings.ConfigPath);
+    throw FatalEnd{"Unable to read ConfigFile: " + settings.ConfigPath};
   }
   ReadKeywordLines(reader, settings, note);
   CheckIo(CloseText(reader), kPlace);
@@ -75,9 +73,10 @@ void ReadConfigFile(RunState& state, const LineNote& note) {
   }
 }
 
-void ReadConfig(RunState& state) {
-  ReadConfigFile(state, nullptr);
-  CheckConfig(state);
+void ReadConfig(const std::vector<std::string>& arguments,
+                Settings& settings) {
+  ReadConfigFile(arguments, settings, nullptr);
+  CheckConfig(settings);
 }
 
 }  // namespace toval::config

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "config/config_keywords.h"
 #include "core/run_state.h"
@@ -13,13 +15,16 @@ namespace toval::config {
 using LineNote =
     std::function<void(std::uint32_t number, const LineEffect& effect)>;
 
-// Locates the file, shows which one is read, reads its keyword lines into
-// the settings, telling `note` (when given) of each, and derives the area
-// line. A file that cannot be found or opened ends the run.
-void ReadConfigFile(RunState& state, const LineNote& note);
+// Locates the file that the command line `arguments` name, shows which one
+// is read, reads its keyword lines into the settings, telling `note` (when
+// given) of each, and derives the area line. A file that cannot be found or
+// opened ends the run.
+void ReadConfigFile(const std::vector<std::string>& arguments,
+                    Settings& settings, const LineNote& note);
 
 // Locates, reads and checks the configuration file; every problem ends the
 // run inside it.
-void ReadConfig(RunState& state);
+void ReadConfig(const std::vector<std::string>& arguments,
+                Settings& settings);
 
 }  // namespace toval::config

@@ -85,13 +85,14 @@ std::string ReviewLine(std::uint32_t number, const LineEffect& effect) {
          shown;
 }
 
-void ReviewConfig(RunState& state) {
-  state.CheckOnly = true;
-  ReadConfigFile(state, [](std::uint32_t number, const LineEffect& effect) {
-    const std::string line = ReviewLine(number, effect);
-    if (!line.empty()) console::WriteLine(line);
-  });
-  const std::vector<std::string> failed = FailedChecks(state.settings);
+void ReviewConfig(const std::vector<std::string>& arguments,
+                  Settings& settings) {
+  ReadConfigFile(arguments, settings,
+                 [](std::uint32_t number, const LineEffect& effect) {
+                   const std::string line = ReviewLine(number, effect);
+                   if (!line.empty()) console::WriteLine(line);
+                 });
+  const std::vector<std::string> failed = FailedChecks(settings);
   PrintVerdict(failed);
   if (!failed.empty()) throw RunEnd{kFailedExitCode};
 }

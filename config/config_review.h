@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/config_keywords.h"
 #include "core/run_state.h"
@@ -16,11 +17,13 @@ namespace toval::config {
 // a comment.
 std::string ReviewLine(std::uint32_t number, const LineEffect& effect);
 
-// Reads the configuration, prints a line for each of its keyword and
-// ignored lines, runs every check of the values whatever the verified mark
-// says and prints each failure and the verdict. Writes no file and leaves
-// every time stamp alone (state.CheckOnly keeps a fatal report from marking
-// the file). Returns when the values pass; ends the run with 100 when not.
-void ReviewConfig(RunState& state);
+// Reads the configuration that the command line `arguments` name, prints a
+// line for each of its keyword and ignored lines, runs every check of the
+// values whatever the verified mark says and prints each failure and the
+// verdict. Writes no file and leaves every time stamp alone (the caller
+// keeps a fatal report from marking the file). Returns when the values
+// pass; ends the run with 100 when not.
+void ReviewConfig(const std::vector<std::string>& arguments,
+                  Settings& settings);
 
 }  // namespace toval::config

@@ -2,7 +2,6 @@
 
 #include "core/run_end.h"
 #include "platform/file.h"
-#include "run/fatal_report.h"
 
 namespace toval::config {
 namespace {
@@ -19,10 +18,10 @@ bool IsVerified(const platform::DosStamp& stamp) {
 
 }  // namespace
 
-void SetVerifiedMark(RunState& state, bool verified) {
+void SetVerifiedMark(const ShortText<80>& config_path, bool verified) {
   platform::File file;
-  if (platform::OpenRead(state.settings.ConfigPath.view(), file) != 0) {
-    fatal_report::FatalError(state, "File Access Denied to ConfigFile!");
+  if (platform::OpenRead(config_path.view(), file) != 0) {
+    throw FatalEnd{"File Access Denied to ConfigFile!"};
   }
   // The mark is best effort: a stamp that cannot be read is left alone
   // rather than rewritten with a made-up date.
@@ -36,10 +35,10 @@ void SetVerifiedMark(RunState& state, bool verified) {
   CheckIo(platform::CloseFile(file), "SetVerifiedMark");
 }
 
-bool CheckPending(RunState& state) {
+bool CheckPending(const ShortText<80>& config_path) {
   constexpr char kPlace[] = "CheckPending";
   platform::File file;
-  CheckIo(platform::OpenRead(state.settings.ConfigPath.view(), file), kPlace);
+  CheckIo(platform::OpenRead(config_path.view(), file), kPlace);
   // A stamp that cannot be read proves nothing, so the values are checked.
   platform::DosStamp stamp;
   const bool readable = platform::GetFileStamp(file, stamp) == 0;
@@ -47,7 +46,7 @@ bool CheckPending(RunState& state) {
     CheckIo(platform::CloseFile(file), kPlace);
     return false;
   }
-  SetVerifiedMark(state, true);
+  SetVerifiedMark(config_path, true);
   CheckIo(platform::CloseFile(file), kPlace);
   return true;
 }

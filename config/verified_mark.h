@@ -2,16 +2,17 @@
 // 00:00:00 verified, anything else a check due.
 #pragma once
 
-#include "core/run_state.h"
+#include "support/short_text.h"
 
 namespace toval::config {
 
-// Writes 00:00:00 (true) or 03:02:03 (false) as the file's time of day,
-// keeping its date. A file that cannot be opened ends in a fatal report.
-void SetVerifiedMark(RunState& state, bool verified);
+// Writes 00:00:00 (true) or 03:02:03 (false) as the time of day of the
+// file `config_path`, keeping its date. A file that cannot be opened raises
+// FatalEnd.
+void SetVerifiedMark(const ShortText<80>& config_path, bool verified);
 
-// True when a check is due, the verified mark then already written; false
-// when the mark was found.
-bool CheckPending(RunState& state);
+// True when a check of `config_path` is due, the verified mark then already
+// written; false when the mark was found.
+bool CheckPending(const ShortText<80>& config_path);
 
 }  // namespace toval::config

@@ -55,12 +55,12 @@ class MarkTest : public ::testing::Test {
   void MakeConfig(const platform::DosStamp& stamp) {
     const std::string path = dir_.WriteFile("TOVAL.CFG", "NET 170\r\n");
     SetStamp(path, stamp);
-    state_.settings.ConfigPath = path;
+    config_path_ = path;
   }
   std::string Stamp() const { return StampOf(dir_.Join("TOVAL.CFG")); }
 
   ScratchDir dir_;
-  RunState state_;
+  ShortText<80> config_path_;
 };
 
 struct PendingCase {
@@ -77,7 +77,7 @@ class CheckPendingTest : public MarkTest,
 TEST_P(CheckPendingTest, OnlyMidnightIsVerified) {
   const PendingCase& c = GetParam();
   MakeConfig(At(c.hour, c.minute, c.second));
-  EXPECT_EQ(CheckPending(state_), c.pending);
+  EXPECT_EQ(CheckPending(config_path_), c.pending);
   EXPECT_EQ(Stamp(), "1994-07-06 00:00:00");
 }
 
@@ -96,28 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MarkTest, UnverifiedMarkKeepsTheDate) {
   MakeConfig(At(15, 30, 10));
-  SetVerifiedMark(state_, false);
+  SetVerifiedMark(config_path_, false);
   // Stored at two-second resolution or read back rounded down to it.
   EXPECT_EQ(Stamp(), "1994-07-06 03:02:02");
 }
 
 TEST_F(MarkTest, VerifiedMarkKeepsTheDate) {
   MakeConfig(At(15, 30, 10));
-  SetVerifiedMark(state_, true);
+  SetVerifiedMark(config_path_, true);
   EXPECT_EQ(Stamp(), "1994-07-06 00:00:00");
 }
 
 TEST_F(MarkTest, ContentIsNeverTouched) {
   MakeConfig(At(15, 30, 10));
-  SetVerifiedMark(state_, false);
-  CheckPending(state_);
+  SetVerifiedMark(config_path_, false);
+  CheckPending(config_path_);
   EXPECT_EQ(dir_.ReadFile("TOVAL.CFG"), "NET 170\r\n");
 }
 
 TEST_F(MarkTest, CheckPendingOnMissingFileIsAnIoFailure) {
-  state_.settings.ConfigPath = dir_.Join("NONE.CFG");
+  config_path_ = dir_.Join("NONE.CFG");
   try {
-    CheckPending(state_);
+    CheckPending(config_path_);
     FAIL() << "no failure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.code, 2);
@@ -125,16 +125,14 @@ TEST_F(MarkTest, CheckPendingOnMissingFileIsAnIoFailure) {
   }
 }
 
-// The report's own attempt at the mark is skipped (a report is already in
-// progress), so exactly one report is made and nothing is created.
+// Nothing is created in the attempt.
 TEST_F(MarkTest, SetVerifiedMarkOnMissingFileEndsInAFatalReport) {
-  state_.settings.ConfigPath = dir_.Join("NONE.CFG");
-  state_.ReportInProgress = true;
+  config_path_ = dir_.Join("NONE.CFG");
   try {
-    SetVerifiedMark(state_, false);
+    SetVerifiedMark(config_path_, false);
     FAIL() << "no report";
-  } catch (const RunEnd& end) {
-    EXPECT_EQ(end.code, 100);
+  } catch (const FatalEnd& end) {
+    EXPECT_EQ(end.message.view(), "File Access Denied to ConfigFile!");
   }
   EXPECT_FALSE(dir_.Exists("NONE.CFG"));
 }

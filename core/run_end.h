@@ -3,12 +3,21 @@
 
 #include <string>
 
+#include "support/short_text.h"
+
 namespace toval {
 
 // A foreseen end (fatal report 100, missing configuration 10), already
 // reported on the console.
 struct RunEnd {
   int code;
+};
+
+// A fatal error, raised where it is found: the driver reports `message`
+// (the signal, the report lines, the unverified mark) and the run ends
+// with 100.
+struct FatalEnd {
+  Text message;
 };
 
 // An unforeseen input/output failure: main prints

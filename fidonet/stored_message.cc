@@ -19,7 +19,6 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "run/activity_log.h"
-#include "run/fatal_report.h"
 #include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
@@ -78,7 +77,7 @@ Text FreeMessagePath(RunState& state) {
     ++number;
   }
   if (number > kHighestNumber) {
-    fatal_report::FatalError(state, "Message numbers exhausted in: " + dir);
+    throw FatalEnd{"Message numbers exhausted in: " + dir};
   }
   state.LastMessageNumber = static_cast<std::int16_t>(number);
   return MessagePath(dir, number);

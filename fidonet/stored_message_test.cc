@@ -263,18 +263,14 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
       }
     }
     state_.settings.OutputDir = Text(out.path());
-    state_.ReportInProgress = false;
     ::testing::internal::CaptureStdout();
     try {
       WriteStoredMessage(state_, "README.SDA");
       ADD_FAILURE() << "no fatal end";
-    } catch (const RunEnd& end) {
-      EXPECT_EQ(end.code, 100);
+    } catch (const FatalEnd& end) {
+      EXPECT_EQ(end.message.str(), "Message numbers exhausted in: " + out.path());
     }
-    const string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(console.find("        Message numbers exhausted in: " +
-                           out.path() + "\r\n"),
-              string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(out.Exists("32768.MSG"));
     EXPECT_FALSE(out.Exists("-32768.MSG"));
     EXPECT_FALSE(dir_.Exists("TOVAL.LOG"));

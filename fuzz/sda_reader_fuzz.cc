@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   settings.Origin = "Fuzz BBS";
   settings.Net = static_cast<std::int16_t>((choice & 2) ? -1 : 170);
   settings.Node = static_cast<std::int16_t>(choice >> 2);
-  toval::announce::ReadAnnouncement(*state, toval::ShortText<80>(path));
+  toval::announce::ReadAnnouncement(state->settings, state->announcement,
+                                    toval::ShortText<80>(path));
   CheckText(state->announcement, settings.HaveOrigin);
   return 0;
 }

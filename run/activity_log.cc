@@ -10,7 +10,6 @@
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "run/fatal_report.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
@@ -46,17 +45,16 @@ void RemoveEndOfFileMark(platform::File& file) {
 // Opens the log for the new line: creates it when no entry of the name
 // exists, else opens it for appending. A log that another program creates
 // meanwhile is appended to, never emptied.
-platform::File OpenLog(RunState& state) {
-  const Text log_file = state.settings.LogFile;
+platform::File OpenLog(const Text& log_file) {
   platform::File file;
   if (!dos_path::FileExists(log_file)) {
     if (platform::CreateForAppend(log_file.view(), file) != platform::kOk) {
-      fatal_report::FatalError(state, "Unable to Create log file: " + log_file);
+      throw FatalEnd{"Unable to Create log file: " + log_file};
     }
     return file;
   }
   if (platform::OpenAppend(log_file.view(), file) != platform::kOk) {
-    fatal_report::FatalError(state, "Could not append Logfile: " + log_file);
+    throw FatalEnd{"Could not append Logfile: " + log_file};
   }
   RemoveEndOfFileMark(file);
   return file;
@@ -99,7 +97,7 @@ void LogLine(RunState& state, const Text& text) {
     console::WriteLine(line.view());
     return;
   }
-  platform::File file = OpenLog(state);
+  platform::File file = OpenLog(log_file);
   NoteWritten(state, log_file.str());
   const int written = AppendWholeLine(file, line);
   const int closed = platform::CloseFile(file);

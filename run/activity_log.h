@@ -13,8 +13,8 @@ Text StampedLine(const MonthNames& months, int day, int month, int hour,
 
 // Appends the stamped line and CR LF to LogFile (creating it, removing a
 // ^Z in its last 128 bytes); an empty LogFile writes to standard output.
-// Ends the run with a fatal report when the file can be neither created nor
-// opened for appending.
+// Raises FatalEnd when the file can be neither created nor opened for
+// appending.
 void LogLine(RunState& state, const Text& text);
 
 // After a fatal report or a run-time error: appends the stamped line

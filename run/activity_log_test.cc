@@ -113,19 +113,13 @@ TEST_F(LogLineTest, UnusableLogEndsTheRunWithItsReport) {
                {"NODIR/LOG.TXT", "Unable to Create log file: "}};
   for (const Case& c : cases) {
     UseLog(c.log);
-    state_.ReportInProgress = false;
-    ::testing::internal::CaptureStdout();
-    int code = 0;
+    std::string message;
     try {
       activity_log::LogLine(state_, "x");
-    } catch (const RunEnd& end) {
-      code = end.code;
+    } catch (const FatalEnd& end) {
+      message = end.message.str();
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 100) << c.log;
-    EXPECT_NE(out.find("        " + c.message + dir_.Join(c.log) + "\r\n"),
-              std::string::npos)
-        << out;
+    EXPECT_EQ(message, c.message + dir_.Join(c.log));
   }
   EXPECT_FALSE(dir_.Exists("NODIR"));
 }

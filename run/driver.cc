@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "run/activity_log.h"
+#include "run/fatal_report.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
 #include "run/usage.h"
@@ -53,7 +54,7 @@ void AnnounceEntry(RunState& state, const std::string& entry_name) {
   state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
   state.PatternSource = PatternSourceOf(entry_name);
   announce::BuildFileListing(state, state.PatternSource);
-  announce::ReadAnnouncement(state, state.SdaPath);
+  announce::ReadAnnouncement(state.settings, state.announcement, state.SdaPath);
   WriteAnnouncement(state, entry_name);
 }
 
@@ -116,11 +117,13 @@ int Run(RunState& state) {
   if (check_only) state.arguments.erase(state.arguments.begin());
   StartUp(state);
   if (check_only) {
-    config::ReviewConfig(state);
+    // A fatal report of a check leaves the verified mark alone.
+    state.CheckOnly = true;
+    config::ReviewConfig(state.arguments, state.settings);
     return 0;
   }
-  config::ReadConfig(state);
-  run_lock::LockRun(state);
+  config::ReadConfig(state.arguments, state.settings);
+  run_lock::LockRun(state.settings, state.locks);
   fidonet::ChoosePacketPath(state);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.InboundDir + "\\")
@@ -147,7 +150,8 @@ int Run(RunState& state) {
 void EndEarly(RunState& state, const std::string& why, int code) {
   fidonet::SavePacketOnEarlyEnd(state);
   try {
-    fidonet::PublishStoredMessages(state);
+    fatal_report::ReportFatalEnd(
+        state, [&state] { fidonet::PublishStoredMessages(state); });
   } catch (const IoFailure&) {
     fidonet::DiscardStoredMessages(state);
   } catch (const RunEnd&) {
@@ -162,7 +166,9 @@ void EndEarly(RunState& state, const std::string& why, int code) {
 
 int RunToExitCode(RunState& state) {
   try {
-    return Run(state);
+    int code = 0;
+    fatal_report::ReportFatalEnd(state, [&] { code = Run(state); });
+    return code;
   } catch (const RunEnd& end) {
     EndEarly(state, state.end_message, end.code);
     return end.code;

@@ -13,8 +13,8 @@ void StartUp(RunState& state);
 // that fails among them) unwinds as RunEnd or IoFailure.
 int Run(RunState& state);
 
-// Catches every early end of Run: keeps what must stay whole, prints the
-// run-time error line where due, and gives the exit code.
+// Catches every early end of Run: reports a fatal end, keeps what must stay
+// whole, prints the run-time error line where due, and gives the exit code.
 int RunToExitCode(RunState& state);
 
 }  // namespace toval::driver

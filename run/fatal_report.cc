@@ -26,9 +26,21 @@ void FatalError(RunState& state, const Text& message) {
   // raised while the mark is being written must not try it a second time,
   // and --check leaves the file as it found it.
   if (!second_report && !state.CheckOnly) {
-    config::SetVerifiedMark(state, false);
+    try {
+      config::SetVerifiedMark(state.settings.ConfigPath, false);
+    } catch (const FatalEnd& mark_failed) {
+      FatalError(state, mark_failed.message);
+    }
   }
   throw RunEnd{100};
+}
+
+void ReportFatalEnd(RunState& state, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const FatalEnd& end) {
+    FatalError(state, end.message);
+  }
 }
 
 }  // namespace toval::fatal_report

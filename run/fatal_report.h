@@ -1,13 +1,20 @@
-// The fatal error report.
+// The fatal error report: what a run shows and leaves behind when a
+// FatalEnd ends it.
 #pragma once
+
+#include <functional>
 
 #include "core/run_state.h"
 
 namespace toval::fatal_report {
 
-// Two beeps, the five report lines, the unverified mark (unless a report is
-// already in progress or the run only checks), then ends the run: throws RunEnd{100}, or IoFailure
-// when a line cannot be written.
+// Two beeps, the five report lines, then the unverified mark unless a
+// report is already in progress or the run only checks; a mark that cannot
+// be written makes a second report. Ends the run: throws RunEnd{100}, or
+// IoFailure when a line cannot be written.
 [[noreturn]] void FatalError(RunState& state, const Text& message);
+
+// Runs `step`; a FatalEnd it raises is reported by FatalError.
+void ReportFatalEnd(RunState& state, const std::function<void()>& step);
 
 }  // namespace toval::fatal_report

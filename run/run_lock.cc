@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/run_end.h"
 #include "platform/directory_lock.h"
 #include "platform/environment.h"
-#include "run/fatal_report.h"
 #include "support/dos_path.h"
 
 namespace toval::run_lock {
@@ -28,17 +28,14 @@ int WaitSeconds() {
 
 }  // namespace
 
-void LockRun(RunState& state) {
-  const Settings& settings = state.settings;
+void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
   std::vector<std::string> dirs = {settings.OutputDir.str()};
   if (!settings.LogFile.empty()) {
     dirs.push_back(dos_path::DirectoryOf(settings.LogFile).str());
   }
   std::string busy;
-  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, state.locks,
-                                 busy)) {
-    fatal_report::FatalError(state,
-                             Text("Another TOVAL run is still using: ") + busy);
+  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, locks, busy)) {
+    throw FatalEnd{Text("Another TOVAL run is still using: ") + busy};
   }
 }
 

@@ -11,9 +11,9 @@ namespace toval::run_lock {
 inline constexpr int kDefaultWaitSeconds = 60;
 
 // Takes the exclusive locks of the output directory and of the log's
-// directory (which holds the serial record) for the rest of the run,
-// waiting for a run that holds one. Ends the run with a fatal report naming
-// the directory when the wait runs out.
-void LockRun(RunState& state);
+// directory (which holds the serial record) into `locks` for the rest of
+// the run, waiting for a run that holds one. Raises FatalEnd naming the
+// directory when the wait runs out.
+void LockRun(const Settings& settings, platform::DirectoryLocks& locks);
 
 }  // namespace toval::run_lock
