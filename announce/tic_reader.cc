@@ -8,7 +8,6 @@
 #include "announce/tic_release.h"
 #include "core/console.h"
 #include "platform/dos_error.h"
-#include "run/activity_log.h"
 #include "support/crc32.h"
 #include "support/text.h"
 
@@ -20,8 +19,7 @@ namespace {
 // all must never be shown.
 void ReportNotAnnounced(RunState& state, const ShortText<80>& tic_path,
                         const Text& tic_name, const Text& reason) {
-  activity_log::LogLine(
-      state, "TOVAL - Not announcing " + tic_path + "  (" + reason + ")");
+  Log(state, "TOVAL - Not announcing " + tic_path + "  (" + reason + ")");
   console::WriteLine("        Not announced: " +
                      text::JustifyLeft(tic_name, 14, ' ').str() + " (" +
                      reason.str() + ")");

@@ -139,9 +139,19 @@ struct PendingMessage {
   ShortText<12> entry_name;  // the .SDA file it announces
 };
 
+struct RunState;
+
+// Appends a line to the activity log. The log lives above the subsystems
+// that write to it, so the driver hands its writer down in the run state.
+using LogWriter = void (*)(RunState& state, const Text& text);
+
 struct RunState {
   // The process's command line, program name excluded.
   std::vector<std::string> arguments;
+
+  // The activity log's writer (activity_log::LogLine once the run has
+  // started); a state never started, a unit test's, logs nothing.
+  LogWriter log_writer = nullptr;
 
   Settings settings;
   AnnouncementText announcement;
@@ -194,6 +204,12 @@ inline void NoteWritten(RunState& state, const std::string& path) {
     if (known == path) return;
   }
   state.written_paths.push_back(path);
+}
+
+// Appends `text` to the activity log through the writer the driver handed
+// down.
+inline void Log(RunState& state, const Text& text) {
+  if (state.log_writer != nullptr) state.log_writer(state, text);
 }
 
 // Clears the announcement text to zero bytes, LastLine 0.

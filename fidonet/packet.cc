@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "run/activity_log.h"
 #include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
@@ -90,7 +89,7 @@ bool PacketExists(const RunState& state) {
 
 void CreatePacket(RunState& state) {
   const Text& path = state.settings.PacketPath;
-  activity_log::LogLine(state, "TOVAL - Creating " + path);
+  Log(state, "TOVAL - Creating " + path);
   console::WriteLine(("      Creating Packet: " + path).view());
   // The packet is built where no tosser can see it, and takes its name
   // only when it is whole.
@@ -197,7 +196,7 @@ void WritePacketMessage(RunState& state) {
   const std::string kludges = KludgeLines(state);
 
   if (!exists) CreatePacket(state);
-  activity_log::LogLine(state, "TOVAL - Adding " + state.SdaPath);
+  Log(state, "TOVAL - Adding " + state.SdaPath);
   console::WriteLine(("               Adding: " + state.SdaPath).view());
 
   // A file of this name left by someone else is not open here: the first

@@ -18,7 +18,6 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "run/activity_log.h"
 #include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
@@ -100,7 +99,7 @@ void WriteComplete(OutputFile& out, const std::string& header,
 
 // The log line and the console line of a message taking its number.
 void ReportCreating(RunState& state, const Text& path, const Text& name) {
-  activity_log::LogLine(state, "TOVAL - Creating " + path + "  (" + name + ")");
+  Log(state, "TOVAL - Creating " + path + "  (" + name + ")");
   const std::string line =
       "      Creating EchoMsg for: " + text::JustifyLeft(name, 14, ' ').str() +
       " (" + path.str() + ")";

@@ -13,13 +13,9 @@ namespace {
 class StoredNumberingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Settings& s = state_.settings;
-    s.LogFile = Text(dir_.Join("TOVAL.LOG"));
-    out_ = dir_.MakeDir("OUT");
-    s.OutputDir = Text(out_);
-    s.SysopName = "joe sysop";
-    s.Version = "1.11";
-    for (int month = 1; month <= 12; ++month) state_.month_names[month] = "Jan";
+    testing::StartWriterRun(state_, dir_);
+    out_ = dir_.Join("OUT");
+    state_.settings.SysopName = "joe sysop";
     state_.announcement.Lines[0] = "Games 1.0";
     state_.announcement.LastLine = 1;
   }

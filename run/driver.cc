@@ -102,6 +102,7 @@ void StartUp(RunState& state) {
 
   ClearAnnouncement(state.announcement);
   state.settings.ConfigPath = "TOVAL.CFG";
+  state.log_writer = activity_log::LogLine;
   for (int month = 1; month <= 12; ++month) {
     state.month_names[month] = kMonths[month - 1];
   }
