@@ -60,12 +60,13 @@ Text ListingRow(const Text& name, std::int32_t size) {
          text::JustifyLeft(times.at9600, 11, ' ');
 }
 
-void BuildFileListing(RunState& state, const ShortText<65>& pattern_source) {
+void BuildFileListing(const Settings& settings,
+                      const ShortText<65>& pattern_source,
+                      FileListing& listing) {
   const Text pattern = SearchPattern(pattern_source);
-  FileListing& listing = state.listing;
   listing.RowCount = 0;
-  ListDirectory(listing, state.settings.InboundDir + "\\" + pattern);
-  ListDirectory(listing, state.settings.SdnDir + "\\" + pattern);
+  ListDirectory(listing, settings.InboundDir + "\\" + pattern);
+  ListDirectory(listing, settings.SdnDir + "\\" + pattern);
 }
 
 }  // namespace toval::announce

@@ -15,8 +15,11 @@ DownloadTimes DownloadMinutes(std::int32_t size);
 // The 67-character row of one file.
 Text ListingRow(const Text& name, std::int32_t size);
 
-// Fills the listing with the files of the inbound and SDN directories that
-// match the pattern made from `pattern_source` (NAME.SDN). At most ten rows.
-void BuildFileListing(RunState& state, const ShortText<65>& pattern_source);
+// Fills the listing with the files of the settings' inbound and SDN
+// directories that match the pattern made from `pattern_source` (NAME.SDN).
+// At most ten rows.
+void BuildFileListing(const Settings& settings,
+                      const ShortText<65>& pattern_source,
+                      FileListing& listing);
 
 }  // namespace toval::announce

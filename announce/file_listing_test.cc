@@ -63,7 +63,7 @@ class BuildFileListingTest : public ::testing::Test {
   // The names in the rows, in row order.
   std::vector<string> Names(const char* pattern_source) {
     ClearListing(state_.listing);
-    BuildFileListing(state_, pattern_source);
+    BuildFileListing(state_.settings, pattern_source, state_.listing);
     std::vector<string> names;
     for (int row = 1; row <= state_.listing.RowCount; ++row) {
       const string text(state_.listing.Rows[row].view());

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
 #include "platform/directory_lock.h"
-#include "platform/file.h"
 #include "support/short_text.h"
 
 namespace toval {
@@ -60,85 +58,6 @@ struct FileListing {
 // Month names for months 1 to 12; entry 0 unused.
 using MonthNames = std::array<ShortText<3>, 13>;
 
-struct StoredMessageHeader {
-  ShortText<35> fromUserName;
-  ShortText<35> toUserName;
-  ShortText<71> subject;
-  ShortText<19> dateTime;
-  std::int16_t timesRead = 0;
-  std::int16_t destNode = 0;
-  std::int16_t origNode = 0;
-  std::int16_t cost = 0;
-  std::int16_t origNet = 0;
-  std::int16_t destNet = 0;
-  std::int16_t replyTo = 0;
-  std::int16_t attribute = 0;
-  std::int16_t nextReply = 0;
-  ShortText<20> area;
-};
-
-struct PacketHeader {
-  std::int16_t origNode = 0;
-  std::int16_t destNode = 0;
-  std::int16_t year = 0;
-  std::int16_t month = 0;
-  std::int16_t day = 0;
-  std::int16_t hour = 0;
-  std::int16_t minute = 0;
-  std::int16_t second = 0;
-  std::int16_t baud = 0;
-  std::int16_t origNet = 0;
-  std::int16_t destNet = 0;
-  std::int16_t origZone = 0;  // 0 unless a zone is configured
-  std::int16_t destZone = 0;
-};
-
-struct PackedMessageHeader {
-  std::int16_t origNode = 0;
-  std::int16_t destNode = 0;
-  std::int16_t origNet = 0;
-  std::int16_t destNet = 0;
-  std::int16_t attribute = 0;
-  std::int16_t cost = 0;
-  ShortText<19> dateTime;
-  ShortText<35> toUserName;
-  ShortText<35> fromUserName;
-  ShortText<71> subject;
-  ShortText<20> area;
-};
-
-inline constexpr std::size_t kBufferSize = 4096;
-
-// A file written through the run's one 4096-byte output buffer.
-struct OutputFile {
-  platform::File file;
-  std::array<char, kBufferSize> buffer{};
-  std::size_t used = 0;
-  // Bytes of the file known to end on a whole message: what a failure cuts
-  // the file back to.
-  std::int64_t committed = 0;
-  std::int64_t written = 0;  // bytes handed to the file so far
-  // `committed` as it stood when the file last took the whole buffer: the
-  // end of a whole message known to be in the file.
-  std::int64_t flushed_committed = 0;
-};
-
-// The serials of the run's message IDs. The state file has set aside the
-// serials up to `last_reserved` for this run; `next` is the next to give.
-struct MessageSerials {
-  bool reserved = false;  // false until the run's first message ID
-  std::uint32_t next = 0;
-  std::uint32_t last_reserved = 0;
-  std::uint32_t block = 0;  // the size of the last block set aside
-};
-
-// A whole stored message waiting for the sync that lets it take its name.
-struct PendingMessage {
-  fidonet::UnseenFile unseen;
-  Text path;  // the N.MSG it was announced as
-  ShortText<12> entry_name;  // the .SDA file it announces
-};
-
 struct RunState;
 
 // Appends a line to the activity log. The log lives above the subsystems
@@ -158,18 +77,6 @@ struct RunState {
   FileListing listing;
   MonthNames month_names;
 
-  StoredMessageHeader stored_header;
-  PacketHeader packet_header;
-  PackedMessageHeader packed_header;
-
-  // The output buffer; in packet mode it holds the run's open packet.
-  OutputFile output;
-
-  // Run driver state.
-  ShortText<80> SdaPath;
-  ShortText<65> PatternSource;
-  bool AnyProcessed = false;
-
   // Set when a fatal report begins; never cleared.
   bool ReportInProgress = false;
   // --check: the configuration is read and checked, and nothing is
@@ -178,32 +85,26 @@ struct RunState {
 
   // The run reads each directory it searches once and keeps its names.
   platform::RunListings listings;
-  // The number of the last stored message this run made; 0 before the
-  // first, when the output directory is searched for the highest.
-  std::int16_t LastMessageNumber = 0;
 
-  MessageSerials serials;
-
-  // What keeps an announcement from being seen or lost half made: the locks
-  // that keep other runs out of the run's directories, the stored messages
-  // that wait for their names, the packet until it has its name, and every
-  // path whose file or entry the run changed, synced before it ends.
+  // What keeps the run's files from being seen or lost half made, beside
+  // what the message writers keep of their own: the locks that keep other
+  // runs out of the run's directories, and every path whose file or entry
+  // the run changed, synced before it ends.
   platform::DirectoryLocks locks;
-  std::vector<PendingMessage> pending_messages;
-  Text packet_temporary;  // see fidonet::UnseenFile
-  bool stale_temporaries_removed = false;
   std::vector<std::string> written_paths;
 
   // The message of the run's first fatal report, for the log's last line.
   std::string end_message;
 };
 
-// Notes that the run changed the file or entry `path` (DOS form).
-inline void NoteWritten(RunState& state, const std::string& path) {
-  for (const std::string& known : state.written_paths) {
+// Notes in `written_paths` that the run changed the file or entry `path`
+// (DOS form).
+inline void NoteWritten(std::vector<std::string>& written_paths,
+                        const std::string& path) {
+  for (const std::string& known : written_paths) {
     if (known == path) return;
   }
-  state.written_paths.push_back(path);
+  written_paths.push_back(path);
 }
 
 // Appends `text` to the activity log through the writer the driver handed

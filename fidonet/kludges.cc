@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "fidonet/message_serial.h"
 #include "platform/utc_clock.h"
 #include "support/text.h"
 
@@ -47,9 +46,10 @@ std::string KludgeText(const Settings& settings, std::uint32_t serial,
   return lines;
 }
 
-std::string KludgeLines(RunState& state) {
+std::string KludgeLines(RunState& state, MessageSerials& serials) {
   if (!state.settings.Kludges) return std::string();
-  const std::uint32_t serial = NextSerial(state);
+  const std::uint32_t serial = NextSerial(serials, state.settings.LogFile,
+                                          state.locks, state.written_paths);
   return KludgeText(state.settings, serial, platform::UtcOffsetMinutes());
 }
 

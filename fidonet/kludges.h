@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "fidonet/message_serial.h"
 
 namespace toval::fidonet {
 
@@ -21,8 +22,8 @@ std::string KludgeText(const Settings& settings, std::uint32_t serial,
                        int offset_minutes);
 
 // The control lines of the next announcement when KLUDGES is set, with
-// the run's next serial and the offset from UTC now; empty otherwise.
+// the next of `serials` and the offset from UTC now; empty otherwise.
 // Ends the run with IoFailure when the serial record cannot be written.
-std::string KludgeLines(RunState& state);
+std::string KludgeLines(RunState& state, MessageSerials& serials);
 
 }  // namespace toval::fidonet

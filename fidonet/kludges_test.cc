@@ -69,8 +69,7 @@ class KludgeWritersTest : public ::testing::Test {
     text.Lines[2] = "--- TOVAL v1.11";
     text.Lines[3] = " * Origin: Here (170/1)";
     text.LastLine = 3;
-    state_.serials = {true, 0x0a1b2c3du, 0x0a1b2c4cu, 16};
-    state_.SdaPath = "IN\\GAMES.SDA";
+    writer_.serials = {true, 0x0a1b2c3du, 0x0a1b2c4cu, 16};
   }
 
   // The kludge lines of `serial` as they must stand in the message, the
@@ -125,12 +124,13 @@ class KludgeWritersTest : public ::testing::Test {
 
   testing::ScratchDir dir_;
   RunState state_;
+  WriterState writer_;
 };
 
 TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
   Quietly([this] {
-    WriteStoredMessage(state_, "GAMES.SDA");
-    PublishStoredMessages(state_);
+    WriteStoredMessage(state_, writer_, "GAMES.SDA");
+    PublishStoredMessages(state_, writer_);
   });
   const string message = dir_.ReadFile("OUT/2.MSG");
   ASSERT_GT(message.size(), 190u);
@@ -145,9 +145,9 @@ TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
 TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
   state_.settings.PacketMode = true;
   Quietly([this] {
-    WritePacketMessage(state_);
-    WritePacketMessage(state_);
-    FinishPacket(state_);
+    WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
+    WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
+    FinishPacket(state_.settings, writer_);
   });
   const string packet = dir_.ReadFile("OUT/06140509.PKT");
   ASSERT_GT(packet.size(), 58u);
@@ -164,15 +164,15 @@ TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
 
 TEST_F(KludgeWritersTest, NoneWithoutKludges) {
   state_.settings.Kludges = false;
-  state_.serials = {};
-  EXPECT_EQ(KludgeLines(state_), "");
-  EXPECT_FALSE(state_.serials.reserved);
+  writer_.serials = {};
+  EXPECT_EQ(KludgeLines(state_, writer_.serials), "");
+  EXPECT_FALSE(writer_.serials.reserved);
   EXPECT_FALSE(dir_.Exists("TOVAL.SEQ"));
 }
 
 TEST_F(KludgeWritersTest, FirstMessageOfARunRecordsItsSerials) {
-  state_.serials = {};
-  const string lines = KludgeLines(state_);
+  writer_.serials = {};
+  const string lines = KludgeLines(state_, writer_.serials);
   const std::optional<std::uint32_t> last =
       ParseSerialRecord(dir_.ReadFile("TOVAL.SEQ"));
   ASSERT_TRUE(last.has_value());

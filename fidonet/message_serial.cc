@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/run_end.h"
+#include "core/run_state.h"
 #include "platform/dir_cache.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
@@ -91,11 +92,11 @@ int WriteNewRecord(const Text& path, std::uint32_t last_reserved) {
 
 // Replaces the record whole, or leaves the old one in place and ends the
 // run.
-void WriteRecord(RunState& state, std::uint32_t last_reserved) {
-  const Text& log_file = state.settings.LogFile;
+void WriteRecord(const Text& log_file, std::uint32_t last_reserved,
+                 std::vector<std::string>& written_paths) {
   const Text record = SerialRecordPath(log_file);
   const Text fresh = DirectoryOf(log_file) + NewRecordName();
-  NoteWritten(state, record.str());
+  NoteWritten(written_paths, record.str());
   int code = WriteNewRecord(fresh, last_reserved);
   if (code == platform::kOk) {
     code = platform::RenameReplacing(fresh.view(), record.view());
@@ -151,23 +152,22 @@ Text SerialRecordPath(const Text& log_file) {
   return DirectoryOf(log_file) + kRecordName;
 }
 
-std::uint32_t NextSerial(RunState& state) {
-  MessageSerials& serials = state.serials;
-  const Text& log_file = state.settings.LogFile;
+std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
+                         const platform::DirectoryLocks& locks,
+                         std::vector<std::string>& written_paths) {
   if (!serials.reserved) {
-    if (platform::HoldsLock(state.locks,
-                            dos_path::DirectoryOf(log_file).str())) {
+    if (platform::HoldsLock(locks, dos_path::DirectoryOf(log_file).str())) {
       RemoveStaleNewRecords(DirectoryOf(log_file));
     }
     const std::uint32_t first =
         FirstSerial(TimeBase(platform::UnixSeconds()),
                     ReadRecord(SerialRecordPath(log_file)));
-    WriteRecord(state, first + kFirstBlock - 1);
+    WriteRecord(log_file, first + kFirstBlock - 1, written_paths);
     serials = {true, first, first + kFirstBlock - 1, kFirstBlock};
   } else if (serials.next == serials.last_reserved + 1) {
     const std::uint32_t block =
         serials.block < kLargestBlock ? serials.block * 2 : kLargestBlock;
-    WriteRecord(state, serials.last_reserved + block);
+    WriteRecord(log_file, serials.last_reserved + block, written_paths);
     serials.last_reserved += block;
     serials.block = block;
   }

@@ -12,10 +12,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/run_state.h"
+#include "platform/directory_lock.h"
+#include "support/short_text.h"
 
 namespace toval::fidonet {
+
+// The serials of the run's message IDs. The record has set aside the
+// serials up to `last_reserved` for this run; `next` is the next to give.
+struct MessageSerials {
+  bool reserved = false;  // false until the run's first message ID
+  std::uint32_t next = 0;
+  std::uint32_t last_reserved = 0;
+  std::uint32_t block = 0;  // the size of the last block set aside
+};
 
 // The serial of the moment: seconds since 1970 times 45, modulo 2^32; 0
 // for moments before 1970.
@@ -41,10 +52,14 @@ std::optional<std::uint32_t> ParseSerialRecord(std::string_view bytes);
 // a log file named without one).
 Text SerialRecordPath(const Text& log_file);
 
-// The next serial of the run, each one above the one before. Whenever the
+// The next serial of `serials`, each one above the one before. Whenever the
 // serials set aside are used up (and at the first call) a bigger block is
-// recorded first; a record that cannot be written ends the run with
-// IoFailure before the serial is given.
-std::uint32_t NextSerial(RunState& state);
+// recorded first beside `log_file`, its path noted in `written_paths`; a
+// record that cannot be written ends the run with IoFailure before the
+// serial is given. Leftovers of killed runs are removed only under the
+// log directory's lock in `locks`.
+std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
+                         const platform::DirectoryLocks& locks,
+                         std::vector<std::string>& written_paths);
 
 }  // namespace toval::fidonet

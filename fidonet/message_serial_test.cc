@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/run_end.h"
 #include "platform/directory_lock.h"
@@ -109,10 +110,17 @@ TEST(SerialRecordPathTest, BesideTheLogFile) {
   EXPECT_EQ(SerialRecordPath("").view(), "TOVAL.SEQ");
 }
 
+// What one run keeps of its serials.
+struct SerialRun {
+  MessageSerials serials;
+  platform::DirectoryLocks locks;
+  std::vector<std::string> written_paths;
+};
+
 class NextSerialTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_.settings.LogFile = Text(dir_.Join("TOVAL.LOG"));
+  std::uint32_t Next(SerialRun& run) {
+    return NextSerial(run.serials, log_file_, run.locks, run.written_paths);
   }
 
   std::optional<std::uint32_t> Record() const {
@@ -124,31 +132,32 @@ class NextSerialTest : public ::testing::Test {
   // the moments before and after it.
   std::uint32_t FirstOfTheClock() {
     const std::uint32_t before = TimeBase(platform::UnixSeconds());
-    const std::uint32_t first = NextSerial(state_);
+    const std::uint32_t first = Next(run_);
     const std::uint32_t after = TimeBase(platform::UnixSeconds());
     EXPECT_LE(first - before, after - before);
     return first;
   }
 
   testing::ScratchDir dir_;
-  RunState state_;
+  Text log_file_ = Text(dir_.Join("TOVAL.LOG"));
+  SerialRun run_;
 };
 
 TEST_F(NextSerialTest, BlocksAreRecordedBeforeTheyAreUsed) {
   const std::uint32_t first = FirstOfTheClock();
   EXPECT_EQ(Record(), first + 15);
   for (std::uint32_t i = 1; i < 16; ++i) {
-    EXPECT_EQ(NextSerial(state_), first + i);
+    EXPECT_EQ(Next(run_), first + i);
   }
   EXPECT_EQ(Record(), first + 15);
-  EXPECT_EQ(NextSerial(state_), first + 16);
+  EXPECT_EQ(Next(run_), first + 16);
   EXPECT_EQ(Record(), first + 15 + 32);
   EXPECT_FALSE(dir_.Exists("TOVALSEQ.$$$"));
 }
 
 TEST_F(NextSerialTest, BlocksGrowToAtMost4096) {
-  const std::uint32_t first = NextSerial(state_);
-  for (std::uint32_t i = 1; i < 20000; ++i) NextSerial(state_);
+  const std::uint32_t first = Next(run_);
+  for (std::uint32_t i = 1; i < 20000; ++i) Next(run_);
   // 16 + 32 + ... + 4096 = 8176, then 4096 at a time.
   EXPECT_EQ(Record(), first + 8176 + 3 * 4096 - 1);
 }
@@ -156,23 +165,23 @@ TEST_F(NextSerialTest, BlocksGrowToAtMost4096) {
 TEST_F(NextSerialTest, ANewRunGoesOnAboveARecordAhead) {
   const std::uint32_t ahead = TimeBase(platform::UnixSeconds()) + 1000000;
   dir_.WriteFile("TOVAL.SEQ", SerialRecordText(ahead));
-  EXPECT_EQ(NextSerial(state_), ahead + 1);
+  EXPECT_EQ(Next(run_), ahead + 1);
   EXPECT_EQ(Record(), ahead + 16);
 
-  RunState next_run;
-  next_run.settings = state_.settings;
-  EXPECT_EQ(NextSerial(next_run), ahead + 17);
+  SerialRun next_run;
+  EXPECT_EQ(Next(next_run), ahead + 17);
+  EXPECT_EQ(next_run.written_paths,
+            std::vector<std::string>{dir_.Join("TOVAL.SEQ")});
 }
 
 TEST_F(NextSerialTest, DamagedOrForeignRecordFallsBackToTheClock) {
   for (const string& content :
        {string(""), string("af4f01b1"), string("not a serial at all\r\n"),
         string(4096, 'f')}) {
-    RunState run;
-    run.settings = state_.settings;
+    SerialRun run;
     dir_.WriteFile("TOVAL.SEQ", content);
     const std::uint32_t before = TimeBase(platform::UnixSeconds());
-    const std::uint32_t first = NextSerial(run);
+    const std::uint32_t first = Next(run);
     EXPECT_LE(first - before, 45u * 5) << content.substr(0, 20);
     EXPECT_EQ(Record(), first + 15);
   }
@@ -185,13 +194,12 @@ TEST_F(NextSerialTest, LeftoversOfKilledRunsGoUnderTheLock) {
   for (const bool locked : {false, true}) {
     dir_.WriteFile("TOVALSEQ.$$$", "half");
     dir_.WriteFile("TS00ABCD.$$$", "half");
-    RunState run;
-    run.settings = state_.settings;
+    SerialRun run;
     std::string busy;
     if (locked) {
       ASSERT_TRUE(platform::LockDirectories({dir_.path()}, 0, run.locks, busy));
     }
-    const std::uint32_t first = NextSerial(run);
+    const std::uint32_t first = Next(run);
     EXPECT_EQ(Record(), first + 15);
     EXPECT_EQ(dir_.Exists("TOVALSEQ.$$$"), !locked);
     EXPECT_EQ(dir_.Exists("TS00ABCD.$$$"), !locked);
@@ -202,17 +210,17 @@ TEST_F(NextSerialTest, LeftoversOfKilledRunsGoUnderTheLock) {
 TEST_F(NextSerialTest, RecordThatCannotBeWrittenEndsTheRunFirst) {
   dir_.MakeDir("TOVAL.SEQ");
   try {
-    NextSerial(state_);
+    Next(run_);
     FAIL() << "no IoFailure";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.code, 5);
     EXPECT_EQ(failure.place, "SerialRecord");
   }
-  EXPECT_FALSE(state_.serials.reserved);
+  EXPECT_FALSE(run_.serials.reserved);
   EXPECT_FALSE(dir_.Exists("TOVALSEQ.$$$"));
 
-  state_.settings.LogFile = Text(dir_.Join("NODIR/TOVAL.LOG"));
-  EXPECT_THROW(NextSerial(state_), IoFailure);
+  log_file_ = Text(dir_.Join("NODIR/TOVAL.LOG"));
+  EXPECT_THROW(Next(run_), IoFailure);
 }
 
 }  // namespace

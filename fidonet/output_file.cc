@@ -36,18 +36,6 @@ int OpenOutput(OutputFile& out, std::string_view path, bool exclusive) {
                    : platform::CreateFile(path, out.file);
 }
 
-int CreateUnseenOutput(RunState& state, UnseenFile& unseen) {
-  const Text& dir = state.settings.OutputDir;
-  if (!state.stale_temporaries_removed &&
-      platform::HoldsLock(state.locks, dir.str())) {
-    state.stale_temporaries_removed = true;
-    RemoveStaleTemporaries(dir);
-  }
-  const int result = CreateUnseen(dir, unseen);
-  if (result == platform::kOk) NoteWritten(state, dir.str());
-  return result;
-}
-
 void AttachOutput(OutputFile& out, const platform::File& file) {
   ResetCounts(out);
   out.file = file;

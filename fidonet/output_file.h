@@ -1,23 +1,34 @@
 // Writing through the run's one 4096-byte output buffer.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-#include "core/run_state.h"
-#include "fidonet/unseen_file.h"
 #include "platform/file.h"
 
 namespace toval::fidonet {
 
+inline constexpr std::size_t kBufferSize = 4096;
+
+// A file written through the run's one 4096-byte output buffer.
+struct OutputFile {
+  platform::File file;
+  std::array<char, kBufferSize> buffer{};
+  std::size_t used = 0;
+  // Bytes of the file known to end on a whole message: what a failure cuts
+  // the file back to.
+  std::int64_t committed = 0;
+  std::int64_t written = 0;  // bytes handed to the file so far
+  // `committed` as it stood when the file last took the whole buffer: the
+  // end of a whole message known to be in the file.
+  std::int64_t flushed_committed = 0;
+};
+
 // Creates the file (CreateNew when `exclusive`) and attaches the buffer.
 // Gives 0 or the DOS error number.
 int OpenOutput(OutputFile& out, std::string_view path, bool exclusive);
-
-// Creates an unseen file in the output directory (see UnseenFile). A run
-// that holds the directory's lock and must write under a temporary name
-// first removes the temporary names killed runs left. Gives 0 or the DOS
-// error number.
-int CreateUnseenOutput(RunState& state, UnseenFile& unseen);
 
 // Attaches the buffer to the open `file`, empty and at its start.
 void AttachOutput(OutputFile& out, const platform::File& file);

@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
 
@@ -38,11 +37,11 @@ void PutText(std::string& bytes, const Text& text) {
   PutZeros(bytes, 1);
 }
 
-void FillPacketHeader(RunState& state) {
+// The packet header of the current moment (date read before time).
+PacketHeader PacketHeaderOf(const Settings& settings) {
   const platform::DosDate date = platform::GetDate();
   const platform::DosTime time = platform::GetTime();
-  const Settings& settings = state.settings;
-  PacketHeader& header = state.packet_header;
+  PacketHeader header;
   header.origNode = settings.NextNode;
   header.destNode = settings.Node;
   header.year = static_cast<std::int16_t>(date.year);
@@ -59,11 +58,13 @@ void FillPacketHeader(RunState& state) {
   const std::int16_t zone = settings.HaveZone ? settings.Zone : 0;
   header.origZone = zone;
   header.destZone = zone;
+  return header;
 }
 
-void FillPackedHeader(RunState& state) {
+// The packed header of the announcement; its date and time are read now.
+PackedMessageHeader PackedHeaderOf(const RunState& state) {
   const Settings& settings = state.settings;
-  PackedMessageHeader& header = state.packed_header;
+  PackedMessageHeader header;
   header.origNode = settings.NextNode;
   header.destNode = settings.Node;
   header.origNet = settings.NextNet;
@@ -75,54 +76,54 @@ void FillPackedHeader(RunState& state) {
   header.fromUserName = text::ProperText(settings.SysopName);
   header.subject = state.announcement.Lines[0];
   header.area = settings.AreaLine;
+  return header;
 }
 
 // The packet counts as created when this run holds it open, or when an
 // entry of its name exists, of any kind and in any case.
-bool PacketExists(const RunState& state) {
+bool PacketExists(const Settings& settings, const WriterState& writer) {
   // Not the directory search: it sees only the first 79 characters of the
   // path and no dangling link, and a name taken either way is not the
   // run's to create.
-  return state.output.file.is_open() ||
-         platform::EntryExists(state.settings.PacketPath.view());
+  return writer.output.file.is_open() ||
+         platform::EntryExists(settings.PacketPath.view());
 }
 
-void CreatePacket(RunState& state) {
+void CreatePacket(RunState& state, WriterState& writer) {
   const Text& path = state.settings.PacketPath;
   Log(state, "TOVAL - Creating " + path);
   console::WriteLine(("      Creating Packet: " + path).view());
   // The packet is built where no tosser can see it, and takes its name
   // only when it is whole.
   UnseenFile unseen;
-  CheckIo(CreateUnseenOutput(state, unseen), kWritePlace);
-  AttachOutput(state.output, unseen.file);
-  state.packet_temporary = unseen.temporary;
+  CheckIo(CreateUnseenOutput(state, writer, unseen), kWritePlace);
+  AttachOutput(writer.output, unseen.file);
+  writer.packet_temporary = unseen.temporary;
 }
 
 // Gives the whole, durable packet its name, never replacing: a name taken
 // meanwhile gives 105, as one taken before the run does. The packet is
 // closed either way; a packet that cannot be named is dropped.
-int NamePacket(RunState& state) {
-  UnseenFile unseen{state.output.file, state.packet_temporary};
-  int result = NameUnseen(
-      unseen, DiskPath(state.settings, state.settings.PacketPath));
+int NamePacket(const Settings& settings, WriterState& writer) {
+  UnseenFile unseen{writer.output.file, writer.packet_temporary};
+  int result = NameUnseen(unseen, DiskPath(settings, settings.PacketPath));
   if (result != platform::kOk) {
     if (result == platform::kAccessDenied) {
       result = platform::kFileNotOpenForOutput;
     }
     DiscardUnseen(unseen);
   }
-  state.output.file = {};
-  state.packet_temporary.Clear();
+  writer.output.file = {};
+  writer.packet_temporary.Clear();
   return result;
 }
 
 // Drops the unnamed packet.
-void DiscardPacket(RunState& state) {
-  UnseenFile unseen{state.output.file, state.packet_temporary};
+void DiscardPacket(WriterState& writer) {
+  UnseenFile unseen{writer.output.file, writer.packet_temporary};
   DiscardUnseen(unseen);
-  state.output.file = {};
-  state.packet_temporary.Clear();
+  writer.output.file = {};
+  writer.packet_temporary.Clear();
 }
 
 }  // namespace
@@ -138,8 +139,7 @@ ShortText<12> PacketFileName() {
   return PacketNameFormat(date.day, time.hour, time.minute, time.second);
 }
 
-void ChoosePacketPath(RunState& state) {
-  Settings& settings = state.settings;
+void ChoosePacketPath(Settings& settings) {
   settings.PacketPath = settings.OutputDir + "\\" + PacketFileName();
   if (!settings.PacketMode) return;
   constexpr int kPause = 20;
@@ -185,23 +185,24 @@ std::string PackedHeaderText(const PackedMessageHeader& header) {
   return bytes;
 }
 
-void WritePacketMessage(RunState& state) {
-  const bool exists = PacketExists(state);
-  FillPacketHeader(state);
-  std::string bytes =
-      exists ? std::string() : PacketHeaderText(state.packet_header);
-  FillPackedHeader(state);
-  bytes += PackedHeaderText(state.packed_header);
+void WritePacketMessage(RunState& state, WriterState& writer,
+                        const ShortText<80>& sda_path) {
+  const bool exists = PacketExists(state.settings, writer);
+  // The moment is read for every message, whether or not its header is
+  // written.
+  const PacketHeader packet_header = PacketHeaderOf(state.settings);
+  std::string bytes = exists ? std::string() : PacketHeaderText(packet_header);
+  bytes += PackedHeaderText(PackedHeaderOf(state));
   // The serial of the message ID is recorded before the packet is made.
-  const std::string kludges = KludgeLines(state);
+  const std::string kludges = KludgeLines(state, writer.serials);
 
-  if (!exists) CreatePacket(state);
-  Log(state, "TOVAL - Adding " + state.SdaPath);
-  console::WriteLine(("               Adding: " + state.SdaPath).view());
+  if (!exists) CreatePacket(state, writer);
+  Log(state, "TOVAL - Adding " + sda_path);
+  console::WriteLine(("               Adding: " + sda_path).view());
 
   // A file of this name left by someone else is not open here: the first
   // write fails (105) and leaves it as it is.
-  OutputFile& out = state.output;
+  OutputFile& out = writer.output;
   BufferedWrite(out, bytes, kWritePlace);
   BufferedWrite(out, "\r\n", kWritePlace);
   BufferedWrite(out, kludges, kWritePlace);
@@ -210,26 +211,25 @@ void WritePacketMessage(RunState& state) {
   CommitMessage(out);
 }
 
-void FinishPacket(RunState& state) {
+void FinishPacket(const Settings& settings, WriterState& writer) {
   // On a failure before the name the early end keeps the whole messages.
-  OutputFile& out = state.output;
+  OutputFile& out = writer.output;
   BufferedWrite(out, kTerminator, kFinishPlace);
   FlushOutput(out, kFinishPlace);
-  CheckIo(run_storage::SyncUnnamed(state), kFinishPlace);
-  CheckIo(NamePacket(state), kFinishPlace);
+  CheckIo(SyncUnnamed(writer), kFinishPlace);
+  CheckIo(NamePacket(settings, writer), kFinishPlace);
 }
 
-void SavePacketOnEarlyEnd(RunState& state) {
-  if (!state.settings.PacketMode || !state.output.file.is_open()) return;
-  CutToWholeMessages(state.output);
+void SavePacketOnEarlyEnd(const Settings& settings, WriterState& writer) {
+  if (!settings.PacketMode || !writer.output.file.is_open()) return;
+  CutToWholeMessages(writer.output);
   // A packet without one whole message is no packet at all; one whose
   // bytes cannot be made durable is not shown either.
-  if (state.output.written == 0 ||
-      run_storage::SyncUnnamed(state) != platform::kOk) {
-    DiscardPacket(state);
+  if (writer.output.written == 0 || SyncUnnamed(writer) != platform::kOk) {
+    DiscardPacket(writer);
     return;
   }
-  NamePacket(state);  // nothing more can be done when this fails
+  NamePacket(settings, writer);  // nothing more can be done when this fails
 }
 
 }  // namespace toval::fidonet

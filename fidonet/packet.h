@@ -1,11 +1,43 @@
 // The run's type-2 packet DDHHMMSS.PKT.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/run_state.h"
+#include "fidonet/writer_state.h"
 
 namespace toval::fidonet {
+
+struct PacketHeader {
+  std::int16_t origNode = 0;
+  std::int16_t destNode = 0;
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  std::int16_t day = 0;
+  std::int16_t hour = 0;
+  std::int16_t minute = 0;
+  std::int16_t second = 0;
+  std::int16_t baud = 0;
+  std::int16_t origNet = 0;
+  std::int16_t destNet = 0;
+  std::int16_t origZone = 0;  // 0 unless a zone is configured
+  std::int16_t destZone = 0;
+};
+
+struct PackedMessageHeader {
+  std::int16_t origNode = 0;
+  std::int16_t destNode = 0;
+  std::int16_t origNet = 0;
+  std::int16_t destNet = 0;
+  std::int16_t attribute = 0;
+  std::int16_t cost = 0;
+  ShortText<19> dateTime;
+  ShortText<35> toUserName;
+  ShortText<35> fromUserName;
+  ShortText<71> subject;
+  ShortText<20> area;
+};
 
 // "DDHHMMSS.PKT" of the given moment, two digits each.
 ShortText<12> PacketNameFormat(int day, int hour, int minute, int second);
@@ -20,26 +52,27 @@ std::string PacketHeaderText(const PacketHeader& header);
 // then the upper-cased area text.
 std::string PackedHeaderText(const PackedMessageHeader& header);
 
-// Appends the announcement as one packed message, creating the packet with
-// its header at the first call.
-void WritePacketMessage(RunState& state);
+// Appends the announcement of the file `sda_path` as one packed message,
+// creating the packet with its header at the first call.
+void WritePacketMessage(RunState& state, WriterState& writer,
+                        const ShortText<80>& sda_path);
 
 // Sets PacketPath: the output directory and the name of the current
 // second. In packet mode a name found taken (as a run that ended a moment
 // before in the same second leaves it) is not given up at once: the clock
 // is waited for to give a free name, up to about a second.
-void ChoosePacketPath(RunState& state);
+void ChoosePacketPath(Settings& settings);
 
 // Writes the terminator, makes the packet durable and gives it its name,
 // never replacing: IoFailure 105 when the name was taken meanwhile. The
 // packet is closed, named or dropped, when this returns.
-void FinishPacket(RunState& state);
+void FinishPacket(const Settings& settings, WriterState& writer);
 
 // After an early end: writes out the whole messages still in the buffer,
 // cuts off a partial one and, when a whole message is left, makes the
 // packet durable and names it, without a terminator; a packet without one
 // is dropped. Does nothing outside packet mode or when no packet is open;
 // never fails.
-void SavePacketOnEarlyEnd(RunState& state);
+void SavePacketOnEarlyEnd(const Settings& settings, WriterState& writer);
 
 }  // namespace toval::fidonet

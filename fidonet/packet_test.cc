@@ -190,14 +190,15 @@ class PacketWriterTest : public ::testing::Test {
   }
 
   string Add(const string& sda) {
-    state_.SdaPath = "IN\\" + sda;
-    return Captured([this] { WritePacketMessage(state_); });
+    return Captured(
+        [&] { WritePacketMessage(state_, writer_, Text("IN\\" + sda)); });
   }
 
   string Packet() { return dir_.ReadFile("OUT/06140509.PKT"); }
 
   testing::ScratchDir dir_;
   RunState state_;
+  WriterState writer_;
 };
 
 TEST_F(PacketWriterTest, OneHeaderThreeMessagesOneTerminator) {
@@ -208,8 +209,8 @@ TEST_F(PacketWriterTest, OneHeaderThreeMessagesOneTerminator) {
   EXPECT_EQ(Add("TWO.SDA"), "               Adding: IN\\TWO.SDA\r\n");
   SetText("Third", 0);
   Add("THREE.SDA");
-  FinishPacket(state_);
-  EXPECT_FALSE(state_.output.file.is_open());
+  FinishPacket(state_.settings, writer_);
+  EXPECT_FALSE(writer_.output.file.is_open());
 
   const string bytes = Packet();
   ASSERT_GT(bytes.size(), 64u);
@@ -254,7 +255,7 @@ TEST_F(PacketWriterTest, NameTakenLeavesTheFileAlone) {
     EXPECT_EQ(failure.code, 105);
     EXPECT_EQ(failure.place, "WritePacketMessage");
   }
-  SavePacketOnEarlyEnd(state_);
+  SavePacketOnEarlyEnd(state_.settings, writer_);
   EXPECT_EQ(dir_.ReadFile("OUT/06140509.pkt"), old);
   EXPECT_FALSE(dir_.Exists("OUT/06140509.PKT"));
   const string log = dir_.ReadFile("TOVAL.LOG");
@@ -290,7 +291,7 @@ TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
     } catch (const IoFailure& failure) {
       EXPECT_EQ(failure.code, 105) << which;
     }
-    SavePacketOnEarlyEnd(state_);
+    SavePacketOnEarlyEnd(state_.settings, writer_);
   }
   EXPECT_EQ(dir_.ReadFile(deep + "/06140509.PKT"), "an older packet");
   EXPECT_FALSE(dir_.Exists("NOWHERE"));
@@ -299,13 +300,13 @@ TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
 
 TEST_F(PacketWriterTest, EarlyEndKeepsWholeMessagesOnly) {
   Add("ONE.SDA");
-  const std::int64_t first_end = state_.output.committed;
+  const std::int64_t first_end = writer_.output.committed;
   // A second message cut off in the middle, after the buffer has been
   // written out beyond the end of the first.
-  BufferedWrite(state_.output, string(5000, 'j'), "test");
-  ASSERT_GT(state_.output.written, first_end);
-  SavePacketOnEarlyEnd(state_);
-  EXPECT_FALSE(state_.output.file.is_open());
+  BufferedWrite(writer_.output, string(5000, 'j'), "test");
+  ASSERT_GT(writer_.output.written, first_end);
+  SavePacketOnEarlyEnd(state_.settings, writer_);
+  EXPECT_FALSE(writer_.output.file.is_open());
   const string bytes = Packet();
   EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), first_end);
   bool terminated = true;
@@ -319,8 +320,8 @@ TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
     SetText(string(1, fill), 247, fill);
     Add(string(1, fill) + ".SDA");
   }
-  BufferedWrite(state_.output, Bytes({2, 0, 2, 0}), "test");
-  SavePacketOnEarlyEnd(state_);
+  BufferedWrite(writer_.output, Bytes({2, 0, 2, 0}), "test");
+  SavePacketOnEarlyEnd(state_.settings, writer_);
   const string bytes = Packet();
   bool terminated = true;
   const auto messages = ParsePacket(bytes, terminated);
@@ -333,12 +334,12 @@ TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
 TEST_F(PacketWriterTest, EarlyEndOutsidePacketModeDoesNothing) {
   Add("ONE.SDA");
   state_.settings.PacketMode = false;
-  SavePacketOnEarlyEnd(state_);
-  EXPECT_TRUE(state_.output.file.is_open());
+  SavePacketOnEarlyEnd(state_.settings, writer_);
+  EXPECT_TRUE(writer_.output.file.is_open());
   EXPECT_EQ(Packet(), "");  // still all in the buffer
   state_.settings.PacketMode = true;
-  FinishPacket(state_);
-  SavePacketOnEarlyEnd(state_);  // closed: nothing left to do
+  FinishPacket(state_.settings, writer_);
+  SavePacketOnEarlyEnd(state_.settings, writer_);  // closed: nothing left to do
   EXPECT_EQ(Packet().substr(Packet().size() - 6), Bytes({0, 0, 0, 0, 13, 10}));
 }
 

@@ -18,7 +18,6 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "run/run_storage.h"
 #include "support/little_endian.h"
 #include "support/text.h"
 
@@ -34,9 +33,10 @@ std::string Field(const Text& text, std::uint8_t width) {
   return text::JustifyLeft(NulToBlank(text), width, '\0').str();
 }
 
-void FillHeader(RunState& state) {
+// The header of the announcement; its date and time are read now.
+StoredMessageHeader HeaderOf(const RunState& state) {
   const Settings& settings = state.settings;
-  StoredMessageHeader& header = state.stored_header;
+  StoredMessageHeader header;
   header.fromUserName = text::ProperText(settings.SysopName);
   header.toUserName = "All";
   header.subject = state.announcement.Lines[0];
@@ -51,6 +51,7 @@ void FillHeader(RunState& state) {
   header.attribute = settings.HaveOrigin ? 0 : kLocal;
   header.nextReply = 0;
   header.area = settings.AreaLine;
+  return header;
 }
 
 Text MessagePath(const Text& dir, int number) {
@@ -62,23 +63,20 @@ Text MessagePath(const Text& dir, int number) {
 // directory itself) and no dangling link.
 bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
 
-// The path of the first free number above the highest in the directory:
-// an entry of any kind already holding the name is never replaced. Ends
-// the run with a fatal report when the numbers run out.
-Text FreeMessagePath(RunState& state) {
-  const Text& dir = state.settings.OutputDir;
-  // After the first message the highest number is the run's own last one.
-  if (state.LastMessageNumber == 0) {
-    state.LastMessageNumber = NextMessageNumber(dir);
-  }
-  int number = state.LastMessageNumber + 1;
+// The path of the first free number in `dir` above the run's last one
+// (`last_number`, taken from the directory's highest when 0): an entry of
+// any kind already holding the name is never replaced. Raises FatalEnd when
+// the numbers run out.
+Text FreeMessagePath(const Text& dir, std::int16_t& last_number) {
+  if (last_number == 0) last_number = NextMessageNumber(dir);
+  int number = last_number + 1;
   while (number <= kHighestNumber && NameTaken(MessagePath(dir, number))) {
     ++number;
   }
   if (number > kHighestNumber) {
     throw FatalEnd{"Message numbers exhausted in: " + dir};
   }
-  state.LastMessageNumber = static_cast<std::int16_t>(number);
+  last_number = static_cast<std::int16_t>(number);
   return MessagePath(dir, number);
 }
 
@@ -109,7 +107,7 @@ void ReportCreating(RunState& state, const Text& path, const Text& name) {
 // Gives the durable message its number, never replacing an entry: when
 // another program took the number meanwhile, the message takes the next
 // free one and says so again. IoFailure on any other failure.
-void Publish(RunState& state, PendingMessage& pending) {
+void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
   Text path = pending.path;
   while (true) {
     const int result =
@@ -118,7 +116,8 @@ void Publish(RunState& state, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
-    path = FreeMessagePath(state);
+    path = FreeMessagePath(state.settings.OutputDir,
+                           writer.last_message_number);
     ReportCreating(state, path, pending.entry_name);
   }
 }
@@ -200,23 +199,24 @@ std::int16_t NextMessageNumber(const Text& dir) {
   return 1;
 }
 
-void WriteStoredMessage(RunState& state, const Text& name) {
-  FillHeader(state);
-  const std::string header = StoredHeaderText(state.stored_header);
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Text& name) {
+  const std::string header = StoredHeaderText(HeaderOf(state));
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
-  const std::string text =
-      KludgeLines(state) + AnnouncementBody(state.listing, state.announcement);
+  const std::string text = KludgeLines(state, writer.serials) +
+                           AnnouncementBody(state.listing, state.announcement);
   PendingMessage pending;
-  pending.path = FreeMessagePath(state);
+  pending.path =
+      FreeMessagePath(state.settings.OutputDir, writer.last_message_number);
   pending.entry_name = name;
   ReportCreating(state, pending.path, name);
 
   // The message is made where no program can see it, and is complete under
   // its number or not there at all.
-  OutputFile& out = state.output;
+  OutputFile& out = writer.output;
   try {
-    CheckIo(CreateUnseenOutput(state, pending.unseen), kPlace);
+    CheckIo(CreateUnseenOutput(state, writer, pending.unseen), kPlace);
     AttachOutput(out, pending.unseen.file);
     WriteComplete(out, header, text);
   } catch (...) {
@@ -225,20 +225,20 @@ void WriteStoredMessage(RunState& state, const Text& name) {
     throw;
   }
   out.file = {};
-  state.pending_messages.push_back(pending);
-  if (state.pending_messages.size() >= kMostPending) {
-    PublishStoredMessages(state);
+  writer.pending_messages.push_back(pending);
+  if (writer.pending_messages.size() >= kMostPending) {
+    PublishStoredMessages(state, writer);
   }
 }
 
-void PublishStoredMessages(RunState& state) {
-  std::vector<PendingMessage>& pending = state.pending_messages;
+void PublishStoredMessages(RunState& state, WriterState& writer) {
+  std::vector<PendingMessage>& pending = writer.pending_messages;
   if (pending.empty()) return;
   // A name never shows a message whose bytes could still be lost.
-  CheckIo(run_storage::SyncUnnamed(state), kPlace);
+  CheckIo(SyncUnnamed(writer), kPlace);
   while (!pending.empty()) {
     try {
-      Publish(state, pending.front());
+      Publish(state, writer, pending.front());
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
       pending.erase(pending.begin());
@@ -248,11 +248,11 @@ void PublishStoredMessages(RunState& state) {
   }
 }
 
-void DiscardStoredMessages(RunState& state) {
-  for (PendingMessage& pending : state.pending_messages) {
+void DiscardStoredMessages(WriterState& writer) {
+  for (PendingMessage& pending : writer.pending_messages) {
     DiscardUnseen(pending.unseen);
   }
-  state.pending_messages.clear();
+  writer.pending_messages.clear();
 }
 
 }  // namespace toval::fidonet

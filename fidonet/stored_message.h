@@ -1,11 +1,30 @@
 // Stored messages N.MSG in the output directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/run_state.h"
+#include "fidonet/writer_state.h"
 
 namespace toval::fidonet {
+
+struct StoredMessageHeader {
+  ShortText<35> fromUserName;
+  ShortText<35> toUserName;
+  ShortText<71> subject;
+  ShortText<19> dateTime;
+  std::int16_t timesRead = 0;
+  std::int16_t destNode = 0;
+  std::int16_t origNode = 0;
+  std::int16_t cost = 0;
+  std::int16_t origNet = 0;
+  std::int16_t destNet = 0;
+  std::int16_t replyTo = 0;
+  std::int16_t attribute = 0;
+  std::int16_t nextReply = 0;
+  ShortText<20> area;
+};
 
 // The 190 header bytes followed by the upper-cased area text.
 std::string StoredHeaderText(const StoredMessageHeader& header);
@@ -16,15 +35,16 @@ std::int16_t NextMessageNumber(const Text& dir);
 // Writes the announcement as the next N.MSG, logs it and reports it. The
 // message waits unseen for PublishStoredMessages, which this calls itself
 // once many are waiting.
-void WriteStoredMessage(RunState& state, const Text& name);
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Text& name);
 
 // Makes the waiting messages durable, then gives each its number.
 // IoFailure at WriteStoredMessage on failure; the message that failed is
 // dropped, the ones after it keep waiting.
-void PublishStoredMessages(RunState& state);
+void PublishStoredMessages(RunState& state, WriterState& writer);
 
 // Drops the waiting messages unnamed, for an end where they cannot be made
 // durable.
-void DiscardStoredMessages(RunState& state);
+void DiscardStoredMessages(WriterState& writer);
 
 }  // namespace toval::fidonet

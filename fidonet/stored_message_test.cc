@@ -125,8 +125,8 @@ class WriteStoredMessageTest : public ::testing::Test {
   string Write(const char* name = "README.SDA") {
     ::testing::internal::CaptureStdout();
     try {
-      WriteStoredMessage(state_, name);
-      PublishStoredMessages(state_);
+      WriteStoredMessage(state_, writer_, name);
+      PublishStoredMessages(state_, writer_);
     } catch (...) {
       // What the program reported tells why the test failed.
       std::cerr << ::testing::internal::GetCapturedStdout();
@@ -140,6 +140,7 @@ class WriteStoredMessageTest : public ::testing::Test {
   testing::ScratchDir dir_;
   string out_;
   RunState state_;
+  WriterState writer_;
 };
 
 TEST_F(WriteStoredMessageTest, NumbersLogsAndReports) {
@@ -244,7 +245,7 @@ TEST_F(WriteStoredMessageTest, TakenNameTheSearchCannotSeeIsSkipped) {
   dir_.MakeDir(deep);
   dir_.WriteFile(deep + "/2.MSG", "old");
   state_.settings.OutputDir = Text(dir_.Join(deep));
-  state_.LastMessageNumber = 0;
+  writer_.last_message_number = 0;
   EXPECT_NE(Write().find("\\3.MSG)"), string::npos);
   EXPECT_EQ(dir_.ReadFile(deep + "/2.MSG"), "old");
   EXPECT_TRUE(dir_.Exists(deep + "/3.MSG"));
@@ -265,7 +266,7 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
     state_.settings.OutputDir = Text(out.path());
     ::testing::internal::CaptureStdout();
     try {
-      WriteStoredMessage(state_, "README.SDA");
+      WriteStoredMessage(state_, writer_, "README.SDA");
       ADD_FAILURE() << "no fatal end";
     } catch (const FatalEnd& end) {
       EXPECT_EQ(end.message.str(), "Message numbers exhausted in: " + out.path());
@@ -293,14 +294,14 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
 // Messages wait unseen for one sync, a bounded number at a time.
 TEST_F(WriteStoredMessageTest, WaitingMessagesAreNamedInBatches) {
   ::testing::internal::CaptureStdout();
-  for (int i = 0; i < 33; ++i) WriteStoredMessage(state_, "README.SDA");
+  for (int i = 0; i < 33; ++i) WriteStoredMessage(state_, writer_, "README.SDA");
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(dir_.Exists("OUT/33.MSG"));
   EXPECT_FALSE(dir_.Exists("OUT/34.MSG"));
-  EXPECT_EQ(state_.pending_messages.size(), 1u);
-  PublishStoredMessages(state_);
+  EXPECT_EQ(writer_.pending_messages.size(), 1u);
+  PublishStoredMessages(state_, writer_);
   EXPECT_GT(Message("34.MSG").size(), 200u);
-  EXPECT_TRUE(state_.pending_messages.empty());
+  EXPECT_TRUE(writer_.pending_messages.empty());
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class StoredNumberingTest : public ::testing::Test {
   // path its console line names.
   std::string Write(bool publish = true) {
     ::testing::internal::CaptureStdout();
-    WriteStoredMessage(state_, "README.SDA");
-    if (publish) PublishStoredMessages(state_);
+    WriteStoredMessage(state_, writer_, "README.SDA");
+    if (publish) PublishStoredMessages(state_, writer_);
     const std::string line = ::testing::internal::GetCapturedStdout();
     const std::size_t open = line.find('(');
     return line.substr(open + 1, line.find(')') - open - 1);
@@ -34,6 +34,7 @@ class StoredNumberingTest : public ::testing::Test {
   testing::ScratchDir dir_;
   std::string out_;
   RunState state_;
+  WriterState writer_;
 };
 
 TEST_F(StoredNumberingTest, NamesTakenDuringTheRunArePassedOver) {
@@ -61,7 +62,7 @@ TEST_F(StoredNumberingTest, NumberTakenBeforeTheNameIsGivenMovesOn) {
   EXPECT_EQ(Write(/*publish=*/false), out_ + "\\9.MSG");
   dir_.WriteFile("OUT/8.msg", "theirs");
   ::testing::internal::CaptureStdout();
-  PublishStoredMessages(state_);
+  PublishStoredMessages(state_, writer_);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "      Creating EchoMsg for: README.SDA     (" + out_ +
                 "\\10.MSG)\r\n");
@@ -72,7 +73,7 @@ TEST_F(StoredNumberingTest, NumberTakenBeforeTheNameIsGivenMovesOn) {
   const std::size_t eighth = log.find("\\8.MSG  (README.SDA)\r\n");
   EXPECT_NE(eighth, std::string::npos);
   EXPECT_GT(log.find("\\10.MSG  (README.SDA)\r\n"), eighth);
-  EXPECT_TRUE(state_.pending_messages.empty());
+  EXPECT_TRUE(writer_.pending_messages.empty());
 }
 
 }  // namespace

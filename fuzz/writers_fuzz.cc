@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string body =
       toval::fidonet::AnnouncementBody(in->listing, in->text);
 
-  toval::StoredMessageHeader stored;
+  toval::fidonet::StoredMessageHeader stored;
   stored.fromUserName = toval::text::ProperText(s.SysopName);
   stored.toUserName = "All";
   stored.subject = in->text.Lines[0];
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   stored.area = s.AreaLine;
   CheckStored(toval::fidonet::StoredHeaderText(stored) + "\r\n" + body, *in);
 
-  toval::PackedMessageHeader packed;
+  toval::fidonet::PackedMessageHeader packed;
   packed.origNode = s.NextNode;
   packed.destNode = s.Node;
   packed.origNet = s.NextNet;

@@ -98,7 +98,7 @@ void LogLine(RunState& state, const Text& text) {
     return;
   }
   platform::File file = OpenLog(log_file);
-  NoteWritten(state, log_file.str());
+  NoteWritten(state.written_paths, log_file.str());
   const int written = AppendWholeLine(file, line);
   const int closed = platform::CloseFile(file);
   CheckIo(written, kPlace);
@@ -126,7 +126,7 @@ void LogRunEnd(RunState& state, const std::string& text) {
     const Text line =
         StampedLine(state.month_names, date.day, date.month, time.hour,
                     time.minute, time.second, Text("TOVAL - Run ended: " + text));
-    NoteWritten(state, log_file.str());
+    NoteWritten(state.written_paths, log_file.str());
     AppendWholeLine(file, line);
     platform::CloseFile(file);
   }

@@ -37,65 +37,73 @@ ShortText<65> PatternSourceOf(const std::string& entry_name) {
   return source;
 }
 
-// Writes the announcement that the listing and the text hold, through the
-// run's one writer, then clears the text.
-void WriteAnnouncement(RunState& state, const std::string& entry_name) {
+// Writes the announcement of the inbound file `entry_name` at `path` that
+// the listing and the text hold, through the run's one writer, then clears
+// the text.
+void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
+                       const std::string& entry_name,
+                       const ShortText<80>& path) {
   if (state.settings.PacketMode) {
-    fidonet::WritePacketMessage(state);
+    fidonet::WritePacketMessage(state, writer, path);
   } else {
-    fidonet::WriteStoredMessage(state, Text(entry_name));
+    fidonet::WriteStoredMessage(state, writer, Text(entry_name));
   }
   ClearAnnouncement(state.announcement);
 }
 
-void AnnounceEntry(RunState& state, const std::string& entry_name) {
-  state.AnyProcessed = true;
+// Announces the .SDA file `entry_name`; gives true.
+bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
+                   const std::string& entry_name) {
   ClearListing(state.listing);
-  state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
-  state.PatternSource = PatternSourceOf(entry_name);
-  announce::BuildFileListing(state, state.PatternSource);
-  announce::ReadAnnouncement(state.settings, state.announcement, state.SdaPath);
-  WriteAnnouncement(state, entry_name);
+  const ShortText<80> sda_path = state.settings.InboundDir + "\\" + entry_name;
+  announce::BuildFileListing(state.settings, PatternSourceOf(entry_name),
+                             state.listing);
+  announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
+  WriteAnnouncement(state, writer, entry_name, sda_path);
+  return true;
 }
 
-// A TIC file that is not to be announced has said why and writes nothing.
-void AnnounceTic(RunState& state, const std::string& entry_name) {
+// Announces the TIC file `entry_name`; gives false when it is not to be
+// announced, which it has said why, having written nothing.
+bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
+                 const std::string& entry_name) {
   ClearListing(state.listing);
-  state.SdaPath = state.settings.InboundDir + "\\" + entry_name;
-  if (!announce::ReadTicAnnouncement(state, state.SdaPath, Text(entry_name))) {
-    return;
+  const ShortText<80> tic_path = state.settings.InboundDir + "\\" + entry_name;
+  if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
+    return false;
   }
-  state.AnyProcessed = true;
-  WriteAnnouncement(state, entry_name);
+  WriteAnnouncement(state, writer, entry_name, tic_path);
+  return true;
 }
+
+using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
+                             const std::string&);
 
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
-// order of the search.
-void ScanInbound(RunState& state, const char* extension,
-                 void (*announce_one)(RunState&, const std::string&)) {
+// order of the search; gives true when any was announced.
+bool ScanInbound(RunState& state, fidonet::WriterState& writer,
+                 const char* extension, AnnounceOne announce_one) {
   const Text pattern = state.settings.InboundDir + "\\*." + extension;
   platform::DirSearch search;
   platform::DirEntry entry;
   bool found = platform::FindFirst(pattern.view(), platform::kAttrArchive,
                                    search, entry);
+  bool any_announced = false;
   while (found) {
-    announce_one(state, entry.name);
+    if (announce_one(state, writer, entry.name)) any_announced = true;
     found = platform::FindNext(search, entry);
   }
+  return any_announced;
 }
 
 }  // namespace
 
 void StartUp(RunState& state) {
-  state.stored_header = {};
-  state.packet_header = {};
-  state.packed_header = {};
   state.settings.Version = "1.11";
   state.announcement.LastLine = 0;
   state.settings.PacketMode = false;
   state.settings.HaveArea = false;
   state.settings.HaveOrigin = false;
-  state.AnyProcessed = false;
 
   console::WriteLine("");
   console::WriteLine(("TOVAL v" + state.settings.Version + kBanner).view());
@@ -108,7 +116,7 @@ void StartUp(RunState& state) {
   }
 }
 
-int Run(RunState& state) {
+int Run(RunState& state, fidonet::WriterState& writer) {
   CheckIo(platform::OpenConsole(), "Console");
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
@@ -125,60 +133,62 @@ int Run(RunState& state) {
   }
   config::ReadConfig(state.arguments, state.settings);
   run_lock::LockRun(state.settings, state.locks);
-  fidonet::ChoosePacketPath(state);
+  fidonet::ChoosePacketPath(state.settings);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.InboundDir + "\\")
           .view());
 
-  ScanInbound(state, "SDA", AnnounceEntry);
+  bool any_announced = ScanInbound(state, writer, "SDA", AnnounceEntry);
   if (state.settings.Tic) {
     console::WriteLine(
         ("Checking for .TIC files in: " + state.settings.InboundDir + "\\")
             .view());
-    ScanInbound(state, "TIC", AnnounceTic);
+    if (ScanInbound(state, writer, "TIC", AnnounceTic)) any_announced = true;
   }
 
-  if (state.settings.PacketMode && state.AnyProcessed) {
-    fidonet::FinishPacket(state);
+  if (state.settings.PacketMode && any_announced) {
+    fidonet::FinishPacket(state.settings, writer);
   }
-  fidonet::PublishStoredMessages(state);
-  run_storage::FinishRun(state);
+  fidonet::PublishStoredMessages(state, writer);
+  run_storage::FinishRun(state.written_paths);
   return 0;
 }
 
 // After an early end: what is whole takes its name, as it would have, and
 // the log tells why the run ended. Never fails.
-void EndEarly(RunState& state, const std::string& why, int code) {
-  fidonet::SavePacketOnEarlyEnd(state);
+void EndEarly(RunState& state, fidonet::WriterState& writer,
+              const std::string& why, int code) {
+  fidonet::SavePacketOnEarlyEnd(state.settings, writer);
   try {
     fatal_report::ReportFatalEnd(
-        state, [&state] { fidonet::PublishStoredMessages(state); });
+        state, [&] { fidonet::PublishStoredMessages(state, writer); });
   } catch (const IoFailure&) {
-    fidonet::DiscardStoredMessages(state);
+    fidonet::DiscardStoredMessages(writer);
   } catch (const RunEnd&) {
-    fidonet::DiscardStoredMessages(state);
+    fidonet::DiscardStoredMessages(writer);
   }
   if (!why.empty()) {
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
-  run_storage::SyncChanged(state);  // as much as can still be kept
+  run_storage::SyncChanged(state.written_paths);  // as much as can be kept
 }
 
 int RunToExitCode(RunState& state) {
+  fidonet::WriterState writer;
   try {
     int code = 0;
-    fatal_report::ReportFatalEnd(state, [&] { code = Run(state); });
+    fatal_report::ReportFatalEnd(state, [&] { code = Run(state, writer); });
     return code;
   } catch (const RunEnd& end) {
-    EndEarly(state, state.end_message, end.code);
+    EndEarly(state, writer, state.end_message, end.code);
     return end.code;
   } catch (const IoFailure& failure) {
     const std::string why = "Runtime error " + std::to_string(failure.code) +
                             " at " + failure.place + ".";
     // nothing more can be done if this fails
     platform::WriteConsole(why + "\r\n");
-    EndEarly(state, why, failure.code);
+    EndEarly(state, writer, why, failure.code);
     return failure.code;
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/run_state.h"
+#include "fidonet/writer_state.h"
 
 namespace toval::driver {
 
@@ -9,9 +10,10 @@ namespace toval::driver {
 void StartUp(RunState& state);
 
 // The whole run, or only the answer to --help or --version, or only the
-// check of the configuration for --check. Gives 0; an early end (a check
-// that fails among them) unwinds as RunEnd or IoFailure.
-int Run(RunState& state);
+// check of the configuration for --check, its messages written through
+// `writer`. Gives 0; an early end (a check that fails among them) unwinds as
+// FatalEnd, RunEnd or IoFailure.
+int Run(RunState& state, fidonet::WriterState& writer);
 
 // Catches every early end of Run: reports a fatal end, keeps what must stay
 // whole, prints the run-time error line where due, and gives the exit code.
