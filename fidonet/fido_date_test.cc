@@ -30,10 +30,9 @@ TEST(FidoDateFormatTest, FieldsOfTheMoment) {
   };
   const MonthNames months = Months();
   for (const Case& c : cases) {
-    EXPECT_EQ(FidoDateFormat(months, c.year, c.month, c.day, c.hour, c.minute,
-                             c.second)
-                  .view(),
-              c.expected)
+    const platform::DosDate date{c.year, c.month, c.day};
+    const platform::DosTime time{c.hour, c.minute, c.second};
+    EXPECT_EQ(FidoDateFormat(months, date, time).view(), c.expected)
         << c.expected;
   }
 }

@@ -11,10 +11,6 @@ namespace {
 constexpr char kControl = '\x01';
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string TwoDigits(int value) {
-  return text::JustifyRight(text::IntText(value), 2, '0').str();
-}
-
 void AddControlLine(std::string& lines, const std::string& line) {
   lines += kControl;
   lines += line;
@@ -26,8 +22,8 @@ void AddControlLine(std::string& lines, const std::string& line) {
 std::string TzutcText(int offset_minutes) {
   const int minutes = std::abs(offset_minutes);
   std::string text = offset_minutes < 0 ? "-" : "";
-  text += TwoDigits(minutes / 60);
-  text += TwoDigits(minutes % 60);
+  text += text::TwoDigits(minutes / 60).view();
+  text += text::TwoDigits(minutes % 60).view();
   return text;
 }
 

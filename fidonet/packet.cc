@@ -27,10 +27,6 @@ constexpr std::int16_t kBaud = 2400;
 // more and a line end follow them.
 constexpr std::string_view kTerminator{"\0\0\0\0\r\n", 6};
 
-Text TwoDigits(int value) {
-  return text::JustifyRight(text::IntText(value), 2, '0');
-}
-
 // A NUL-terminated text field of its own length.
 void PutText(std::string& bytes, const Text& text) {
   bytes += NulToBlank(text).str();
@@ -128,15 +124,16 @@ void DiscardPacket(WriterState& writer) {
 
 }  // namespace
 
-ShortText<12> PacketNameFormat(int day, int hour, int minute, int second) {
-  return TwoDigits(day) + TwoDigits(hour) + TwoDigits(minute) +
-         TwoDigits(second) + ".PKT";
+ShortText<12> PacketNameFormat(const platform::DosDate& date,
+                               const platform::DosTime& time) {
+  return text::TwoDigits(date.day) + text::TwoDigits(time.hour) +
+         text::TwoDigits(time.minute) + text::TwoDigits(time.second) + ".PKT";
 }
 
 ShortText<12> PacketFileName() {
   const platform::DosTime time = platform::GetTime();
   const platform::DosDate date = platform::GetDate();
-  return PacketNameFormat(date.day, time.hour, time.minute, time.second);
+  return PacketNameFormat(date, time);
 }
 
 void ChoosePacketPath(Settings& settings) {

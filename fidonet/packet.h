@@ -6,6 +6,7 @@
 
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
+#include "platform/clock.h"
 
 namespace toval::fidonet {
 
@@ -40,7 +41,8 @@ struct PackedMessageHeader {
 };
 
 // "DDHHMMSS.PKT" of the given moment, two digits each.
-ShortText<12> PacketNameFormat(int day, int hour, int minute, int second);
+ShortText<12> PacketNameFormat(const platform::DosDate& date,
+                               const platform::DosTime& time);
 
 // "DDHHMMSS.PKT" of the current moment (time read before the day).
 ShortText<12> PacketFileName();

@@ -25,9 +25,18 @@ string Bytes(std::initializer_list<int> values) {
 string Nuls(std::size_t count) { return string(count, '\0'); }
 
 TEST(PacketNameFormatTest, TwoDigitsEach) {
-  EXPECT_EQ(PacketNameFormat(6, 14, 5, 9).view(), "06140509.PKT");
-  EXPECT_EQ(PacketNameFormat(1, 0, 0, 0).view(), "01000000.PKT");
-  EXPECT_EQ(PacketNameFormat(31, 23, 59, 59).view(), "31235959.PKT");
+  struct Case {
+    platform::DosDate date;
+    platform::DosTime time;
+    const char* expected;
+  } cases[] = {
+      {{1989, 7, 6}, {14, 5, 9}, "06140509.PKT"},
+      {{2000, 1, 1}, {0, 0, 0}, "01000000.PKT"},
+      {{2024, 12, 31}, {23, 59, 59}, "31235959.PKT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PacketNameFormat(c.date, c.time).view(), c.expected);
+  }
 }
 
 TEST(PacketFileNameTest, DigitsAndExtension) {

@@ -18,8 +18,7 @@ namespace {
 constexpr int kTemporaryNames = 100;
 
 Text TemporaryPath(const Text& dir, int number) {
-  return dir + "\\TOVAL$" +
-         text::JustifyRight(text::IntText(number), 2, '0') + ".TMP";
+  return dir + "\\TOVAL$" + text::TwoDigits(number) + ".TMP";
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ constexpr char kPlace[] = "LogLine";
 constexpr char kEndOfFileMark = 26;
 constexpr std::int64_t kMarkSearchSpan = 128;
 
-Text TwoDigits(int value) {
-  return text::JustifyRight(text::IntText(value), 2, '0');
-}
-
 // Cuts the file at the first ^Z of its last 128 bytes, so that appended
 // lines are not hidden behind an old end-of-file mark.
 void RemoveEndOfFileMark(platform::File& file) {
@@ -77,19 +73,19 @@ int AppendWholeLine(platform::File& file, const Text& line) {
 
 }  // namespace
 
-Text StampedLine(const MonthNames& months, int day, int month, int hour,
-                 int minute, int second, const Text& text) {
-  return "* " + TwoDigits(day) + " " + months.at(month) + " " +
-         TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) +
-         "  " + text;
+Text StampedLine(const MonthNames& months, const platform::DosDate& date,
+                 const platform::DosTime& time, const Text& text) {
+  using text::TwoDigits;
+  return "* " + TwoDigits(date.day) + " " + months.at(date.month) + " " +
+         TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" +
+         TwoDigits(time.second) + "  " + text;
 }
 
 void LogLine(RunState& state, const Text& text) {
   // The time is read before the date, as the stamp has always been made.
   const platform::DosTime time = platform::GetTime();
   const platform::DosDate date = platform::GetDate();
-  const Text line = StampedLine(state.month_names, date.day, date.month,
-                                time.hour, time.minute, time.second, text);
+  const Text line = StampedLine(state.month_names, date, time, text);
   const Text& log_file = state.settings.LogFile;
 
   // An empty log name is the console, as an empty DOS file name is.
@@ -123,9 +119,8 @@ void LogRunEnd(RunState& state, const std::string& text) {
   if (platform::OpenAppend(log_file.view(), file) == platform::kOk) {
     const platform::DosTime time = platform::GetTime();
     const platform::DosDate date = platform::GetDate();
-    const Text line =
-        StampedLine(state.month_names, date.day, date.month, time.hour,
-                    time.minute, time.second, Text("TOVAL - Run ended: " + text));
+    const Text line = StampedLine(state.month_names, date, time,
+                                  Text("TOVAL - Run ended: " + text));
     NoteWritten(state.written_paths, log_file.str());
     AppendWholeLine(file, line);
     platform::CloseFile(file);

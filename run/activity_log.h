@@ -4,12 +4,14 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "platform/clock.h"
 
 namespace toval::activity_log {
 
-// The line "* DD Mon HH:MM:SS  text", cut to 255 characters.
-Text StampedLine(const MonthNames& months, int day, int month, int hour,
-                 int minute, int second, const Text& text);
+// The line "* DD Mon HH:MM:SS  text" of the given moment, cut to 255
+// characters.
+Text StampedLine(const MonthNames& months, const platform::DosDate& date,
+                 const platform::DosTime& time, const Text& text);
 
 // Appends the stamped line and CR LF to LogFile (creating it, removing a
 // ^Z in its last 128 bytes); an empty LogFile writes to standard output.

@@ -20,23 +20,23 @@ MonthNames Months() {
 TEST(StampedLineTest, FieldsAndCut) {
   const MonthNames months = Months();
   struct Case {
-    int day, month, hour, minute, second;
+    platform::DosDate date;
+    platform::DosTime time;
     std::string text, expected;
   } cases[] = {
-      {6, 7, 14, 5, 9, "TOVAL - Adding C:\\IN\\README.SDA",
+      {{1989, 7, 6}, {14, 5, 9}, "TOVAL - Adding C:\\IN\\README.SDA",
        "* 06 Jul 14:05:09  TOVAL - Adding C:\\IN\\README.SDA"},
-      {1, 1, 0, 0, 0, "", "* 01 Jan 00:00:00  "},
-      {31, 12, 23, 59, 59, "x", "* 31 Dec 23:59:59  x"},
+      {{2000, 1, 1}, {0, 0, 0}, "", "* 01 Jan 00:00:00  "},
+      {{2024, 12, 31}, {23, 59, 59}, "x", "* 31 Dec 23:59:59  x"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(activity_log::StampedLine(months, c.day, c.month, c.hour,
-                                        c.minute, c.second, Text(c.text))
-                  .view(),
-              c.expected);
+    EXPECT_EQ(
+        activity_log::StampedLine(months, c.date, c.time, Text(c.text)).view(),
+        c.expected);
   }
   const std::string long_text(240, 'a');
-  const Text line =
-      activity_log::StampedLine(months, 6, 7, 14, 5, 9, Text(long_text));
+  const Text line = activity_log::StampedLine(months, {1989, 7, 6}, {14, 5, 9},
+                                              Text(long_text));
   EXPECT_EQ(line.size(), 255u);
   EXPECT_EQ(line.view().substr(19), std::string(236, 'a'));
 }

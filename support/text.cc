@@ -172,6 +172,10 @@ Text IntText(std::int32_t value) {
   return Text(digits);
 }
 
+Text TwoDigits(std::int32_t value) {
+  return JustifyRight(IntText(value), 2, '0');
+}
+
 namespace {
 
 constexpr int kSignificantDigits = 15;

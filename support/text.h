@@ -49,6 +49,10 @@ Text Words(std::uint8_t first, std::uint8_t count, const Text& text);
 // Decimal text of the value: digits, "-" in front when negative.
 Text IntText(std::int32_t value);
 
+// The value in two digits, "0" in front of one digit, as dates and times
+// show their fields; a longer number gives its first two characters.
+Text TwoDigits(std::int32_t value);
+
 // Fixed-point text with `decimals` (0 to 11) digits after the point, halves
 // rounded away from zero on the decimal value.
 Text RealText(double value, std::uint8_t decimals);

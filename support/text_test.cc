@@ -223,6 +223,17 @@ TEST(TextTest, IntText) {
   }
 }
 
+TEST(TextTest, TwoDigits) {
+  struct Case {
+    std::int32_t value;
+    const char* expected;
+  };
+  const Case cases[] = {{0, "00"}, {7, "07"}, {59, "59"}, {123, "12"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TwoDigits(c.value), c.expected) << c.value;
+  }
+}
+
 TEST(TextTest, RealText) {
   struct Case {
     double value;
