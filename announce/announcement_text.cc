@@ -22,13 +22,13 @@ Text WithoutControlBytes(Text line) {
 }
 
 void AddLine(AnnouncementText& text, const Text& line) {
-  ++text.LastLine;
-  text.Lines[text.LastLine] = line;
+  ++text.last_line;
+  text.lines[text.last_line] = line;
 }
 
 Text SubjectOf(const AnnouncementText& text) {
-  for (int slot = 1; slot <= text.LastLine; ++slot) {
-    const Text line = text.Lines[slot];
+  for (int slot = 1; slot <= text.last_line; ++slot) {
+    const Text line = text.lines[slot];
     if (text::Words(1, 1, line).empty()) continue;
     const std::uint8_t at =
         text::TextPosition("REGISTRAT", text::UpperText(line));
@@ -42,13 +42,13 @@ Text SubjectOf(const AnnouncementText& text) {
 
 void FinishAnnouncement(const Settings& settings, AnnouncementText& text) {
   const ShortText<35> address =
-      "(" + text::IntText(static_cast<std::uint16_t>(settings.Net)) + "/" +
-      text::IntText(static_cast<std::uint16_t>(settings.Node)) + ")";
-  text.Lines[0] = SubjectOf(text);
+      "(" + text::IntText(static_cast<std::uint16_t>(settings.net)) + "/" +
+      text::IntText(static_cast<std::uint16_t>(settings.node)) + ")";
+  text.lines[0] = SubjectOf(text);
   AddLine(text, Text());
-  AddLine(text, "--- TOVAL v" + settings.Version);
-  if (settings.HaveOrigin) {
-    AddLine(text, " * Origin: " + settings.Origin + " " + address);
+  AddLine(text, "--- TOVAL v" + settings.version);
+  if (settings.have_origin) {
+    AddLine(text, " * Origin: " + settings.origin + " " + address);
   }
 }
 

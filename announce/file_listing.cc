@@ -37,9 +37,9 @@ void ListDirectory(FileListing& listing, const Text& path) {
   // The directories are read once a run; every release searches the names.
   bool found =
       platform::FindFirstListed(path.view(), kListingMask, search, entry);
-  while (found && listing.RowCount < kListingRows) {
-    ++listing.RowCount;
-    listing.Rows[listing.RowCount] = ListingRow(Text(entry.name), entry.size);
+  while (found && listing.row_count < kListingRows) {
+    ++listing.row_count;
+    listing.rows[listing.row_count] = ListingRow(Text(entry.name), entry.size);
     found = platform::FindNext(search, entry);
   }
 }
@@ -64,9 +64,9 @@ void BuildFileListing(const Settings& settings,
                       const ShortText<65>& pattern_source,
                       FileListing& listing) {
   const Text pattern = SearchPattern(pattern_source);
-  listing.RowCount = 0;
-  ListDirectory(listing, settings.InboundDir + "\\" + pattern);
-  ListDirectory(listing, settings.SdnDir + "\\" + pattern);
+  listing.row_count = 0;
+  ListDirectory(listing, settings.inbound_dir + "\\" + pattern);
+  ListDirectory(listing, settings.sdn_dir + "\\" + pattern);
 }
 
 }  // namespace toval::announce

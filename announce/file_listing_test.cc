@@ -56,8 +56,8 @@ class BuildFileListingTest : public ::testing::Test {
   void SetUp() override {
     inbound_ = dir_.MakeDir("IN");
     sdn_ = dir_.MakeDir("SDN");
-    state_.settings.InboundDir = Text(inbound_);
-    state_.settings.SdnDir = Text(sdn_);
+    state_.settings.inbound_dir = Text(inbound_);
+    state_.settings.sdn_dir = Text(sdn_);
   }
 
   // The names in the rows, in row order.
@@ -65,8 +65,8 @@ class BuildFileListingTest : public ::testing::Test {
     ClearListing(state_.listing);
     BuildFileListing(state_.settings, pattern_source, state_.listing);
     std::vector<string> names;
-    for (int row = 1; row <= state_.listing.RowCount; ++row) {
-      const string text(state_.listing.Rows[row].view());
+    for (int row = 1; row <= state_.listing.row_count; ++row) {
+      const string text(state_.listing.rows[row].view());
       EXPECT_EQ(text.size(), 67u);
       names.push_back(text.substr(0, text.find(' ')));
     }
@@ -89,7 +89,7 @@ TEST_F(BuildFileListingTest, BothDirectoriesInboundFirst) {
   EXPECT_EQ(Names("GAMES.SDN"),
             (std::vector<string>{"GAMES.SDN", "GAMXX.SDN", "GAMZZ.SDN"}));
   EXPECT_EQ(
-      state_.listing.Rows[1].view(),
+      state_.listing.rows[1].view(),
       "GAMES.SDN      1024    Bytes      0.15       0.07       0.02       ");
 }
 
@@ -108,7 +108,7 @@ TEST_F(BuildFileListingTest, ShortNameMatchesItselfOnly) {
 }
 
 TEST_F(BuildFileListingTest, SameDirectoryTwiceListsEveryFileTwice) {
-  state_.settings.SdnDir = Text(inbound_);
+  state_.settings.sdn_dir = Text(inbound_);
   dir_.WriteFile("IN/GAMES.SDN", "");
   EXPECT_EQ(Names("GAMES.SDN"),
             (std::vector<string>{"GAMES.SDN", "GAMES.SDN"}));
@@ -124,14 +124,14 @@ TEST_F(BuildFileListingTest, AtMostTenRowsFirstFoundFirst) {
   EXPECT_EQ(names[0], "GAMA.SDN");
   EXPECT_EQ(names[7], "GAMH.SDN");
   EXPECT_EQ(names[9], "GAMB.SDN");
-  EXPECT_EQ(state_.listing.RowCount, 10);
+  EXPECT_EQ(state_.listing.row_count, 10);
 }
 
 TEST_F(BuildFileListingTest, MissingDirectoriesGiveNoRows) {
-  state_.settings.InboundDir = Text(dir_.Join("NOWHERE"));
+  state_.settings.inbound_dir = Text(dir_.Join("NOWHERE"));
   dir_.WriteFile("SDN/GAMES.SDN", "");
   EXPECT_EQ(Names("GAMES.SDN"), (std::vector<string>{"GAMES.SDN"}));
-  state_.settings.SdnDir = "";
+  state_.settings.sdn_dir = "";
   EXPECT_TRUE(Names("GAMES.SDN").empty());
 }
 

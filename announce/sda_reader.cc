@@ -20,7 +20,7 @@ constexpr std::size_t kLineWidth = 80;
 // available are not read at all.
 void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
   int error = 0;
-  while (text.LastLine < last_slot && !EndOfText(reader, error)) {
+  while (text.last_line < last_slot && !EndOfText(reader, error)) {
     Text line;
     error = ReadTextLine(reader, kLineWidth, line);
     if (error != 0) FailRead(reader, error);
@@ -37,7 +37,7 @@ void ReadAnnouncement(const Settings& settings, AnnouncementText& text,
   if (OpenText(reader, sda_path.view()) != 0) {
     throw FatalEnd{"Unable to read SDA files! Program halted."};
   }
-  ReadLines(reader, text, LastTextSlot(settings.HaveOrigin));
+  ReadLines(reader, text, LastTextSlot(settings.have_origin));
   CheckIo(CloseText(reader), kPlace);
   FinishAnnouncement(settings, text);
 }

@@ -18,12 +18,12 @@ class ReadAnnouncementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Settings& s = state_.settings;
-    s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
-    s.Version = "1.11";
-    s.Net = 170;
-    s.Node = 7;
-    s.Origin = "My BBS";
-    s.HaveOrigin = false;
+    s.config_path = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
+    s.version = "1.11";
+    s.net = 170;
+    s.node = 7;
+    s.origin = "My BBS";
+    s.have_origin = false;
   }
 
   // Reads `bytes` as an .SDA file into a cleared announcement text.
@@ -34,11 +34,11 @@ class ReadAnnouncementTest : public ::testing::Test {
     return state_.announcement;
   }
 
-  // The file lines: slots 1 to LastLine minus the two closing lines.
+  // The file lines: slots 1 to last_line minus the two closing lines.
   static Lines FileLines(const AnnouncementText& text) {
     Lines lines;
-    for (int slot = 1; slot + 2 <= text.LastLine; ++slot) {
-      lines.emplace_back(text.Lines[slot].view());
+    for (int slot = 1; slot + 2 <= text.last_line; ++slot) {
+      lines.emplace_back(text.lines[slot].view());
     }
     return lines;
   }
@@ -77,9 +77,9 @@ TEST_F(ReadAnnouncementTest, LineRules) {
   for (const Case& c : cases) {
     const AnnouncementText& text = Read(c.bytes);
     EXPECT_EQ(FileLines(text), c.lines) << c.what;
-    EXPECT_EQ(text.LastLine, c.lines.size() + 2) << c.what;
-    EXPECT_EQ(text.Lines[text.LastLine - 1].view(), "") << c.what;
-    EXPECT_EQ(text.Lines[text.LastLine].view(), "--- TOVAL v1.11") << c.what;
+    EXPECT_EQ(text.last_line, c.lines.size() + 2) << c.what;
+    EXPECT_EQ(text.lines[text.last_line - 1].view(), "") << c.what;
+    EXPECT_EQ(text.lines[text.last_line].view(), "--- TOVAL v1.11") << c.what;
   }
 }
 
@@ -102,28 +102,28 @@ TEST_F(ReadAnnouncementTest, SubjectRules) {
   };
   for (const Case& c : cases) {
     const AnnouncementText& text = Read(c.bytes);
-    EXPECT_EQ(text.Lines[0].view(), c.subject) << c.bytes;
+    EXPECT_EQ(text.lines[0].view(), c.subject) << c.bytes;
   }
   // The body keeps the subject line whole.
-  EXPECT_EQ(Read("Game v1 REGISTRATION $5\r\n").Lines[1].view(),
+  EXPECT_EQ(Read("Game v1 REGISTRATION $5\r\n").lines[1].view(),
             "Game v1 REGISTRATION $5");
 }
 
 TEST_F(ReadAnnouncementTest, OriginLine) {
-  state_.settings.HaveOrigin = true;
+  state_.settings.have_origin = true;
   const AnnouncementText& text = Read("one\r\n");
-  EXPECT_EQ(text.LastLine, 4);
-  EXPECT_EQ(text.Lines[3].view(), "--- TOVAL v1.11");
-  EXPECT_EQ(text.Lines[4].view(), " * Origin: My BBS (170/7)");
+  EXPECT_EQ(text.last_line, 4);
+  EXPECT_EQ(text.lines[3].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(text.lines[4].view(), " * Origin: My BBS (170/7)");
 
-  state_.settings.Net = -1;
-  state_.settings.Node = -32768;
-  EXPECT_EQ(Read("one\r\n").Lines[4].view(), " * Origin: My BBS (65535/32768)");
+  state_.settings.net = -1;
+  state_.settings.node = -32768;
+  EXPECT_EQ(Read("one\r\n").lines[4].view(), " * Origin: My BBS (65535/32768)");
 
-  state_.settings.Origin = string(65, 'o');
+  state_.settings.origin = string(65, 'o');
   const string cut =
       (" * Origin: " + string(65, 'o') + " (65535/32768)").substr(0, 80);
-  EXPECT_EQ(Read("one\r\n").Lines[4].view(), cut);
+  EXPECT_EQ(Read("one\r\n").lines[4].view(), cut);
 }
 
 TEST_F(ReadAnnouncementTest, TooManyLinesLeaveRoomForTheClosingLines) {
@@ -131,18 +131,18 @@ TEST_F(ReadAnnouncementTest, TooManyLinesLeaveRoomForTheClosingLines) {
   for (int i = 1; i <= 300; ++i) bytes += "line " + std::to_string(i) + "\r\n";
 
   const AnnouncementText& plain = Read(bytes);
-  EXPECT_EQ(plain.LastLine, 250);
-  EXPECT_EQ(plain.Lines[248].view(), "line 248");
-  EXPECT_EQ(plain.Lines[249].view(), "");
-  EXPECT_EQ(plain.Lines[250].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(plain.last_line, 250);
+  EXPECT_EQ(plain.lines[248].view(), "line 248");
+  EXPECT_EQ(plain.lines[249].view(), "");
+  EXPECT_EQ(plain.lines[250].view(), "--- TOVAL v1.11");
 
-  state_.settings.HaveOrigin = true;
+  state_.settings.have_origin = true;
   const AnnouncementText& with_origin = Read(bytes);
-  EXPECT_EQ(with_origin.LastLine, 250);
-  EXPECT_EQ(with_origin.Lines[247].view(), "line 247");
-  EXPECT_EQ(with_origin.Lines[248].view(), "");
-  EXPECT_EQ(with_origin.Lines[249].view(), "--- TOVAL v1.11");
-  EXPECT_EQ(with_origin.Lines[250].view(), " * Origin: My BBS (170/7)");
+  EXPECT_EQ(with_origin.last_line, 250);
+  EXPECT_EQ(with_origin.lines[247].view(), "line 247");
+  EXPECT_EQ(with_origin.lines[248].view(), "");
+  EXPECT_EQ(with_origin.lines[249].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(with_origin.lines[250].view(), " * Origin: My BBS (170/7)");
 }
 
 TEST_F(ReadAnnouncementTest, BigFileWithoutLineEndGivesOneLine) {
@@ -162,7 +162,7 @@ TEST_F(ReadAnnouncementTest, MissingFileIsAFatalError) {
   }
   // The report is the driver's to make.
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(state_.announcement.LastLine, 0);
+  EXPECT_EQ(state_.announcement.last_line, 0);
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ Text CrcProblemOf(const TicFile& tic, const Text& path, const Text& name) {
 void BuildText(const Settings& settings, const TicFile& tic,
                AnnouncementText& text) {
   const int tail = tic.has_replaces ? 3 : 2;
-  const int last_ldesc_slot = LastTextSlot(settings.HaveOrigin) - tail;
+  const int last_ldesc_slot = LastTextSlot(settings.have_origin) - tail;
   AddLine(text, WithoutControlBytes(tic.has_desc ? tic.desc : tic.file));
-  for (int i = 0; i < tic.ldesc_count && text.LastLine < last_ldesc_slot;
+  for (int i = 0; i < tic.ldesc_count && text.last_line < last_ldesc_slot;
        ++i) {
     AddLine(text, WithoutControlBytes(tic.ldesc[i]));
   }
@@ -93,8 +93,8 @@ bool ReadTicAnnouncement(RunState& state, const ShortText<80>& tic_path,
   }
 
   if (found) {
-    state.listing.RowCount = 1;
-    state.listing.Rows[1] = ListingRow(Text(entry.name), entry.size);
+    state.listing.row_count = 1;
+    state.listing.rows[1] = ListingRow(Text(entry.name), entry.size);
   }
   BuildText(state.settings, *tic, state.announcement);
   return true;

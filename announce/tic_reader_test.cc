@@ -17,9 +17,9 @@ class ReadTicAnnouncementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::StartWriterRun(state_, dir_);
-    state_.settings.InboundDir = Text(dir_.MakeDir("IN"));
-    state_.settings.SdnDir = Text(dir_.MakeDir("SDN"));
-    state_.settings.Origin = "My BBS";
+    state_.settings.inbound_dir = Text(dir_.MakeDir("IN"));
+    state_.settings.sdn_dir = Text(dir_.MakeDir("SDN"));
+    state_.settings.origin = "My BBS";
   }
 
   // Reads `bytes` as IN/RELEASE.TIC; gives whether it is announced.
@@ -38,8 +38,8 @@ class ReadTicAnnouncementTest : public ::testing::Test {
   Lines Slots() const {
     const AnnouncementText& text = state_.announcement;
     Lines lines;
-    for (int slot = 0; slot <= text.LastLine; ++slot) {
-      lines.emplace_back(text.Lines[slot].view());
+    for (int slot = 0; slot <= text.last_line; ++slot) {
+      lines.emplace_back(text.lines[slot].view());
     }
     return lines;
   }
@@ -82,7 +82,7 @@ TEST_F(ReadTicAnnouncementTest, Layout) {
     EXPECT_TRUE(Read(c.tic)) << c.what;
     EXPECT_EQ(Slots(), c.lines) << c.what;
     EXPECT_EQ(console_, "") << c.what;
-    EXPECT_EQ(state_.listing.RowCount, 0) << c.what;
+    EXPECT_EQ(state_.listing.row_count, 0) << c.what;
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(ReadTicAnnouncementTest, LongDescriptionKeepsTheClosingLinesInTheTable) {
   string tic = "Area SDN\r\nFile A.ZIP\r\nReplaces OLD.ZIP\r\n";
   for (int i = 1; i <= 400; ++i) tic += "Ldesc " + std::to_string(i) + "\r\n";
   for (bool have_origin : {true, false}) {
-    state_.settings.HaveOrigin = have_origin;
+    state_.settings.have_origin = have_origin;
     ASSERT_TRUE(Read(tic));
     const Lines lines = Slots();
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kAnnouncementSlots));
@@ -107,8 +107,8 @@ TEST_F(ReadTicAnnouncementTest, FileRowFromTheInboundOrTheSdnDirectory) {
   dir_.WriteFile("SDN/Release.Zip", string(1024, 'z'));
   EXPECT_FALSE(Read("Area SDN\r\nFile RELEASE.ZIP\r\nCrc 0\r\n"));  // no match
   ASSERT_TRUE(Read("Area SDN\r\nFile RELEASE.ZIP\r\n"));
-  ASSERT_EQ(state_.listing.RowCount, 1);
-  EXPECT_EQ(state_.listing.Rows[1].view(),
+  ASSERT_EQ(state_.listing.row_count, 1);
+  EXPECT_EQ(state_.listing.rows[1].view(),
             "Release.Zip    1024    Bytes      0.15       0.07       0.02"
             "       ");
 }

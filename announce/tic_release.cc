@@ -41,8 +41,8 @@ bool IsReleaseName(const Text& name) {
 
 bool FindReleaseFile(const Settings& settings, const Text& name,
                      platform::DirEntry& entry, Text& path) {
-  return FindIn(settings.InboundDir, name, entry, path) ||
-         FindIn(settings.SdnDir, name, entry, path);
+  return FindIn(settings.inbound_dir, name, entry, path) ||
+         FindIn(settings.sdn_dir, name, entry, path);
 }
 
 int FileCrc32(std::string_view path, std::uint32_t& crc) {

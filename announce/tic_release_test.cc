@@ -34,8 +34,8 @@ TEST(IsReleaseNameTest, OnlyDosNamesWithoutWildcards) {
 class FindReleaseFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.InboundDir = Text(dir_.MakeDir("IN"));
-    settings_.SdnDir = Text(dir_.MakeDir("SDN"));
+    settings_.inbound_dir = Text(dir_.MakeDir("IN"));
+    settings_.sdn_dir = Text(dir_.MakeDir("SDN"));
   }
 
   // The path found below the scratch directory, or "" when none is.
@@ -69,8 +69,8 @@ TEST_F(FindReleaseFileTest, InboundFirstThenSdnAnyCase) {
 }
 
 TEST_F(FindReleaseFileTest, MissingDirectoriesFindNothing) {
-  settings_.InboundDir = Text(dir_.Join("NONE"));
-  settings_.SdnDir = Text(dir_.Join("NONE2"));
+  settings_.inbound_dir = Text(dir_.Join("NONE"));
+  settings_.sdn_dir = Text(dir_.Join("NONE2"));
   EXPECT_EQ(Find("BOTH.ZIP"), "");
 }
 
@@ -84,8 +84,8 @@ TEST_F(FindReleaseFileTest, SearchPathCutAtItsLimitNamesNoOtherFile) {
   dir_.MakeDir(deep);
   dir_.WriteFile(deep + "/READ", "another file");
   dir_.WriteFile(deep + "/README.ZIP", "the release");
-  settings_.InboundDir = Text(dir_.Join(deep));
-  ASSERT_EQ((settings_.InboundDir + "\\READ").size(), 79u);
+  settings_.inbound_dir = Text(dir_.Join(deep));
+  ASSERT_EQ((settings_.inbound_dir + "\\READ").size(), 79u);
   EXPECT_EQ(Find("README.ZIP"), "");
 }
 

@@ -37,7 +37,7 @@ bool ProbeFile(const Text& path, Probing probing) {
 // Packets cannot be addressed to an area without both lines, so this holds
 // even for a configuration that passed the check before.
 bool PassesPacketRule(const Settings& s) {
-  return !s.PacketMode || (s.HaveArea && s.HaveOrigin);
+  return !s.packet_mode || (s.have_area && s.have_origin);
 }
 
 struct ValueCheck {
@@ -47,31 +47,31 @@ struct ValueCheck {
 
 // In this order; the first value that fails is the one reported.
 constexpr std::array<ValueCheck, 9> kValueChecks{{
-    {[](const Settings& s, Probing) { return !s.SysopName.empty(); },
+    {[](const Settings& s, Probing) { return !s.sysop_name.empty(); },
      "SYSOP not defined in Config File"},
-    {[](const Settings& s, Probing) { return s.Net != 0; },
+    {[](const Settings& s, Probing) { return s.net != 0; },
      "Invalid NET specified in Config File"},
-    {[](const Settings& s, Probing) { return s.NextNet != 0; },
+    {[](const Settings& s, Probing) { return s.next_net != 0; },
      "Invalid NEXTNET specified in Config File"},
     // Zones count from 1; a negative one could never be addressed.
-    {[](const Settings& s, Probing) { return !s.HaveZone || s.Zone > 0; },
+    {[](const Settings& s, Probing) { return !s.have_zone || s.zone > 0; },
      "Invalid ZONE specified in Config File"},
-    {[](const Settings& s, Probing) { return !s.Kludges || s.HaveZone; },
+    {[](const Settings& s, Probing) { return !s.kludges || s.have_zone; },
      "KLUDGES needs ZONE in Config File"},
     {[](const Settings& s, Probing p) {
-       return ProbePath(PathKind::kFile, s.LogFile, p);
+       return ProbePath(PathKind::kFile, s.log_file, p);
      },
      "Invalid LOGFILE specified in Config File"},
     {[](const Settings& s, Probing) {
-       return ProbePath(PathKind::kDirectory, s.OutputDir);
+       return ProbePath(PathKind::kDirectory, s.output_dir);
      },
      "Invalid OUTPUT specified in Config File"},
     {[](const Settings& s, Probing) {
-       return ProbePath(PathKind::kDirectory, s.InboundDir);
+       return ProbePath(PathKind::kDirectory, s.inbound_dir);
      },
      "Invalid INBOUND specified in Config File"},
     {[](const Settings& s, Probing) {
-       return ProbePath(PathKind::kDirectory, s.SdnDir);
+       return ProbePath(PathKind::kDirectory, s.sdn_dir);
      },
      "Invalid SDN_DIR specified in Config File"},
 }};
@@ -96,7 +96,7 @@ std::vector<std::string> FailedChecks(const Settings& settings) {
 
 void CheckConfig(const Settings& settings) {
   if (!PassesPacketRule(settings)) throw FatalEnd{kPacketRuleMessage};
-  if (!CheckPending(settings.ConfigPath)) return;
+  if (!CheckPending(settings.config_path)) return;
 
   console::WriteLine(
       "       Config File updated, Verifying information.....");

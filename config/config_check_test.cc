@@ -134,11 +134,11 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
   dir.MakeDir("IN");
   const auto good = [&dir] {
     Settings s;
-    s.SysopName = "Ada Lovelace";
-    s.Net = 170;
-    s.NextNet = 170;
-    s.LogFile = Text(dir.path() + "\\NEW.LOG");
-    s.OutputDir = s.InboundDir = s.SdnDir = Text(dir.path() + "\\IN");
+    s.sysop_name = "Ada Lovelace";
+    s.net = 170;
+    s.next_net = 170;
+    s.log_file = Text(dir.path() + "\\NEW.LOG");
+    s.output_dir = s.inbound_dir = s.sdn_dir = Text(dir.path() + "\\IN");
     return s;
   };
   struct Case {
@@ -150,17 +150,17 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"good", [](Settings&) {}, {}},
       {"packet without origin",
        [](Settings& s) {
-         s.PacketMode = true;
-         s.HaveArea = true;
+         s.packet_mode = true;
+         s.have_area = true;
        },
        {"AREA and/or ORIGIN not found with PACKET enabled."}},
       {"several",
        [](Settings& s) {
-         s.PacketMode = true;
-         s.SysopName.Clear();
-         s.NextNet = 0;
-         s.Kludges = true;
-         s.SdnDir.Clear();
+         s.packet_mode = true;
+         s.sysop_name.Clear();
+         s.next_net = 0;
+         s.kludges = true;
+         s.sdn_dir.Clear();
        },
        {"AREA and/or ORIGIN not found with PACKET enabled.",
         "SYSOP not defined in Config File",
@@ -168,7 +168,7 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
         "KLUDGES needs ZONE in Config File",
         "Invalid SDN_DIR specified in Config File"}},
       {"log file nowhere",
-       [](Settings& s) { s.LogFile = "/nonexistent/TOVAL.LOG"; },
+       [](Settings& s) { s.log_file = "/nonexistent/TOVAL.LOG"; },
        {"Invalid LOGFILE specified in Config File"}},
   };
   for (const Case& c : cases) {

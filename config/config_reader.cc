@@ -53,23 +53,23 @@ void ReadKeywordLines(TextReader& reader, Settings& settings,
 
 void ReadConfigFile(const std::vector<std::string>& arguments,
                     Settings& settings, const LineNote& note) {
-  ResolveConfigPath(arguments, settings.ConfigPath);
+  ResolveConfigPath(arguments, settings.config_path);
   console::WriteLine("");
   console::WriteLine(
-      ("       Reading Config File: " + settings.ConfigPath).view());
+      ("       Reading Config File: " + settings.config_path).view());
 
   TextReader reader;
-  if (OpenText(reader, settings.ConfigPath.view()) != 0) {
-    throw FatalEnd{"Unable to read ConfigFile: " + settings.ConfigPath};
+  if (OpenText(reader, settings.config_path.view()) != 0) {
+    throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path};
   }
   ReadKeywordLines(reader, settings, note);
   CheckIo(CloseText(reader), kPlace);
 
   // The keyword stored the bare tag; the writers want the whole area line.
-  if (settings.HaveArea) {
-    settings.AreaLine = "AREA: " + settings.AreaLine;
+  if (settings.have_area) {
+    settings.area_line = "AREA: " + settings.area_line;
   } else {
-    settings.AreaLine.Clear();
+    settings.area_line.Clear();
   }
 }
 

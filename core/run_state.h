@@ -14,45 +14,45 @@
 namespace toval {
 
 struct Settings {
-  ShortText<80> SysopName;
-  ShortText<80> OutputDir;
-  ShortText<80> LogFile;
-  ShortText<80> AreaLine;
-  ShortText<80> Origin;
-  ShortText<80> InboundDir;
-  ShortText<80> SdnDir;
-  ShortText<80> ConfigPath;
-  ShortText<80> PacketPath;
-  std::int16_t Net = 0;
-  std::int16_t Node = 0;
-  std::int16_t NextNet = 0;
-  std::int16_t NextNode = 0;
-  bool PacketMode = false;
-  bool HaveArea = false;
-  bool HaveOrigin = false;
-  ShortText<5> Version;
+  ShortText<80> sysop_name;
+  ShortText<80> output_dir;
+  ShortText<80> log_file;
+  ShortText<80> area_line;
+  ShortText<80> origin;
+  ShortText<80> inbound_dir;
+  ShortText<80> sdn_dir;
+  ShortText<80> config_path;
+  ShortText<80> packet_path;
+  std::int16_t net = 0;
+  std::int16_t node = 0;
+  std::int16_t next_net = 0;
+  std::int16_t next_node = 0;
+  bool packet_mode = false;
+  bool have_area = false;
+  bool have_origin = false;
+  ShortText<5> version;
   // Opt-in for today's networks: the zone of both addresses, the control
   // lines of every announcement, lower-case names of the files made.
-  std::int16_t Zone = 0;
-  bool HaveZone = false;
-  bool Kludges = false;
-  bool LowerCase = false;
+  std::int16_t zone = 0;
+  bool have_zone = false;
+  bool kludges = false;
+  bool lower_case = false;
   // Opt-in: the releases that arrive with a TIC file are announced too.
-  bool Tic = false;
+  bool tic = false;
 };
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
 
 struct AnnouncementText {
-  std::array<ShortText<80>, kAnnouncementSlots> Lines;
-  std::uint16_t LastLine = 0;
+  std::array<ShortText<80>, kAnnouncementSlots> lines;
+  std::uint16_t last_line = 0;
 };
 
 inline constexpr int kListingRows = 10;  // rows 1 to 10
 
 struct FileListing {
-  std::array<ShortText<75>, kListingRows + 1> Rows;  // Rows[0] unused
-  std::uint8_t RowCount = 0;
+  std::array<ShortText<75>, kListingRows + 1> rows;  // rows[0] unused
+  std::uint8_t row_count = 0;
 };
 
 // Month names for months 1 to 12; entry 0 unused.
@@ -78,10 +78,10 @@ struct RunState {
   MonthNames month_names;
 
   // Set when a fatal report begins; never cleared.
-  bool ReportInProgress = false;
+  bool report_in_progress = false;
   // --check: the configuration is read and checked, and nothing is
   // written, the verified mark included.
-  bool CheckOnly = false;
+  bool check_only = false;
 
   // The run reads each directory it searches once and keeps its names.
   platform::RunListings listings;
@@ -113,16 +113,16 @@ inline void Log(RunState& state, const Text& text) {
   if (state.log_writer != nullptr) state.log_writer(state, text);
 }
 
-// Clears the announcement text to zero bytes, LastLine 0.
+// Clears the announcement text to zero bytes, last_line 0.
 inline void ClearAnnouncement(AnnouncementText& text) {
-  for (auto& line : text.Lines) line.Clear();
-  text.LastLine = 0;
+  for (auto& line : text.lines) line.Clear();
+  text.last_line = 0;
 }
 
-// Clears the file listing to zero bytes, RowCount 0.
+// Clears the file listing to zero bytes, row_count 0.
 inline void ClearListing(FileListing& listing) {
-  for (auto& row : listing.Rows) row.Clear();
-  listing.RowCount = 0;
+  for (auto& row : listing.rows) row.Clear();
+  listing.row_count = 0;
 }
 
 }  // namespace toval

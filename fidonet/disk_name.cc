@@ -7,7 +7,7 @@
 namespace toval::fidonet {
 
 Text DiskPath(const Settings& settings, const Text& path) {
-  if (!settings.LowerCase) return path;
+  if (!settings.lower_case) return path;
   const std::string_view view = path.view();
   const std::size_t separator = view.find_last_of("\\/:");
   const std::size_t name_start =

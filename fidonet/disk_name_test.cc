@@ -8,7 +8,7 @@ namespace {
 TEST(DiskPathTest, LowersOnlyTheLastComponentAndOnlyWhenAsked) {
   Settings settings;
   EXPECT_EQ(DiskPath(settings, "C:\\ECHO\\2.MSG").view(), "C:\\ECHO\\2.MSG");
-  settings.LowerCase = true;
+  settings.lower_case = true;
   EXPECT_EQ(DiskPath(settings, "C:\\ECHO\\2.MSG").view(), "C:\\ECHO\\2.msg");
   EXPECT_EQ(DiskPath(settings, "/srv/FIDO/OUT\\06140509.PKT").view(),
             "/srv/FIDO/OUT\\06140509.pkt");

@@ -31,20 +31,20 @@ std::string KludgeText(const Settings& settings, std::uint32_t serial,
                        int offset_minutes) {
   // Net and node as the origin line writes them: unsigned.
   const std::string address =
-      text::IntText(settings.Zone).str() + ":" +
-      text::IntText(static_cast<std::uint16_t>(settings.Net)).str() + "/" +
-      text::IntText(static_cast<std::uint16_t>(settings.Node)).str();
+      text::IntText(settings.zone).str() + ":" +
+      text::IntText(static_cast<std::uint16_t>(settings.net)).str() + "/" +
+      text::IntText(static_cast<std::uint16_t>(settings.node)).str();
   std::string lines;
   AddControlLine(lines, "MSGID: " + address + " " + SerialText(serial));
-  AddControlLine(lines, "PID: TOVAL " + settings.Version.str());
+  AddControlLine(lines, "PID: TOVAL " + settings.version.str());
   AddControlLine(lines, "TZUTC: " + TzutcText(offset_minutes));
   AddControlLine(lines, "CHRS: CP437 2");
   return lines;
 }
 
 std::string KludgeLines(RunState& state, MessageSerials& serials) {
-  if (!state.settings.Kludges) return std::string();
-  const std::uint32_t serial = NextSerial(serials, state.settings.LogFile,
+  if (!state.settings.kludges) return std::string();
+  const std::uint32_t serial = NextSerial(serials, state.settings.log_file,
                                           state.locks, state.written_paths);
   return KludgeText(state.settings, serial, platform::UtcOffsetMinutes());
 }

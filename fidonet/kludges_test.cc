@@ -28,23 +28,23 @@ TEST(TzutcTextTest, MinusWestNoSignEast) {
 
 TEST(KludgeTextTest, FourControlLines) {
   Settings settings;
-  settings.Zone = 2;
-  settings.Net = 170;
-  settings.Node = 1;
-  settings.Version = "1.11";
+  settings.zone = 2;
+  settings.net = 170;
+  settings.node = 1;
+  settings.version = "1.11";
   EXPECT_EQ(KludgeText(settings, 0xabcdu, -300),
             "\x01MSGID: 2:170/1 0000abcd\r\n"
             "\x01PID: TOVAL 1.11\r\n"
             "\x01TZUTC: -0500\r\n"
             "\x01" "CHRS: CP437 2\r\n");
-  settings.Zone = 32767;
-  settings.Net = 5020;
-  settings.Node = 0;
+  settings.zone = 32767;
+  settings.net = 5020;
+  settings.node = 0;
   EXPECT_EQ(KludgeText(settings, 0xfedcba98u, 60).substr(0, 33),
             "\x01MSGID: 32767:5020/0 fedcba98\r\n\x01P");
   // A negative number reads as the origin line writes it, unsigned.
-  settings.Net = -1;
-  settings.Node = -2;
+  settings.net = -1;
+  settings.node = -2;
   EXPECT_EQ(KludgeText(settings, 1, 0).substr(0, 36),
             "\x01MSGID: 32767:65535/65534 00000001\r\n");
 }
@@ -56,19 +56,19 @@ class KludgeWritersTest : public ::testing::Test {
   void SetUp() override {
     testing::StartWriterRun(state_, dir_);
     Settings& s = state_.settings;
-    s.PacketPath = s.OutputDir + "\\06140509.PKT";
-    s.SysopName = "joe sysop";
-    s.AreaLine = "AREA: SDN_FILES";
-    s.HaveArea = true;
-    s.Zone = 2;
-    s.HaveZone = true;
-    s.Kludges = true;
+    s.packet_path = s.output_dir + "\\06140509.PKT";
+    s.sysop_name = "joe sysop";
+    s.area_line = "AREA: SDN_FILES";
+    s.have_area = true;
+    s.zone = 2;
+    s.have_zone = true;
+    s.kludges = true;
     AnnouncementText& text = state_.announcement;
-    text.Lines[0] = "Games 1.0";
-    text.Lines[1] = "Games 1.0";
-    text.Lines[2] = "--- TOVAL v1.11";
-    text.Lines[3] = " * Origin: Here (170/1)";
-    text.LastLine = 3;
+    text.lines[0] = "Games 1.0";
+    text.lines[1] = "Games 1.0";
+    text.lines[2] = "--- TOVAL v1.11";
+    text.lines[3] = " * Origin: Here (170/1)";
+    text.last_line = 3;
     writer_.serials = {true, 0x0a1b2c3du, 0x0a1b2c4cu, 16};
   }
 
@@ -143,7 +143,7 @@ TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
 }
 
 TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
-  state_.settings.PacketMode = true;
+  state_.settings.packet_mode = true;
   Quietly([this] {
     WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
     WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
@@ -163,7 +163,7 @@ TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
 }
 
 TEST_F(KludgeWritersTest, NoneWithoutKludges) {
-  state_.settings.Kludges = false;
+  state_.settings.kludges = false;
   writer_.serials = {};
   EXPECT_EQ(KludgeLines(state_, writer_.serials), "");
   EXPECT_FALSE(writer_.serials.reserved);

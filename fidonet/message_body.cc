@@ -38,10 +38,10 @@ void AddTable(std::string& body, const FileListing& listing) {
   AddLine(body, kTableTitle);
   AddLine(body, kTableHeading);
   AddLine(body, kTableRule);
-  const int rows = std::min<int>(listing.RowCount, kListingRows);
+  const int rows = std::min<int>(listing.row_count, kListingRows);
   if (rows == 0) AddLine(body, kNoFiles);
   for (int row = 1; row <= rows; ++row) {
-    AddLine(body, "   " + NulToBlank(listing.Rows[row]).str());
+    AddLine(body, "   " + NulToBlank(listing.rows[row]).str());
   }
   AddLine(body, kTableEnd);
 }
@@ -53,11 +53,11 @@ std::string AnnouncementBody(const FileListing& listing,
   std::string body;
   AddTable(body, listing);
   AddLine(body, "");
-  const int last = std::min<int>(text.LastLine, kAnnouncementSlots - 1);
+  const int last = std::min<int>(text.last_line, kAnnouncementSlots - 1);
   for (int slot = 1; slot < last; ++slot) {
-    AddLine(body, TextLine(text.Lines[slot]));
+    AddLine(body, TextLine(text.lines[slot]));
   }
-  if (last > 0) body.append(NulToBlank(text.Lines[last]).view());
+  if (last > 0) body.append(NulToBlank(text.lines[last]).view());
   body.append(kMessageEnd);
   return body;
 }

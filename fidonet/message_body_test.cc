@@ -18,8 +18,8 @@ const std::string kEnd("End \r\0", 6);
 AnnouncementText TextOf(std::initializer_list<const char*> lines) {
   AnnouncementText text;
   for (const char* line : lines) {
-    ++text.LastLine;
-    text.Lines[text.LastLine] = line;
+    ++text.last_line;
+    text.lines[text.last_line] = line;
   }
   return text;
 }
@@ -36,18 +36,18 @@ TEST(AnnouncementBodyTest, TenRowsAndNoNotYetLine) {
   FileListing listing;
   std::string rows;
   for (int row = 1; row <= 10; ++row) {
-    listing.Rows[row] = "ROW" + std::to_string(row);
+    listing.rows[row] = "ROW" + std::to_string(row);
     rows += "   ROW" + std::to_string(row) + "\r\n";
   }
-  listing.RowCount = 10;
+  listing.row_count = 10;
   const std::string expected = kTable + rows + kTableEnd + "\r\n" + kEnd;
   EXPECT_EQ(AnnouncementBody(listing, TextOf({"End"})), expected);
 }
 
 TEST(AnnouncementBodyTest, OnlyTheLastLineLacksItsLineFeed) {
   FileListing listing;
-  listing.Rows[1] = "A.SDN";
-  listing.RowCount = 1;
+  listing.rows[1] = "A.SDN";
+  listing.row_count = 1;
   const std::string body =
       AnnouncementBody(listing, TextOf({"one", "", "two", "--- T", "Origin"}));
   ASSERT_GE(body.size(), 3u);
@@ -64,9 +64,9 @@ TEST(AnnouncementBodyTest, OnlyTheLastLineLacksItsLineFeed) {
 TEST(AnnouncementBodyTest, NulsFromTheTextBecomeBlanks) {
   const FileListing listing;
   AnnouncementText text;
-  text.Lines[1] = std::string_view("a\0b", 3);
-  text.Lines[2] = std::string_view("E\0d", 3);
-  text.LastLine = 2;
+  text.lines[1] = std::string_view("a\0b", 3);
+  text.lines[2] = std::string_view("E\0d", 3);
+  text.last_line = 2;
   const std::string with_nuls = AnnouncementBody(listing, text);
   EXPECT_EQ(with_nuls.find('\0'), with_nuls.size() - 1);
   EXPECT_NE(with_nuls.find("\r\na b\r\nE d \r"), std::string::npos);
@@ -76,13 +76,13 @@ TEST(AnnouncementBodyTest, SeenByLinesStayText) {
   const FileListing listing;
   AnnouncementText text;
   const std::string long_line = "SEEN-BY: " + std::string(71, '1');
-  text.Lines[1] = "SEEN-BY: 170/99";
-  text.Lines[2] = "seen-by: 1/2";
-  text.Lines[3] = " SEEN-BY: 3/4";
-  text.Lines[4] = "SEEN-BY:";
-  text.Lines[5] = long_line;
-  text.Lines[6] = "Origin";
-  text.LastLine = 6;
+  text.lines[1] = "SEEN-BY: 170/99";
+  text.lines[2] = "seen-by: 1/2";
+  text.lines[3] = " SEEN-BY: 3/4";
+  text.lines[4] = "SEEN-BY:";
+  text.lines[5] = long_line;
+  text.lines[6] = "Origin";
+  text.last_line = 6;
   const std::string body = AnnouncementBody(listing, text);
   EXPECT_NE(body.find("\r\n\r\n SEEN-BY: 170/99\r\nseen-by: 1/2\r\n"
                       " SEEN-BY: 3/4\r\n SEEN-BY:\r\n " + long_line +

@@ -38,8 +38,8 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
   const platform::DosDate date = platform::GetDate();
   const platform::DosTime time = platform::GetTime();
   PacketHeader header;
-  header.origNode = settings.NextNode;
-  header.destNode = settings.Node;
+  header.orig_node = settings.next_node;
+  header.dest_node = settings.node;
   header.year = static_cast<std::int16_t>(date.year);
   header.month = static_cast<std::int16_t>(date.month - 1);
   header.day = static_cast<std::int16_t>(date.day);
@@ -47,13 +47,13 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
   header.minute = static_cast<std::int16_t>(time.minute);
   header.second = static_cast<std::int16_t>(time.second);
   header.baud = kBaud;
-  header.origNet = settings.NextNet;
-  header.destNet = settings.Net;
+  header.orig_net = settings.next_net;
+  header.dest_net = settings.net;
   // Both addresses are in the one configured zone; without one the zone
   // fields stay 0, the tosser's own zone.
-  const std::int16_t zone = settings.HaveZone ? settings.Zone : 0;
-  header.origZone = zone;
-  header.destZone = zone;
+  const std::int16_t zone = settings.have_zone ? settings.zone : 0;
+  header.orig_zone = zone;
+  header.dest_zone = zone;
   return header;
 }
 
@@ -61,17 +61,17 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
 PackedMessageHeader PackedHeaderOf(const RunState& state) {
   const Settings& settings = state.settings;
   PackedMessageHeader header;
-  header.origNode = settings.NextNode;
-  header.destNode = settings.Node;
-  header.origNet = settings.NextNet;
-  header.destNet = settings.Net;
+  header.orig_node = settings.next_node;
+  header.dest_node = settings.node;
+  header.orig_net = settings.next_net;
+  header.dest_net = settings.net;
   header.attribute = 0;
   header.cost = 0;
-  header.dateTime = FidoDateText(state.month_names);
-  header.toUserName = "All";
-  header.fromUserName = text::ProperText(settings.SysopName);
-  header.subject = state.announcement.Lines[0];
-  header.area = settings.AreaLine;
+  header.date_time = FidoDateText(state.month_names);
+  header.to_user_name = "All";
+  header.from_user_name = text::ProperText(settings.sysop_name);
+  header.subject = state.announcement.lines[0];
+  header.area = settings.area_line;
   return header;
 }
 
@@ -82,11 +82,11 @@ bool PacketExists(const Settings& settings, const WriterState& writer) {
   // path and no dangling link, and a name taken either way is not the
   // run's to create.
   return writer.output.file.is_open() ||
-         platform::EntryExists(settings.PacketPath.view());
+         platform::EntryExists(settings.packet_path.view());
 }
 
 void CreatePacket(RunState& state, WriterState& writer) {
-  const Text& path = state.settings.PacketPath;
+  const Text& path = state.settings.packet_path;
   Log(state, "TOVAL - Creating " + path);
   console::WriteLine(("      Creating Packet: " + path).view());
   // The packet is built where no tosser can see it, and takes its name
@@ -102,7 +102,7 @@ void CreatePacket(RunState& state, WriterState& writer) {
 // closed either way; a packet that cannot be named is dropped.
 int NamePacket(const Settings& settings, WriterState& writer) {
   UnseenFile unseen{writer.output.file, writer.packet_temporary};
-  int result = NameUnseen(unseen, DiskPath(settings, settings.PacketPath));
+  int result = NameUnseen(unseen, DiskPath(settings, settings.packet_path));
   if (result != platform::kOk) {
     if (result == platform::kAccessDenied) {
       result = platform::kFileNotOpenForOutput;
@@ -137,31 +137,31 @@ ShortText<12> PacketFileName() {
 }
 
 void ChoosePacketPath(Settings& settings) {
-  settings.PacketPath = settings.OutputDir + "\\" + PacketFileName();
-  if (!settings.PacketMode) return;
+  settings.packet_path = settings.output_dir + "\\" + PacketFileName();
+  if (!settings.packet_mode) return;
   constexpr int kPause = 20;
   constexpr int kLongestPause = 1100;  // the clock must move by a second
   for (int slept = 0; slept < kLongestPause &&
-                      platform::EntryExists(settings.PacketPath.view());
+                      platform::EntryExists(settings.packet_path.view());
        slept += kPause) {
     platform::SleepMilliseconds(kPause);
-    settings.PacketPath = settings.OutputDir + "\\" + PacketFileName();
+    settings.packet_path = settings.output_dir + "\\" + PacketFileName();
   }
 }
 
 std::string PacketHeaderText(const PacketHeader& header) {
   std::string bytes;
   for (const std::int16_t word :
-       {header.origNode, header.destNode, header.year, header.month, header.day,
+       {header.orig_node, header.dest_node, header.year, header.month, header.day,
         header.hour, header.minute, header.second, header.baud}) {
     PutWord(bytes, word);
   }
   PutWord(bytes, kPacketType);
-  PutWord(bytes, header.origNet);
-  PutWord(bytes, header.destNet);
+  PutWord(bytes, header.orig_net);
+  PutWord(bytes, header.dest_net);
   PutZeros(bytes, 10);  // product code, serial number, password
-  PutWord(bytes, header.origZone);
-  PutWord(bytes, header.destZone);
+  PutWord(bytes, header.orig_zone);
+  PutWord(bytes, header.dest_zone);
   PutZeros(bytes, 20);
   return bytes;
 }
@@ -170,13 +170,13 @@ std::string PackedHeaderText(const PackedMessageHeader& header) {
   std::string bytes;
   PutWord(bytes, kMessageType);
   for (const std::int16_t word :
-       {header.origNode, header.destNode, header.origNet, header.destNet,
+       {header.orig_node, header.dest_node, header.orig_net, header.dest_net,
         header.attribute, header.cost}) {
     PutWord(bytes, word);
   }
-  PutText(bytes, header.dateTime);
-  PutText(bytes, header.toUserName);
-  PutText(bytes, header.fromUserName);
+  PutText(bytes, header.date_time);
+  PutText(bytes, header.to_user_name);
+  PutText(bytes, header.from_user_name);
   PutText(bytes, header.subject);
   bytes += text::UpperText(NulToBlank(header.area)).str();
   return bytes;
@@ -218,7 +218,7 @@ void FinishPacket(const Settings& settings, WriterState& writer) {
 }
 
 void SavePacketOnEarlyEnd(const Settings& settings, WriterState& writer) {
-  if (!settings.PacketMode || !writer.output.file.is_open()) return;
+  if (!settings.packet_mode || !writer.output.file.is_open()) return;
   CutToWholeMessages(writer.output);
   // A packet without one whole message is no packet at all; one whose
   // bytes cannot be made durable is not shown either.

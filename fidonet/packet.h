@@ -11,8 +11,8 @@
 namespace toval::fidonet {
 
 struct PacketHeader {
-  std::int16_t origNode = 0;
-  std::int16_t destNode = 0;
+  std::int16_t orig_node = 0;
+  std::int16_t dest_node = 0;
   std::int16_t year = 0;
   std::int16_t month = 0;
   std::int16_t day = 0;
@@ -20,22 +20,22 @@ struct PacketHeader {
   std::int16_t minute = 0;
   std::int16_t second = 0;
   std::int16_t baud = 0;
-  std::int16_t origNet = 0;
-  std::int16_t destNet = 0;
-  std::int16_t origZone = 0;  // 0 unless a zone is configured
-  std::int16_t destZone = 0;
+  std::int16_t orig_net = 0;
+  std::int16_t dest_net = 0;
+  std::int16_t orig_zone = 0;  // 0 unless a zone is configured
+  std::int16_t dest_zone = 0;
 };
 
 struct PackedMessageHeader {
-  std::int16_t origNode = 0;
-  std::int16_t destNode = 0;
-  std::int16_t origNet = 0;
-  std::int16_t destNet = 0;
+  std::int16_t orig_node = 0;
+  std::int16_t dest_node = 0;
+  std::int16_t orig_net = 0;
+  std::int16_t dest_net = 0;
   std::int16_t attribute = 0;
   std::int16_t cost = 0;
-  ShortText<19> dateTime;
-  ShortText<35> toUserName;
-  ShortText<35> fromUserName;
+  ShortText<19> date_time;
+  ShortText<35> to_user_name;
+  ShortText<35> from_user_name;
   ShortText<71> subject;
   ShortText<20> area;
 };
@@ -59,7 +59,7 @@ std::string PackedHeaderText(const PackedMessageHeader& header);
 void WritePacketMessage(RunState& state, WriterState& writer,
                         const ShortText<80>& sda_path);
 
-// Sets PacketPath: the output directory and the name of the current
+// Sets packet_path: the output directory and the name of the current
 // second. In packet mode a name found taken (as a run that ended a moment
 // before in the same second leaves it) is not given up at once: the clock
 // is waited for to give a free name, up to about a second.

@@ -48,8 +48,8 @@ TEST(PacketFileNameTest, DigitsAndExtension) {
 
 TEST(PacketHeaderTextTest, JanuaryAndDecember) {
   PacketHeader header;
-  header.origNode = 2;
-  header.destNode = 1;
+  header.orig_node = 2;
+  header.dest_node = 1;
   header.year = 1989;
   header.month = 0;
   header.day = 6;
@@ -57,8 +57,8 @@ TEST(PacketHeaderTextTest, JanuaryAndDecember) {
   header.minute = 5;
   header.second = 9;
   header.baud = 2400;
-  header.origNet = 171;
-  header.destNet = 170;
+  header.orig_net = 171;
+  header.dest_net = 170;
   EXPECT_EQ(PacketHeaderText(header),
             Bytes({0x02, 0, 0x01, 0, 0xC5, 0x07, 0,    0, 0x06, 0, 0x0E, 0,
                    0x05, 0, 0x09, 0, 0x60, 0x09, 0x02, 0, 0xAB, 0, 0xAA, 0}) +
@@ -70,7 +70,7 @@ TEST(PacketHeaderTextTest, JanuaryAndDecember) {
   header.hour = 23;
   header.minute = 59;
   header.second = 58;
-  header.origNet = -1;
+  header.orig_net = -1;
   const string december = PacketHeaderText(header);
   ASSERT_EQ(december.size(), 58u);
   EXPECT_EQ(december.substr(4, 12),
@@ -80,13 +80,13 @@ TEST(PacketHeaderTextTest, JanuaryAndDecember) {
 
 PackedMessageHeader Packed(const string& from, const string& subject) {
   PackedMessageHeader header;
-  header.origNode = 2;
-  header.destNode = 1;
-  header.origNet = 171;
-  header.destNet = 170;
-  header.dateTime = "06 Jul 89  14:05:09";
-  header.toUserName = "All";
-  header.fromUserName = from;
+  header.orig_node = 2;
+  header.dest_node = 1;
+  header.orig_net = 171;
+  header.dest_net = 170;
+  header.date_time = "06 Jul 89  14:05:09";
+  header.to_user_name = "All";
+  header.from_user_name = from;
   header.subject = subject;
   header.area = "sdn_files";
   return header;
@@ -168,21 +168,21 @@ class PacketWriterTest : public ::testing::Test {
   void SetUp() override {
     testing::StartWriterRun(state_, dir_);
     Settings& s = state_.settings;
-    s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
-    s.PacketPath = s.OutputDir + "\\06140509.PKT";
-    s.PacketMode = true;
-    s.SysopName = "joe sysop";
-    s.AreaLine = "sdn_files";
+    s.config_path = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
+    s.packet_path = s.output_dir + "\\06140509.PKT";
+    s.packet_mode = true;
+    s.sysop_name = "joe sysop";
+    s.area_line = "sdn_files";
     SetText("Games 1.0", 1);
   }
 
   void SetText(const string& subject, int lines, char fill = 'x') {
     AnnouncementText& text = state_.announcement;
     ClearAnnouncement(text);
-    text.Lines[0] = subject;
-    for (int i = 1; i <= lines; ++i) text.Lines[i] = string(80, fill);
-    text.LastLine = static_cast<std::uint16_t>(lines + 1);
-    text.Lines[text.LastLine] = " * Origin: Here (170/1)";
+    text.lines[0] = subject;
+    for (int i = 1; i <= lines; ++i) text.lines[i] = string(80, fill);
+    text.last_line = static_cast<std::uint16_t>(lines + 1);
+    text.lines[text.last_line] = " * Origin: Here (170/1)";
   }
 
   // Runs `step` with standard output captured and gives that output.
@@ -211,7 +211,7 @@ class PacketWriterTest : public ::testing::Test {
 };
 
 TEST_F(PacketWriterTest, OneHeaderThreeMessagesOneTerminator) {
-  const string path(state_.settings.PacketPath.view());
+  const string path(state_.settings.packet_path.view());
   EXPECT_EQ(Add("ONE.SDA"), "      Creating Packet: " + path +
                                 "\r\n               Adding: IN\\ONE.SDA\r\n");
   SetText("Second", 3);
@@ -291,8 +291,8 @@ TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
                                       dir_.Join("OUT/06140509.PKT"), no_links);
       if (no_links) continue;
     } else {
-      state_.settings.PacketPath = Text(dir_.Join(deep)) + "\\06140509.PKT";
-      ASSERT_GT(state_.settings.PacketPath.size(), 79u);
+      state_.settings.packet_path = Text(dir_.Join(deep)) + "\\06140509.PKT";
+      ASSERT_GT(state_.settings.packet_path.size(), 79u);
     }
     try {
       Add("ONE.SDA");
@@ -342,11 +342,11 @@ TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
 
 TEST_F(PacketWriterTest, EarlyEndOutsidePacketModeDoesNothing) {
   Add("ONE.SDA");
-  state_.settings.PacketMode = false;
+  state_.settings.packet_mode = false;
   SavePacketOnEarlyEnd(state_.settings, writer_);
   EXPECT_TRUE(writer_.output.file.is_open());
   EXPECT_EQ(Packet(), "");  // still all in the buffer
-  state_.settings.PacketMode = true;
+  state_.settings.packet_mode = true;
   FinishPacket(state_.settings, writer_);
   SavePacketOnEarlyEnd(state_.settings, writer_);  // closed: nothing left to do
   EXPECT_EQ(Packet().substr(Packet().size() - 6), Bytes({0, 0, 0, 0, 13, 10}));

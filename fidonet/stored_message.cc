@@ -37,20 +37,20 @@ std::string Field(const Text& text, std::uint8_t width) {
 StoredMessageHeader HeaderOf(const RunState& state) {
   const Settings& settings = state.settings;
   StoredMessageHeader header;
-  header.fromUserName = text::ProperText(settings.SysopName);
-  header.toUserName = "All";
-  header.subject = state.announcement.Lines[0];
-  header.dateTime = FidoDateText(state.month_names);
-  header.timesRead = 0;
-  header.destNode = settings.Node;
-  header.origNode = settings.NextNode;
+  header.from_user_name = text::ProperText(settings.sysop_name);
+  header.to_user_name = "All";
+  header.subject = state.announcement.lines[0];
+  header.date_time = FidoDateText(state.month_names);
+  header.times_read = 0;
+  header.dest_node = settings.node;
+  header.orig_node = settings.next_node;
   header.cost = 0;
-  header.origNet = settings.NextNet;
-  header.destNet = settings.Net;
-  header.replyTo = 0;
-  header.attribute = settings.HaveOrigin ? 0 : kLocal;
-  header.nextReply = 0;
-  header.area = settings.AreaLine;
+  header.orig_net = settings.next_net;
+  header.dest_net = settings.net;
+  header.reply_to = 0;
+  header.attribute = settings.have_origin ? 0 : kLocal;
+  header.next_reply = 0;
+  header.area = settings.area_line;
   return header;
 }
 
@@ -116,7 +116,7 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
-    path = FreeMessagePath(state.settings.OutputDir,
+    path = FreeMessagePath(state.settings.output_dir,
                            writer.last_message_number);
     ReportCreating(state, path, pending.entry_name);
   }
@@ -159,21 +159,21 @@ std::vector<std::pair<std::int16_t, std::string>> NamesNumbered(
 }  // namespace
 
 std::string StoredHeaderText(const StoredMessageHeader& header) {
-  std::string bytes = Field(header.fromUserName, 36);
-  bytes += Field(header.toUserName, 36);
+  std::string bytes = Field(header.from_user_name, 36);
+  bytes += Field(header.to_user_name, 36);
   bytes += Field(header.subject, 72);
-  bytes += text::JustifyRight(NulToBlank(header.dateTime), 19, ' ').str();
+  bytes += text::JustifyRight(NulToBlank(header.date_time), 19, ' ').str();
   PutZeros(bytes, 1);
-  PutWord(bytes, header.timesRead);
-  PutWord(bytes, header.destNode);
-  PutWord(bytes, header.origNode);
+  PutWord(bytes, header.times_read);
+  PutWord(bytes, header.dest_node);
+  PutWord(bytes, header.orig_node);
   PutWord(bytes, header.cost);
-  PutWord(bytes, header.origNet);
-  PutWord(bytes, header.destNet);
+  PutWord(bytes, header.orig_net);
+  PutWord(bytes, header.dest_net);
   PutZeros(bytes, 8);
-  PutWord(bytes, header.replyTo);
+  PutWord(bytes, header.reply_to);
   PutWord(bytes, header.attribute);
-  PutWord(bytes, header.nextReply);
+  PutWord(bytes, header.next_reply);
   bytes += text::UpperText(NulToBlank(header.area)).str();
   return bytes;
 }
@@ -208,7 +208,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
                            AnnouncementBody(state.listing, state.announcement);
   PendingMessage pending;
   pending.path =
-      FreeMessagePath(state.settings.OutputDir, writer.last_message_number);
+      FreeMessagePath(state.settings.output_dir, writer.last_message_number);
   pending.entry_name = name;
   ReportCreating(state, pending.path, name);
 

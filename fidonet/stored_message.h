@@ -10,19 +10,19 @@
 namespace toval::fidonet {
 
 struct StoredMessageHeader {
-  ShortText<35> fromUserName;
-  ShortText<35> toUserName;
+  ShortText<35> from_user_name;
+  ShortText<35> to_user_name;
   ShortText<71> subject;
-  ShortText<19> dateTime;
-  std::int16_t timesRead = 0;
-  std::int16_t destNode = 0;
-  std::int16_t origNode = 0;
+  ShortText<19> date_time;
+  std::int16_t times_read = 0;
+  std::int16_t dest_node = 0;
+  std::int16_t orig_node = 0;
   std::int16_t cost = 0;
-  std::int16_t origNet = 0;
-  std::int16_t destNet = 0;
-  std::int16_t replyTo = 0;
+  std::int16_t orig_net = 0;
+  std::int16_t dest_net = 0;
+  std::int16_t reply_to = 0;
   std::int16_t attribute = 0;
-  std::int16_t nextReply = 0;
+  std::int16_t next_reply = 0;
   ShortText<20> area;
 };
 

@@ -19,14 +19,14 @@ string Nuls(std::size_t count) { return string(count, '\0'); }
 
 TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
   StoredMessageHeader header;
-  header.fromUserName = "Joe Sysop";
-  header.toUserName = "All";
+  header.from_user_name = "Joe Sysop";
+  header.to_user_name = "All";
   header.subject = "Games 1.0";
-  header.dateTime = "06 Jul 89  14:05:09";
-  header.destNode = 0x0102;
-  header.origNode = 0x0A0B;
-  header.origNet = 0x1234;
-  header.destNet = -2;
+  header.date_time = "06 Jul 89  14:05:09";
+  header.dest_node = 0x0102;
+  header.orig_node = 0x0A0B;
+  header.orig_net = 0x1234;
+  header.dest_net = -2;
   header.attribute = 0x0100;
   header.area = "fido_sdn";
   const string expected = "Joe Sysop" + Nuls(27) +         // 0 from
@@ -49,10 +49,10 @@ TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
 
 TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
   StoredMessageHeader header;
-  header.fromUserName = string(35, 'F');
-  header.toUserName = "All";
+  header.from_user_name = string(35, 'F');
+  header.to_user_name = "All";
   header.subject = string(71, 'S');
-  header.dateTime = "6 Jul 89";  // shorter than the field: blanks in front
+  header.date_time = "6 Jul 89";  // shorter than the field: blanks in front
   const string bytes = StoredHeaderText(header);
   ASSERT_EQ(bytes.size(), 190u);
   EXPECT_EQ(bytes.substr(0, 36), string(35, 'F') + Nuls(1));
@@ -63,10 +63,10 @@ TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
 
 TEST(StoredHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
   StoredMessageHeader header;
-  header.fromUserName = std::string_view("Jo\0e", 4);
-  header.toUserName = "All";
+  header.from_user_name = std::string_view("Jo\0e", 4);
+  header.to_user_name = "All";
   header.subject = std::string_view("\0Sub", 4);
-  header.dateTime = "06 Jul 89  14:05:09";
+  header.date_time = "06 Jul 89  14:05:09";
   header.area = std::string_view("sd\0n", 4);
   const string bytes = StoredHeaderText(header);
   EXPECT_EQ(bytes.substr(0, 5), string("Jo e") + Nuls(1));
@@ -108,17 +108,17 @@ class WriteStoredMessageTest : public ::testing::Test {
   void SetUp() override {
     testing::StartWriterRun(state_, dir_);
     Settings& s = state_.settings;
-    s.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
+    s.config_path = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
     out_ = dir_.Join("OUT");
-    s.SysopName = "joe SYSOP";
-    s.AreaLine = "sdn_files";
+    s.sysop_name = "joe SYSOP";
+    s.area_line = "sdn_files";
     AnnouncementText& text = state_.announcement;
-    text.Lines[0] = "Games 1.0";
-    text.Lines[1] = "Games 1.0 REGISTRATION";
-    text.Lines[2] = "";
-    text.Lines[3] = "--- TOVAL v1.11";
-    text.Lines[4] = " * Origin: Here (170/1)";
-    text.LastLine = 4;
+    text.lines[0] = "Games 1.0";
+    text.lines[1] = "Games 1.0 REGISTRATION";
+    text.lines[2] = "";
+    text.lines[3] = "--- TOVAL v1.11";
+    text.lines[4] = " * Origin: Here (170/1)";
+    text.last_line = 4;
   }
 
   // Writes one message and gives what went to standard output.
@@ -177,11 +177,11 @@ TEST_F(WriteStoredMessageTest, NumbersLogsAndReports) {
 
 TEST_F(WriteStoredMessageTest, CutFieldsNoAreaNoOrigin) {
   Settings& s = state_.settings;
-  s.SysopName = string(40, 'a');
-  s.AreaLine = "";
-  s.HaveOrigin = false;
-  state_.announcement.Lines[0] = string(80, 's');
-  state_.announcement.LastLine = 3;
+  s.sysop_name = string(40, 'a');
+  s.area_line = "";
+  s.have_origin = false;
+  state_.announcement.lines[0] = string(80, 's');
+  state_.announcement.last_line = 3;
   Write();
   const string message = Message("2.MSG");
   EXPECT_EQ(message.substr(0, 36), "A" + string(34, 'a') + Nuls(1));
@@ -193,17 +193,17 @@ TEST_F(WriteStoredMessageTest, CutFieldsNoAreaNoOrigin) {
 }
 
 TEST_F(WriteStoredMessageTest, LongAreaCutToTwenty) {
-  state_.settings.AreaLine = "abcdefghijklmnopqrstuvwxyz";
+  state_.settings.area_line = "abcdefghijklmnopqrstuvwxyz";
   Write();
   EXPECT_EQ(Message("2.MSG").substr(190, 22), "ABCDEFGHIJKLMNOPQRST\r\n");
 }
 
 TEST_F(WriteStoredMessageTest, NulsFromOutsideBecomeBlanks) {
   Settings& s = state_.settings;
-  s.SysopName = std::string_view("joe\0x", 5);
-  s.AreaLine = std::string_view("sdn\0a", 5);
-  state_.announcement.Lines[0] = std::string_view("Sub\0j", 5);
-  state_.announcement.Lines[1] = std::string_view("li\0ne", 5);
+  s.sysop_name = std::string_view("joe\0x", 5);
+  s.area_line = std::string_view("sdn\0a", 5);
+  state_.announcement.lines[0] = std::string_view("Sub\0j", 5);
+  state_.announcement.lines[1] = std::string_view("li\0ne", 5);
   Write();
   const string message = Message("2.MSG");
   EXPECT_EQ(message.substr(0, 6), "Joe x" + Nuls(1));
@@ -244,7 +244,7 @@ TEST_F(WriteStoredMessageTest, TakenNameTheSearchCannotSeeIsSkipped) {
   ASSERT_GE(dir_.Join(deep).size(), 79u);
   dir_.MakeDir(deep);
   dir_.WriteFile(deep + "/2.MSG", "old");
-  state_.settings.OutputDir = Text(dir_.Join(deep));
+  state_.settings.output_dir = Text(dir_.Join(deep));
   writer_.last_message_number = 0;
   EXPECT_NE(Write().find("\\3.MSG)"), string::npos);
   EXPECT_EQ(dir_.ReadFile(deep + "/2.MSG"), "old");
@@ -263,7 +263,7 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
         out.WriteFile(name, "x");
       }
     }
-    state_.settings.OutputDir = Text(out.path());
+    state_.settings.output_dir = Text(out.path());
     ::testing::internal::CaptureStdout();
     try {
       WriteStoredMessage(state_, writer_, "README.SDA");
@@ -279,7 +279,7 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
 }
 
 TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
-  state_.settings.OutputDir = Text(dir_.Join("NOWHERE"));
+  state_.settings.output_dir = Text(dir_.Join("NOWHERE"));
   try {
     Write();
     ADD_FAILURE() << "no failure";

@@ -15,9 +15,9 @@ class StoredNumberingTest : public ::testing::Test {
   void SetUp() override {
     testing::StartWriterRun(state_, dir_);
     out_ = dir_.Join("OUT");
-    state_.settings.SysopName = "joe sysop";
-    state_.announcement.Lines[0] = "Games 1.0";
-    state_.announcement.LastLine = 1;
+    state_.settings.sysop_name = "joe sysop";
+    state_.announcement.lines[0] = "Games 1.0";
+    state_.announcement.last_line = 1;
   }
 
   // Writes one message and, when `publish`, gives it its name; gives the

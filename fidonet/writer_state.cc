@@ -10,7 +10,7 @@ namespace toval::fidonet {
 
 int CreateUnseenOutput(RunState& state, WriterState& writer,
                        UnseenFile& unseen) {
-  const Text& dir = state.settings.OutputDir;
+  const Text& dir = state.settings.output_dir;
   if (!writer.stale_temporaries_removed &&
       platform::HoldsLock(state.locks, dir.str())) {
     writer.stale_temporaries_removed = true;

@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   Require(error == 0, "end of text found without error");
   Require(toval::CloseText(reader) == 0, "closed");
-  RequireFits(settings.SysopName, 80);
-  RequireFits(settings.OutputDir, 80);
-  RequireFits(settings.LogFile, 80);
-  RequireFits(settings.AreaLine, 80);
-  RequireFits(settings.Origin, 80);
-  RequireFits(settings.InboundDir, 80);
-  RequireFits(settings.SdnDir, 80);
+  RequireFits(settings.sysop_name, 80);
+  RequireFits(settings.output_dir, 80);
+  RequireFits(settings.log_file, 80);
+  RequireFits(settings.area_line, 80);
+  RequireFits(settings.origin, 80);
+  RequireFits(settings.inbound_dir, 80);
+  RequireFits(settings.sdn_dir, 80);
   return 0;
 }

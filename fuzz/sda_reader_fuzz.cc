@@ -14,27 +14,27 @@ namespace {
 using toval::fuzz::Require;
 
 void CheckText(const toval::AnnouncementText& text, bool have_origin) {
-  const int last = text.LastLine;
+  const int last = text.last_line;
   Require(last >= (have_origin ? 3 : 2) && last < toval::kAnnouncementSlots,
-          "LastLine within the slots, closing lines included");
+          "last_line within the slots, closing lines included");
   const std::string tear = "--- TOVAL v1.11";
   if (have_origin) {
-    Require(text.Lines[last].view().rfind(" * Origin: Fuzz BBS (", 0) == 0,
+    Require(text.lines[last].view().rfind(" * Origin: Fuzz BBS (", 0) == 0,
             "origin line last");
-    Require(text.Lines[last - 1].view() == tear, "tear line before it");
-    Require(text.Lines[last - 2].empty(), "empty line before the tear");
+    Require(text.lines[last - 1].view() == tear, "tear line before it");
+    Require(text.lines[last - 2].empty(), "empty line before the tear");
   } else {
-    Require(text.Lines[last].view() == tear, "tear line last");
-    Require(text.Lines[last - 1].empty(), "empty line before the tear");
+    Require(text.lines[last].view() == tear, "tear line last");
+    Require(text.lines[last - 1].empty(), "empty line before the tear");
   }
   for (int slot = 0; slot < toval::kAnnouncementSlots; ++slot) {
-    const std::string_view line = text.Lines[slot].view();
+    const std::string_view line = text.lines[slot].view();
     Require(line.size() <= 80, "line within 80");
     Require(line.find('\r') == std::string_view::npos, "no CR in a line");
     Require(line.find('\x1a') == std::string_view::npos, "no ^Z in a line");
     if (slot > last) Require(line.empty(), "slots after the last empty");
   }
-  const std::string_view subject = text.Lines[0].view();
+  const std::string_view subject = text.lines[0].view();
   Require(subject.empty() || (subject.front() != ' ' && subject.back() != ' '),
           "subject trimmed");
 }
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       "FUZZ.SDA", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
   auto state = std::make_unique<toval::RunState>();
   toval::Settings& settings = state->settings;
-  settings.Version = "1.11";
-  settings.HaveOrigin = (choice & 1) != 0;
-  settings.Origin = "Fuzz BBS";
-  settings.Net = static_cast<std::int16_t>((choice & 2) ? -1 : 170);
-  settings.Node = static_cast<std::int16_t>(choice >> 2);
+  settings.version = "1.11";
+  settings.have_origin = (choice & 1) != 0;
+  settings.origin = "Fuzz BBS";
+  settings.net = static_cast<std::int16_t>((choice & 2) ? -1 : 170);
+  settings.node = static_cast<std::int16_t>(choice >> 2);
   toval::announce::ReadAnnouncement(state->settings, state->announcement,
                                     toval::ShortText<80>(path));
-  CheckText(state->announcement, settings.HaveOrigin);
+  CheckText(state->announcement, settings.have_origin);
   return 0;
 }

@@ -72,15 +72,15 @@ void CheckBody(const std::string& body) {
 
 void CheckAnnounced(const toval::RunState& state, bool have_origin) {
   const toval::AnnouncementText& text = state.announcement;
-  const int last = text.LastLine;
+  const int last = text.last_line;
   Require(last >= (have_origin ? 6 : 5) && last < toval::kAnnouncementSlots,
-          "LastLine within the slots, every part included");
-  Require(text.Lines[last - (have_origin ? 1 : 0)].view() == "--- TOVAL v1.11",
+          "last_line within the slots, every part included");
+  Require(text.lines[last - (have_origin ? 1 : 0)].view() == "--- TOVAL v1.11",
           "tear line in its place");
   for (int slot = last + 1; slot < toval::kAnnouncementSlots; ++slot) {
-    Require(text.Lines[slot].empty(), "slots after the last empty");
+    Require(text.lines[slot].empty(), "slots after the last empty");
   }
-  Require(state.listing.RowCount <= 1, "one row at most");
+  Require(state.listing.row_count <= 1, "one row at most");
   CheckBody(toval::fidonet::AnnouncementBody(state.listing, text));
 }
 
@@ -128,18 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   auto state = std::make_unique<toval::RunState>();
   toval::Settings& settings = state->settings;
-  settings.Version = "1.11";
-  settings.HaveOrigin = (choice & 1) != 0;
-  settings.Origin = "Fuzz BBS";
-  settings.InboundDir = scratch.inbound;
-  settings.SdnDir = scratch.inbound;
+  settings.version = "1.11";
+  settings.have_origin = (choice & 1) != 0;
+  settings.origin = "Fuzz BBS";
+  settings.inbound_dir = scratch.inbound;
+  settings.sdn_dir = scratch.inbound;
   const bool announced = toval::announce::ReadTicAnnouncement(
       *state, toval::ShortText<80>(scratch.tic_path),
       toval::Text("FUZZ.TIC"));
   if (announced) {
-    CheckAnnounced(*state, settings.HaveOrigin);
+    CheckAnnounced(*state, settings.have_origin);
   } else {
-    Require(state->announcement.LastLine == 0 && state->listing.RowCount == 0,
+    Require(state->announcement.last_line == 0 && state->listing.row_count == 0,
             "nothing kept of a TIC not announced");
   }
   return 0;

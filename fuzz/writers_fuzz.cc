@@ -45,24 +45,24 @@ struct Input {
 std::unique_ptr<Input> MakeInput(FuzzedDataProvider& input) {
   auto made = std::make_unique<Input>();
   toval::Settings& s = made->settings;
-  s.SysopName = LineText(input, 90);
-  if (input.ConsumeBool()) s.AreaLine = "AREA: " + LineText(input, 80);
-  s.HaveOrigin = input.ConsumeBool();
-  s.Net = input.ConsumeIntegral<std::int16_t>();
-  s.Node = input.ConsumeIntegral<std::int16_t>();
-  s.NextNet = input.ConsumeIntegral<std::int16_t>();
-  s.NextNode = input.ConsumeIntegral<std::int16_t>();
+  s.sysop_name = LineText(input, 90);
+  if (input.ConsumeBool()) s.area_line = "AREA: " + LineText(input, 80);
+  s.have_origin = input.ConsumeBool();
+  s.net = input.ConsumeIntegral<std::int16_t>();
+  s.node = input.ConsumeIntegral<std::int16_t>();
+  s.next_net = input.ConsumeIntegral<std::int16_t>();
+  s.next_node = input.ConsumeIntegral<std::int16_t>();
   made->date = LineText(input, 19);
   made->date.resize(19, '0');
-  made->listing.RowCount = input.ConsumeIntegralInRange<std::uint8_t>(
+  made->listing.row_count = input.ConsumeIntegralInRange<std::uint8_t>(
       0, toval::kListingRows);
-  for (int row = 1; row <= made->listing.RowCount; ++row) {
-    made->listing.Rows[row] = LineText(input, 80);
+  for (int row = 1; row <= made->listing.row_count; ++row) {
+    made->listing.rows[row] = LineText(input, 80);
   }
-  made->text.LastLine = input.ConsumeIntegralInRange<std::uint16_t>(
+  made->text.last_line = input.ConsumeIntegralInRange<std::uint16_t>(
       1, toval::kAnnouncementSlots - 1);
-  for (int slot = 0; slot <= made->text.LastLine; ++slot) {
-    made->text.Lines[slot] = LineText(input, 90);
+  for (int slot = 0; slot <= made->text.last_line; ++slot) {
+    made->text.lines[slot] = LineText(input, 90);
   }
   return made;
 }
@@ -121,33 +121,33 @@ void CheckText(std::string_view text, const Input& in) {
     if (end == std::string_view::npos) break;
     start = end + 2;
   }
-  const std::size_t rows = in.listing.RowCount > 0 ? in.listing.RowCount : 1;
-  Require(lines == 6 + rows + in.text.LastLine, "every line in its place");
-  Require(first == UpperNoNul(Cut(in.settings.AreaLine.view(), 20)),
+  const std::size_t rows = in.listing.row_count > 0 ? in.listing.row_count : 1;
+  Require(lines == 6 + rows + in.text.last_line, "every line in its place");
+  Require(first == UpperNoNul(Cut(in.settings.area_line.view(), 20)),
           "area line first");
-  Require(last == NoNul(in.text.Lines[in.text.LastLine].view()),
+  Require(last == NoNul(in.text.lines[in.text.last_line].view()),
           "the last slot last");
 }
 
 void CheckStored(const std::string& bytes, const Input& in) {
   const std::string_view all = bytes;
   Require(all.size() > kStoredHeaderSize, "a header and a text");
-  const std::string from = toval::text::ProperText(in.settings.SysopName).str();
+  const std::string from = toval::text::ProperText(in.settings.sysop_name).str();
   Require(FixedField(all, 0, 36) == NoNul(Cut(from, 35)), "fromUserName");
   Require(FixedField(all, 36, 36) == "All", "toUserName");
   Require(FixedField(all, 72, 72) ==
-              NoNul(Cut(in.text.Lines[0].view(), 71)),
+              NoNul(Cut(in.text.lines[0].view(), 71)),
           "subject");
   Require(all.substr(144, 19) == NoNul(in.date) && all[163] == '\0',
           "date and its NUL");
   const toval::Settings& s = in.settings;
   Require(WordAt(all, 164) == 0, "timesRead");
-  Require(WordAt(all, 166) == static_cast<std::uint16_t>(s.Node), "destNode");
-  Require(WordAt(all, 168) == static_cast<std::uint16_t>(s.NextNode),
+  Require(WordAt(all, 166) == static_cast<std::uint16_t>(s.node), "destNode");
+  Require(WordAt(all, 168) == static_cast<std::uint16_t>(s.next_node),
           "origNode");
-  Require(WordAt(all, 172) == static_cast<std::uint16_t>(s.NextNet),
+  Require(WordAt(all, 172) == static_cast<std::uint16_t>(s.next_net),
           "origNet");
-  Require(WordAt(all, 174) == static_cast<std::uint16_t>(s.Net), "destNet");
+  Require(WordAt(all, 174) == static_cast<std::uint16_t>(s.net), "destNet");
   Require(all.substr(176, 8) == std::string(8, '\0'), "fill");
   CheckText(all.substr(kStoredHeaderSize), in);
 }
@@ -156,19 +156,19 @@ void CheckPacked(const std::string& bytes, const Input& in) {
   const std::string_view all = bytes;
   const toval::Settings& s = in.settings;
   Require(WordAt(all, 0) == 2, "messageType 2");
-  Require(WordAt(all, 2) == static_cast<std::uint16_t>(s.NextNode) &&
-              WordAt(all, 4) == static_cast<std::uint16_t>(s.Node) &&
-              WordAt(all, 6) == static_cast<std::uint16_t>(s.NextNet) &&
-              WordAt(all, 8) == static_cast<std::uint16_t>(s.Net) &&
+  Require(WordAt(all, 2) == static_cast<std::uint16_t>(s.next_node) &&
+              WordAt(all, 4) == static_cast<std::uint16_t>(s.node) &&
+              WordAt(all, 6) == static_cast<std::uint16_t>(s.next_net) &&
+              WordAt(all, 8) == static_cast<std::uint16_t>(s.net) &&
               WordAt(all, 10) == 0 && WordAt(all, 12) == 0,
           "addresses, attribute and cost");
   std::size_t offset = 14;
   Require(NulField(all, offset, 20).size() == 19, "date of 19 and a NUL");
   Require(NulField(all, offset, 36) == "All", "toUserName");
-  const std::string from = toval::text::ProperText(s.SysopName).str();
+  const std::string from = toval::text::ProperText(s.sysop_name).str();
   Require(NulField(all, offset, 36) == NoNul(Cut(from, 35)), "fromUserName");
   Require(NulField(all, offset, 72) ==
-              NoNul(Cut(in.text.Lines[0].view(), 71)),
+              NoNul(Cut(in.text.lines[0].view(), 71)),
           "subject");
   CheckText(all.substr(offset), in);
 }
@@ -184,28 +184,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       toval::fidonet::AnnouncementBody(in->listing, in->text);
 
   toval::fidonet::StoredMessageHeader stored;
-  stored.fromUserName = toval::text::ProperText(s.SysopName);
-  stored.toUserName = "All";
-  stored.subject = in->text.Lines[0];
-  stored.dateTime = in->date;
-  stored.destNode = s.Node;
-  stored.origNode = s.NextNode;
-  stored.origNet = s.NextNet;
-  stored.destNet = s.Net;
-  stored.attribute = s.HaveOrigin ? 0 : 0x0100;
-  stored.area = s.AreaLine;
+  stored.from_user_name = toval::text::ProperText(s.sysop_name);
+  stored.to_user_name = "All";
+  stored.subject = in->text.lines[0];
+  stored.date_time = in->date;
+  stored.dest_node = s.node;
+  stored.orig_node = s.next_node;
+  stored.orig_net = s.next_net;
+  stored.dest_net = s.net;
+  stored.attribute = s.have_origin ? 0 : 0x0100;
+  stored.area = s.area_line;
   CheckStored(toval::fidonet::StoredHeaderText(stored) + "\r\n" + body, *in);
 
   toval::fidonet::PackedMessageHeader packed;
-  packed.origNode = s.NextNode;
-  packed.destNode = s.Node;
-  packed.origNet = s.NextNet;
-  packed.destNet = s.Net;
-  packed.dateTime = in->date;
-  packed.toUserName = "All";
-  packed.fromUserName = stored.fromUserName;
-  packed.subject = in->text.Lines[0];
-  packed.area = s.AreaLine;
+  packed.orig_node = s.next_node;
+  packed.dest_node = s.node;
+  packed.orig_net = s.next_net;
+  packed.dest_net = s.net;
+  packed.date_time = in->date;
+  packed.to_user_name = "All";
+  packed.from_user_name = stored.from_user_name;
+  packed.subject = in->text.lines[0];
+  packed.area = s.area_line;
   CheckPacked(toval::fidonet::PackedHeaderText(packed) + "\r\n" + body, *in);
   return 0;
 }

@@ -86,10 +86,10 @@ void LogLine(RunState& state, const Text& text) {
   const platform::DosTime time = platform::GetTime();
   const platform::DosDate date = platform::GetDate();
   const Text line = StampedLine(state.month_names, date, time, text);
-  const Text& log_file = state.settings.LogFile;
+  const Text& log_file = state.settings.log_file;
 
   // An empty log name is the console, as an empty DOS file name is.
-  if (state.settings.LogFile.empty()) {
+  if (state.settings.log_file.empty()) {
     console::WriteLine(line.view());
     return;
   }
@@ -102,9 +102,9 @@ void LogLine(RunState& state, const Text& text) {
 }
 
 void LogRunEnd(RunState& state, const std::string& text) {
-  const Text& log_file = state.settings.LogFile;
+  const Text& log_file = state.settings.log_file;
   // A check of the configuration writes nothing, not even this.
-  if (state.CheckOnly || log_file.empty() || !dos_path::FileExists(log_file)) {
+  if (state.check_only || log_file.empty() || !dos_path::FileExists(log_file)) {
     return;
   }
   // Another run may be writing the log: the line waits for nobody.

@@ -13,8 +13,8 @@ namespace toval::activity_log {
 Text StampedLine(const MonthNames& months, const platform::DosDate& date,
                  const platform::DosTime& time, const Text& text);
 
-// Appends the stamped line and CR LF to LogFile (creating it, removing a
-// ^Z in its last 128 bytes); an empty LogFile writes to standard output.
+// Appends the stamped line and CR LF to log_file (creating it, removing a
+// ^Z in its last 128 bytes); an empty log_file writes to standard output.
 // Raises FatalEnd when the file can be neither created nor opened for
 // appending.
 void LogLine(RunState& state, const Text& text);

@@ -45,10 +45,10 @@ class LogLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     driver::StartUp(state_);
-    state_.settings.ConfigPath = Text(dir_.WriteFile("TOVAL.CFG", ""));
+    state_.settings.config_path = Text(dir_.WriteFile("TOVAL.CFG", ""));
   }
   void UseLog(const std::string& name) {
-    state_.settings.LogFile = Text(dir_.Join(name));
+    state_.settings.log_file = Text(dir_.Join(name));
   }
   // The text of the logged lines without their stamps.
   static std::string WithoutStamps(const std::string& log) {

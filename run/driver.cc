@@ -43,7 +43,7 @@ ShortText<65> PatternSourceOf(const std::string& entry_name) {
 void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
                        const std::string& entry_name,
                        const ShortText<80>& path) {
-  if (state.settings.PacketMode) {
+  if (state.settings.packet_mode) {
     fidonet::WritePacketMessage(state, writer, path);
   } else {
     fidonet::WriteStoredMessage(state, writer, Text(entry_name));
@@ -55,7 +55,7 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
                    const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> sda_path = state.settings.InboundDir + "\\" + entry_name;
+  const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
   announce::BuildFileListing(state.settings, PatternSourceOf(entry_name),
                              state.listing);
   announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
@@ -68,7 +68,7 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
 bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
                  const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> tic_path = state.settings.InboundDir + "\\" + entry_name;
+  const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
   if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
     return false;
   }
@@ -83,7 +83,7 @@ using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
 // order of the search; gives true when any was announced.
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
                  const char* extension, AnnounceOne announce_one) {
-  const Text pattern = state.settings.InboundDir + "\\*." + extension;
+  const Text pattern = state.settings.inbound_dir + "\\*." + extension;
   platform::DirSearch search;
   platform::DirEntry entry;
   bool found = platform::FindFirst(pattern.view(), platform::kAttrArchive,
@@ -99,17 +99,17 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
 }  // namespace
 
 void StartUp(RunState& state) {
-  state.settings.Version = "1.11";
-  state.announcement.LastLine = 0;
-  state.settings.PacketMode = false;
-  state.settings.HaveArea = false;
-  state.settings.HaveOrigin = false;
+  state.settings.version = "1.11";
+  state.announcement.last_line = 0;
+  state.settings.packet_mode = false;
+  state.settings.have_area = false;
+  state.settings.have_origin = false;
 
   console::WriteLine("");
-  console::WriteLine(("TOVAL v" + state.settings.Version + kBanner).view());
+  console::WriteLine(("TOVAL v" + state.settings.version + kBanner).view());
 
   ClearAnnouncement(state.announcement);
-  state.settings.ConfigPath = "TOVAL.CFG";
+  state.settings.config_path = "TOVAL.CFG";
   state.log_writer = activity_log::LogLine;
   for (int month = 1; month <= 12; ++month) {
     state.month_names[month] = kMonths[month - 1];
@@ -127,7 +127,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   StartUp(state);
   if (check_only) {
     // A fatal report of a check leaves the verified mark alone.
-    state.CheckOnly = true;
+    state.check_only = true;
     config::ReviewConfig(state.arguments, state.settings);
     return 0;
   }
@@ -135,18 +135,18 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   run_lock::LockRun(state.settings, state.locks);
   fidonet::ChoosePacketPath(state.settings);
   console::WriteLine(
-      ("Checking for .SDA files in: " + state.settings.InboundDir + "\\")
+      ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
 
   bool any_announced = ScanInbound(state, writer, "SDA", AnnounceEntry);
-  if (state.settings.Tic) {
+  if (state.settings.tic) {
     console::WriteLine(
-        ("Checking for .TIC files in: " + state.settings.InboundDir + "\\")
+        ("Checking for .TIC files in: " + state.settings.inbound_dir + "\\")
             .view());
     if (ScanInbound(state, writer, "TIC", AnnounceTic)) any_announced = true;
   }
 
-  if (state.settings.PacketMode && any_announced) {
+  if (state.settings.packet_mode && any_announced) {
     fidonet::FinishPacket(state.settings, writer);
   }
   fidonet::PublishStoredMessages(state, writer);

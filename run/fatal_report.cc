@@ -9,8 +9,8 @@
 namespace toval::fatal_report {
 
 void FatalError(RunState& state, const Text& message) {
-  const bool second_report = state.ReportInProgress;
-  state.ReportInProgress = true;
+  const bool second_report = state.report_in_progress;
+  state.report_in_progress = true;
   if (!second_report) state.end_message = message.str();
 
   console::Beep();
@@ -25,9 +25,9 @@ void FatalError(RunState& state, const Text& message) {
   // The mark tells the next run to check the configuration again. A report
   // raised while the mark is being written must not try it a second time,
   // and --check leaves the file as it found it.
-  if (!second_report && !state.CheckOnly) {
+  if (!second_report && !state.check_only) {
     try {
-      config::SetVerifiedMark(state.settings.ConfigPath, false);
+      config::SetVerifiedMark(state.settings.config_path, false);
     } catch (const FatalEnd& mark_failed) {
       FatalError(state, mark_failed.message);
     }

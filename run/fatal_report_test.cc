@@ -22,8 +22,8 @@ class FatalReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string path = dir_.WriteFile("TOVAL.CFG", "NET 170\r\n");
-    state_.settings.ConfigPath = Text(path);
-    config::SetVerifiedMark(state_.settings.ConfigPath, true);
+    state_.settings.config_path = Text(path);
+    config::SetVerifiedMark(state_.settings.config_path, true);
   }
 
   // Runs `step` through ReportFatalEnd: the console output and the exit
@@ -44,7 +44,7 @@ class FatalReportTest : public ::testing::Test {
   bool Verified() const {
     platform::File file;
     platform::DosStamp stamp;
-    if (platform::OpenRead(state_.settings.ConfigPath.view(), file) != 0) {
+    if (platform::OpenRead(state_.settings.config_path.view(), file) != 0) {
       return false;
     }
     const int read = platform::GetFileStamp(file, stamp);
@@ -60,7 +60,7 @@ TEST_F(FatalReportTest, StepWithoutFatalEndRunsAlone) {
   bool ran = false;
   EXPECT_EQ(Reported([&] { ran = true; }), std::make_pair(std::string(), 0));
   EXPECT_TRUE(ran);
-  EXPECT_FALSE(state_.ReportInProgress);
+  EXPECT_FALSE(state_.report_in_progress);
   EXPECT_TRUE(Verified());
   // Other ends pass through as they are.
   EXPECT_THROW(ReportFatalEnd(state_, [] { throw IoFailure{5, "P"}; }),
@@ -74,12 +74,12 @@ TEST_F(FatalReportTest, FatalEndIsReportedAndMarksTheConfiguration) {
   EXPECT_EQ(console, Report("Invalid NET specified in Config File"));
   EXPECT_EQ(code, 100);
   EXPECT_EQ(state_.end_message, "Invalid NET specified in Config File");
-  EXPECT_TRUE(state_.ReportInProgress);
+  EXPECT_TRUE(state_.report_in_progress);
   EXPECT_FALSE(Verified());
 }
 
 TEST_F(FatalReportTest, CheckOnlyLeavesTheMarkAlone) {
-  state_.CheckOnly = true;
+  state_.check_only = true;
   const auto [console, code] = Reported([] { throw FatalEnd{"X"}; });
   EXPECT_EQ(console, Report("X"));
   EXPECT_EQ(code, 100);
@@ -89,7 +89,7 @@ TEST_F(FatalReportTest, CheckOnlyLeavesTheMarkAlone) {
 // A mark that cannot be written makes a second report, which neither tries
 // the mark again nor takes the log's last line.
 TEST_F(FatalReportTest, MarkThatFailsMakesASecondReport) {
-  state_.settings.ConfigPath = Text(dir_.Join("NONE.CFG"));
+  state_.settings.config_path = Text(dir_.Join("NONE.CFG"));
   const auto [console, code] = Reported([] { throw FatalEnd{"First"}; });
   EXPECT_EQ(console, Report("First") + Report("File Access Denied to ConfigFile!"));
   EXPECT_EQ(code, 100);
@@ -98,7 +98,7 @@ TEST_F(FatalReportTest, MarkThatFailsMakesASecondReport) {
 }
 
 TEST_F(FatalReportTest, ReportDuringAReportOnlyShowsItself) {
-  state_.ReportInProgress = true;
+  state_.report_in_progress = true;
   state_.end_message = "First";
   const auto [console, code] = Reported([] { throw FatalEnd{"Second"}; });
   EXPECT_EQ(console, Report("Second"));

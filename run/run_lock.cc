@@ -29,9 +29,9 @@ int WaitSeconds() {
 }  // namespace
 
 void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
-  std::vector<std::string> dirs = {settings.OutputDir.str()};
-  if (!settings.LogFile.empty()) {
-    dirs.push_back(dos_path::DirectoryOf(settings.LogFile).str());
+  std::vector<std::string> dirs = {settings.output_dir.str()};
+  if (!settings.log_file.empty()) {
+    dirs.push_back(dos_path::DirectoryOf(settings.log_file).str());
   }
   std::string busy;
   if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, locks, busy)) {

@@ -76,13 +76,13 @@ void StartWriterRun(RunState& state, const ScratchDir& dir) {
   driver::StartUp(state);
   ::testing::internal::GetCapturedStdout();
   Settings& s = state.settings;
-  s.LogFile = Text(dir.Join("TOVAL.LOG"));
-  s.OutputDir = Text(dir.MakeDir("OUT"));
-  s.HaveOrigin = true;
-  s.Net = 170;
-  s.Node = 1;
-  s.NextNet = 171;
-  s.NextNode = 2;
+  s.log_file = Text(dir.Join("TOVAL.LOG"));
+  s.output_dir = Text(dir.MakeDir("OUT"));
+  s.have_origin = true;
+  s.net = 170;
+  s.node = 1;
+  s.next_net = 171;
+  s.next_node = 2;
 }
 
 }  // namespace toval::testing
