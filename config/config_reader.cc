@@ -73,8 +73,7 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
   }
 }
 
-void ReadConfig(const std::vector<std::string>& arguments,
-                Settings& settings) {
+void ReadConfig(const std::vector<std::string>& arguments, Settings& settings) {
   ReadConfigFile(arguments, settings, nullptr);
   CheckConfig(settings);
 }

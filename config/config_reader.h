@@ -24,7 +24,6 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
 
 // Locates, reads and checks the configuration file; every problem ends the
 // run inside it.
-void ReadConfig(const std::vector<std::string>& arguments,
-                Settings& settings);
+void ReadConfig(const std::vector<std::string>& arguments, Settings& settings);
 
 }  // namespace toval::config

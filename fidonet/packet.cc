@@ -152,8 +152,8 @@ void ChoosePacketPath(Settings& settings) {
 std::string PacketHeaderText(const PacketHeader& header) {
   std::string bytes;
   for (const std::int16_t word :
-       {header.orig_node, header.dest_node, header.year, header.month, header.day,
-        header.hour, header.minute, header.second, header.baud}) {
+       {header.orig_node, header.dest_node, header.year, header.month,
+        header.day, header.hour, header.minute, header.second, header.baud}) {
     PutWord(bytes, word);
   }
   PutWord(bytes, kPacketType);

@@ -116,8 +116,8 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
-    path = FreeMessagePath(state.settings.output_dir,
-                           writer.last_message_number);
+    path =
+        FreeMessagePath(state.settings.output_dir, writer.last_message_number);
     ReportCreating(state, path, pending.entry_name);
   }
 }

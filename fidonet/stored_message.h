@@ -35,8 +35,7 @@ std::int16_t NextMessageNumber(const Text& dir);
 // Writes the announcement as the next N.MSG, logs it and reports it. The
 // message waits unseen for PublishStoredMessages, which this calls itself
 // once many are waiting.
-void WriteStoredMessage(RunState& state, WriterState& writer,
-                        const Text& name);
+void WriteStoredMessage(RunState& state, WriterState& writer, const Text& name);
 
 // Makes the waiting messages durable, then gives each its number.
 // IoFailure at WriteStoredMessage on failure; the message that failed is

@@ -269,7 +269,8 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
       WriteStoredMessage(state_, writer_, "README.SDA");
       ADD_FAILURE() << "no fatal end";
     } catch (const FatalEnd& end) {
-      EXPECT_EQ(end.message.str(), "Message numbers exhausted in: " + out.path());
+      EXPECT_EQ(end.message.str(),
+                "Message numbers exhausted in: " + out.path());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(out.Exists("32768.MSG"));
@@ -294,7 +295,9 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
 // Messages wait unseen for one sync, a bounded number at a time.
 TEST_F(WriteStoredMessageTest, WaitingMessagesAreNamedInBatches) {
   ::testing::internal::CaptureStdout();
-  for (int i = 0; i < 33; ++i) WriteStoredMessage(state_, writer_, "README.SDA");
+  for (int i = 0; i < 33; ++i) {
+    WriteStoredMessage(state_, writer_, "README.SDA");
+  }
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(dir_.Exists("OUT/33.MSG"));
   EXPECT_FALSE(dir_.Exists("OUT/34.MSG"));

@@ -16,7 +16,7 @@ namespace toval::fidonet {
 // A whole stored message waiting for the sync that lets it take its name.
 struct PendingMessage {
   UnseenFile unseen;
-  Text path;  // the N.MSG it was announced as
+  Text path;                 // the N.MSG it was announced as
   ShortText<12> entry_name;  // the .SDA file it announces
 };
 

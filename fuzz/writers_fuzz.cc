@@ -54,8 +54,8 @@ std::unique_ptr<Input> MakeInput(FuzzedDataProvider& input) {
   s.next_node = input.ConsumeIntegral<std::int16_t>();
   made->date = LineText(input, 19);
   made->date.resize(19, '0');
-  made->listing.row_count = input.ConsumeIntegralInRange<std::uint8_t>(
-      0, toval::kListingRows);
+  made->listing.row_count =
+      input.ConsumeIntegralInRange<std::uint8_t>(0, toval::kListingRows);
   for (int row = 1; row <= made->listing.row_count; ++row) {
     made->listing.rows[row] = LineText(input, 80);
   }
@@ -132,11 +132,11 @@ void CheckText(std::string_view text, const Input& in) {
 void CheckStored(const std::string& bytes, const Input& in) {
   const std::string_view all = bytes;
   Require(all.size() > kStoredHeaderSize, "a header and a text");
-  const std::string from = toval::text::ProperText(in.settings.sysop_name).str();
+  const std::string from =
+      toval::text::ProperText(in.settings.sysop_name).str();
   Require(FixedField(all, 0, 36) == NoNul(Cut(from, 35)), "fromUserName");
   Require(FixedField(all, 36, 36) == "All", "toUserName");
-  Require(FixedField(all, 72, 72) ==
-              NoNul(Cut(in.text.lines[0].view(), 71)),
+  Require(FixedField(all, 72, 72) == NoNul(Cut(in.text.lines[0].view(), 71)),
           "subject");
   Require(all.substr(144, 19) == NoNul(in.date) && all[163] == '\0',
           "date and its NUL");
@@ -167,8 +167,7 @@ void CheckPacked(const std::string& bytes, const Input& in) {
   Require(NulField(all, offset, 36) == "All", "toUserName");
   const std::string from = toval::text::ProperText(s.sysop_name).str();
   Require(NulField(all, offset, 36) == NoNul(Cut(from, 35)), "fromUserName");
-  Require(NulField(all, offset, 72) ==
-              NoNul(Cut(in.text.lines[0].view(), 71)),
+  Require(NulField(all, offset, 72) == NoNul(Cut(in.text.lines[0].view(), 71)),
           "subject");
   CheckText(all.substr(offset), in);
 }

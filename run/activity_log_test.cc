@@ -24,7 +24,9 @@ TEST(StampedLineTest, FieldsAndCut) {
     platform::DosTime time;
     std::string text, expected;
   } cases[] = {
-      {{1989, 7, 6}, {14, 5, 9}, "TOVAL - Adding C:\\IN\\README.SDA",
+      {{1989, 7, 6},
+       {14, 5, 9},
+       "TOVAL - Adding C:\\IN\\README.SDA",
        "* 06 Jul 14:05:09  TOVAL - Adding C:\\IN\\README.SDA"},
       {{2000, 1, 1}, {0, 0, 0}, "", "* 01 Jan 00:00:00  "},
       {{2024, 12, 31}, {23, 59, 59}, "x", "* 31 Dec 23:59:59  x"},

@@ -63,8 +63,8 @@ TEST_F(FatalReportTest, StepWithoutFatalEndRunsAlone) {
   EXPECT_FALSE(state_.report_in_progress);
   EXPECT_TRUE(Verified());
   // Other ends pass through as they are.
-  EXPECT_THROW(ReportFatalEnd(state_, [] { throw IoFailure{5, "P"}; }),
-               IoFailure);
+  const auto io_failure = [] { throw IoFailure{5, "P"}; };
+  EXPECT_THROW(ReportFatalEnd(state_, io_failure), IoFailure);
   EXPECT_TRUE(state_.end_message.empty());
 }
 
@@ -91,7 +91,8 @@ TEST_F(FatalReportTest, CheckOnlyLeavesTheMarkAlone) {
 TEST_F(FatalReportTest, MarkThatFailsMakesASecondReport) {
   state_.settings.config_path = Text(dir_.Join("NONE.CFG"));
   const auto [console, code] = Reported([] { throw FatalEnd{"First"}; });
-  EXPECT_EQ(console, Report("First") + Report("File Access Denied to ConfigFile!"));
+  EXPECT_EQ(console,
+            Report("First") + Report("File Access Denied to ConfigFile!"));
   EXPECT_EQ(code, 100);
   EXPECT_EQ(state_.end_message, "First");
   EXPECT_FALSE(dir_.Exists("NONE.CFG"));
