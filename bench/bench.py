@@ -532,7 +532,7 @@ def main():
                    help="one checked run of each cell, no figures")
     args = p.parse_args()
     if args.rounds is None:
-        args.rounds = 9 if args.full else 11
+        args.rounds = 13 if args.full else 11
     subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
                    check=True)
     cases, sizes, dims = build_layout(args.root, args.full)

@@ -380,8 +380,12 @@ static long message_number(const char *name, size_t len) {
 }
 
 static void keep_top(struct output_scan *scan, long number, const char *name) {
-  int at = scan->count < TOP ? scan->count++ : TOP - 1;
-  if (at == TOP - 1 && scan->count == TOP && number <= scan->number[at]) {
+  int at;
+  if (scan->count < TOP) {
+    at = scan->count++;
+  } else if (number > scan->number[TOP - 1]) {
+    at = TOP - 1;  /* the lowest one kept gives way */
+  } else {
     return;
   }
   while (at > 0 && scan->number[at - 1] < number) {
@@ -401,8 +405,7 @@ static void take_output(struct dirent64 *e, void *context) {
     return;
   }
   long number = message_number(e->d_name, len);
-  if (number <= 0 || number >= scan->below || !may_be_regular(e)) return;
-  if (scan->count < TOP || number > scan->number[TOP - 1]) {
+  if (number > 0 && number < scan->below && may_be_regular(e)) {
     keep_top(scan, number, e->d_name);
   }
 }
