@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/ascii.h"
+
 namespace toval::text {
 namespace {
 
 constexpr char kBlank = ' ';
-
-bool IsSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool IsCapitalLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The text from position `from` to position `to` (both from 1, inclusive);
 // empty when `to` lies before `from`.
@@ -65,20 +64,12 @@ Text RightChars(std::uint8_t count, const Text& text) {
   return Text(text.view().substr(text.size() - count));
 }
 
-Text UpperText(const Text& text) {
-  Text result = text;
-  for (std::size_t pos = 1; pos <= result.size(); ++pos) {
-    char c = result.At(pos);
-    if (IsSmallLetter(c)) result.Set(pos, static_cast<char>(c - 32));
-  }
-  return result;
-}
+Text UpperText(const Text& text) { return Text(ascii::Raised(text.view())); }
 
 Text LowerText(const Text& text) {
   Text result = text;
   for (std::size_t pos = 1; pos <= result.size(); ++pos) {
-    char c = result.At(pos);
-    if (IsCapitalLetter(c)) result.Set(pos, static_cast<char>(c + 32));
+    result.Set(pos, ascii::Lower(result.At(pos)));
   }
   return result;
 }
@@ -91,8 +82,8 @@ Text ProperText(const Text& text) {
     if (word_start) {
       // Digits and punctuation before the first letter keep the flag, so
       // "4you" still gets its capital.
-      if (IsSmallLetter(c)) {
-        result.Set(pos, static_cast<char>(c - 32));
+      if (ascii::IsLetter(c)) {
+        result.Set(pos, ascii::Upper(c));
         word_start = false;
       }
     } else if (c == kBlank) {
