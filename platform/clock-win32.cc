@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/clock.h"
-#include "platform/speaker-win32.h"
+#include "platform/native-win32.h"
 
 namespace toval::platform {
 

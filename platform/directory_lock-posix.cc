@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
 
 namespace toval::platform {
 namespace {

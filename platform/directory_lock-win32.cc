@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
-#include "platform/native_path-win32.h"
+#include "platform/native-win32.h"
 
 namespace toval::platform {
 namespace {
@@ -19,14 +19,8 @@ namespace {
 // is a named mutex of the session, which the system hands on when the
 // process holding it ends.
 std::wstring LockName(const std::string& path) {
-  const std::wstring native = win32::NativePath(path.empty() ? "." : path);
-  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD got =
-      GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
-  if (got == 0 || got >= size) return {};
-  full.resize(got);
+  std::wstring full = win32::FullNativePath(path.empty() ? "." : path);
+  if (full.empty()) return {};
   while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) {
     full.pop_back();
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
 #include "platform/storage_sync.h"
 
 namespace toval::platform {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/dos_error.h"
-#include "platform/native_path-win32.h"
+#include "platform/native-win32.h"
 #include "platform/storage_sync.h"
 
 namespace toval::platform {
