@@ -10,6 +10,7 @@
 #include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -22,8 +23,7 @@ Listing* ListingFor(const std::string& directory, bool list_new) {
   if (listing != nullptr || !list_new || Kept().holders == 0) return listing;
   std::string names;
   if (!ReadNames(directory, names)) return nullptr;
-  Kept().listings.push_back(
-      std::make_unique<Listing>(key, std::move(names)));
+  Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
   return Kept().listings.back().get();
 }
 

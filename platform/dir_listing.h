@@ -1,8 +1,6 @@
-// The kept directory listings behind platform/dir_cache.h, in two halves.
-// dir_listing.cc keeps and indexes the names the same way on every system
-// and makes no system call; each system's dir_listing file reads a
-// directory's names and asks the file system about one entry, since only
-// those differ. Used only inside platform/.
+// The kept directory listings behind platform/dir_cache.h: the names of
+// each directory, kept and indexed the same way on every system, without a
+// system call. Used only inside platform/.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_cache.h"
-#include "platform/dir_search.h"
-#include "platform/dos_name.h"
-
 namespace toval::platform {
-
-// In dir_listing.cc.
 
 // One directory's names, read once and indexed by their beginnings raised
 // to upper case, so that a case-blind lookup or a pattern with a fixed
@@ -28,7 +20,7 @@ class Listing {
   // `names`: every name of the directory, each followed by a NUL.
   Listing(std::string key, std::string names);
 
-  // The ListingKey of the directory.
+  // The ListingKey of the directory (platform/native.h).
   const std::string& key() const { return key_; }
 
   // Calls `visit` with each listed DOS name that `pattern` matches.
@@ -58,8 +50,8 @@ class Listing {
   void ForEachBeginning(const std::string& raised, Visit visit) const;
 
   std::string key_;
-  std::string names_;               // every name followed by a NUL
-  std::vector<IndexEntry> index_;   // by raised name, then stored bytes
+  std::string names_;              // every name followed by a NUL
+  std::vector<IndexEntry> index_;  // by raised name, then stored bytes
 };
 
 // The listings of the run, kept while `holders` RunListings live.
@@ -71,28 +63,5 @@ KeptListings& Kept();
 
 // The kept listing of the directory with ListingKey `key`, or null.
 Listing* KeptListing(const std::string& key);
-
-// In each system's dir_listing file.
-
-// `path` taken apart by SplitSearchPath, with the directory then in the
-// form this system's calls take.
-bool SplitNativePath(std::string_view path, SearchParts& parts);
-
-// The one key a directory's listing is kept under, however the directory
-// (as SplitNativePath gives it) is written.
-std::string ListingKey(const std::string& directory);
-
-// Every name of `directory` that its listing keeps, each followed by a
-// NUL, in no set order; false when the directory cannot be read.
-bool ReadNames(const std::string& directory, std::string& names);
-
-// True and `entry` when `name` in `directory` exists now and `mask` admits
-// it: the size and attributes a search gives for it.
-bool NativeEntry(const std::string& directory, const std::string& name,
-                 std::uint8_t mask, DirEntry& entry);
-
-// FindSpelling for `name`, a DOS name without wildcards, in `directory`.
-Spelling SpellingIn(const std::string& directory, const std::string& name,
-                    std::uint8_t mask, DirEntry& entry);
 
 }  // namespace toval::platform

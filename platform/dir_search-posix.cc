@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/native-posix.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {

@@ -2,9 +2,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
+#include "platform/native.h"
 #include "platform/native-win32.h"
 
 namespace toval::platform {

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "platform/native-win32.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -32,9 +33,8 @@ std::wstring LockName(const std::string& path) {
 
 }  // namespace
 
-bool LockDirectories(const std::vector<std::string>& paths,
-                     int wait_milliseconds, DirectoryLocks& locks,
-                     std::string& busy) {
+bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
+               DirectoryLocks& taken, std::string& busy) {
   std::vector<std::pair<std::wstring, std::string>> names;
   for (const std::string& path : paths) {
     const DWORD attributes =
@@ -48,7 +48,6 @@ bool LockDirectories(const std::vector<std::string>& paths,
   }
   std::sort(names.begin(), names.end());
   const std::int64_t deadline = MonotonicMilliseconds() + wait_milliseconds;
-  DirectoryLocks taken;
   bool last_held = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0 && names[i].first == names[i - 1].first) {
@@ -70,29 +69,16 @@ bool LockDirectories(const std::vector<std::string>& paths,
     CloseHandle(mutex);
     if (waited == WAIT_TIMEOUT) {
       busy = names[i].second;
-      UnlockDirectories(taken);
       return false;
     }
   }
-  locks.handles.insert(locks.handles.end(), taken.handles.begin(),
-                       taken.handles.end());
-  locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
   return true;
 }
 
-bool HoldsLock(const DirectoryLocks& locks, const std::string& path) {
-  return std::find(locks.held.begin(), locks.held.end(), path) !=
-         locks.held.end();
-}
-
-void UnlockDirectories(DirectoryLocks& locks) {
-  for (const std::intptr_t handle : locks.handles) {
-    HANDLE mutex = reinterpret_cast<HANDLE>(handle);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  }
-  locks.handles.clear();
-  locks.held.clear();
+void ReleaseLock(std::intptr_t handle) {
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 }
 
 }  // namespace toval::platform

@@ -68,13 +68,6 @@ Fields SplitFields(std::string_view text, bool wild) {
   return fields;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 bool IsDosName(std::string_view name) {
@@ -117,7 +110,7 @@ std::uint8_t ParseDosAttrib(std::string_view value) {
   }
   unsigned bits = 0;
   for (char c : value.substr(2)) {
-    const int digit = HexDigit(c);
+    const int digit = ascii::HexDigitValue(c);
     if (digit < 0) return 0;
     // Only the low byte is a DOS attribute; the rest are later additions.
     bits = ((bits << 4) | static_cast<unsigned>(digit)) & 0xFFu;

@@ -168,7 +168,7 @@ TEST(DosNameTest, SplitSearchPath) {
       {"C:\\IN\\*.SDA", "/\\", true, "C:\\IN\\", "*.SDA"},
       {"/srv/in/*.SDA", "/\\", true, "/srv/in/", "*.SDA"},
       {"*.SDA", "/\\", true, "", "*.SDA"},
-      {"C:*.SDA", "/\\", true, "", "C:*.SDA"},  // no drives here
+      {"C:*.SDA", "/\\", true, "", "C:*.SDA"},   // no drives here
       {"C:*.SDA", "/\\:", true, "C:", "*.SDA"},  // and a drive's end there
       {"/srv/in/", "/\\", false, "/srv/in/", ""},
       {"", "/\\", false, "", ""},

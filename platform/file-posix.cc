@@ -263,12 +263,8 @@ int GetFileStamp(File& file, DosStamp& stamp) {
   if (localtime_r(&status.st_mtim.tv_sec, &local) == nullptr) {
     return kDiskReadError;
   }
-  stamp.year = local.tm_year + 1900;
-  stamp.month = local.tm_mon + 1;
-  stamp.day = local.tm_mday;
-  stamp.hour = local.tm_hour;
-  stamp.minute = local.tm_min;
-  stamp.second = local.tm_sec & ~1;
+  stamp = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+           local.tm_hour,        local.tm_min,     local.tm_sec & ~1};
   return kOk;
 }
 

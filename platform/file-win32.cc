@@ -260,12 +260,8 @@ int GetFileStamp(File& file, DosStamp& stamp) {
       !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
     return kDiskReadError;
   }
-  stamp.year = local.wYear;
-  stamp.month = local.wMonth;
-  stamp.day = local.wDay;
-  stamp.hour = local.wHour;
-  stamp.minute = local.wMinute;
-  stamp.second = local.wSecond & ~1;
+  stamp = {local.wYear, local.wMonth,  local.wDay,
+           local.wHour, local.wMinute, local.wSecond & ~1};
   return kOk;
 }
 

@@ -15,12 +15,17 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/native.h"
 #include "support/ascii.h"
 
-namespace toval::platform::posix {
+namespace toval::platform {
+namespace posix {
 namespace {
 
 constexpr std::int64_t kLargestSize = 2147483647;
+
+// What ends the directory part of a path on this system.
+constexpr std::string_view kSeparators = "/\\";
 
 // The system calls take NUL-ended names, as DOS did: a NUL ends the path.
 std::string SlashPath(std::string_view path) {
@@ -47,8 +52,7 @@ std::string FindIgnoringCase(const std::string& directory,
   if (const Listing* listing = KeptListing(directory)) {
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;
-      return lstat((directory + std::string(candidate)).c_str(), &status) ==
-             0;
+      return lstat((directory + std::string(candidate)).c_str(), &status) == 0;
     });
   }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
@@ -217,4 +221,12 @@ bool EntryOf(const struct stat& status, const std::string& native_directory,
   return true;
 }
 
-}  // namespace toval::platform::posix
+}  // namespace posix
+
+bool SplitNativePath(std::string_view path, SearchParts& parts) {
+  if (!SplitSearchPath(path, posix::kSeparators, parts)) return false;
+  parts.directory = posix::NativePath(parts.directory);
+  return true;
+}
+
+}  // namespace toval::platform

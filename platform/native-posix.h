@@ -14,9 +14,6 @@
 
 namespace toval::platform::posix {
 
-// What ends the directory part of a path on this system.
-inline constexpr std::string_view kSeparators = "/\\";
-
 // `path` with "\" turned into "/" and every component that does not exist
 // under its own name replaced by the first entry of its directory, in byte
 // order of the names, that matches it without regard to case. A component

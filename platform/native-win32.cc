@@ -13,8 +13,10 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/native.h"
 
-namespace toval::platform::win32 {
+namespace toval::platform {
+namespace win32 {
 namespace {
 
 constexpr std::int64_t kLargestSize = 2147483647;
@@ -165,8 +167,7 @@ std::wstring PathForOpen(std::string_view path) {
     return native;
   }
   SearchParts parts;
-  if (path.size() > kMaxSearchPath ||
-      !SplitSearchPath(path, kSeparators, parts) ||
+  if (path.size() > kMaxSearchPath || !SplitNativePath(path, parts) ||
       HasWildcards(parts.pattern)) {
     return native;
   }
@@ -192,4 +193,11 @@ int LastMoveError() {
                             missing ? Operation::kOpen : Operation::kWrite);
 }
 
-}  // namespace toval::platform::win32
+}  // namespace win32
+
+// The directory stays as given: the system takes it in any form.
+bool SplitNativePath(std::string_view path, SearchParts& parts) {
+  return SplitSearchPath(path, win32::kSeparators, parts);
+}
+
+}  // namespace toval::platform

@@ -18,6 +18,13 @@ constexpr char Lower(char c) {
 
 constexpr bool IsLetter(char c) { return Upper(c) != Lower(c); }
 
+// The value of a hexadecimal digit ("0"-"9", "A"-"F" in either case), or -1.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char upper = Upper(c);
+  return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
+}
+
 // `text` with every letter raised.
 inline std::string Raised(std::string_view text) {
   std::string raised(text);

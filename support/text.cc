@@ -226,13 +226,6 @@ Text RealText(double value, std::uint8_t decimals) {
 
 namespace {
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Reads the digits at the front of `rest` as a decimal (base 10, at most
 // 2147483647) or hexadecimal (base 16, at most 32 bits) magnitude. False
 // when there are no digits, something follows them, or the value is too
@@ -244,7 +237,7 @@ bool ReadMagnitude(std::string_view rest, unsigned base,
   std::uint64_t value = 0;
   for (char c : rest) {
     int digit = base == 10 ? (c >= '0' && c <= '9' ? c - '0' : -1)
-                           : HexDigitValue(c);
+                           : ascii::HexDigitValue(c);
     if (digit < 0) return false;
     value = value * base + static_cast<unsigned>(digit);
     if (value > limit) return false;

@@ -1,8 +1,6 @@
 // The POSIX half of the kept listings: every name a directory holds is
 // kept, not only its DOS names, since the path lookup finds a stored name
 // in any case through them.
-#include "platform/dir_listing.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -14,14 +12,9 @@
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/native-posix.h"
+#include "platform/native.h"
 
 namespace toval::platform {
-
-bool SplitNativePath(std::string_view path, SearchParts& parts) {
-  if (!SplitSearchPath(path, posix::kSeparators, parts)) return false;
-  parts.directory = posix::NativePath(parts.directory);
-  return true;
-}
 
 // The directory in its native form already names one listing.
 std::string ListingKey(const std::string& directory) { return directory; }

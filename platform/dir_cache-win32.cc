@@ -1,24 +1,19 @@
 // The Windows half of the kept listings: the names of a directory's 8.3
 // view, since the file system finds names without regard to case.
-#include "platform/dir_listing.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/environment.h"
 #include "platform/native-win32.h"
+#include "platform/native.h"
 
 namespace toval::platform {
-
-// The directory stays as given: the system takes it in any form.
-bool SplitNativePath(std::string_view path, SearchParts& parts) {
-  return SplitSearchPath(path, win32::kSeparators, parts);
-}
 
 // One directory has one key however it is written: "IN\", "in/" and
 // "C:\BBS\IN\" seen from C:\BBS are the same listing.
