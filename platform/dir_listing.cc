@@ -57,7 +57,8 @@ std::string FixedBeginning(std::string_view pattern) {
 Listing::Listing(std::string key, std::string names)
     : key_(std::move(key)), names_(std::move(names)) {
   names_.shrink_to_fit();
-  index_.reserve(std::count(names_.begin(), names_.end(), '\0'));
+  index_.reserve(
+      static_cast<std::size_t>(std::count(names_.begin(), names_.end(), '\0')));
   for (std::size_t at = 0; at < names_.size();) {
     const std::string_view name(names_.data() + at);
     index_.push_back({KeyOf(name), static_cast<std::uint32_t>(at)});
