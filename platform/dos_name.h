@@ -1,6 +1,6 @@
 // The rules of DOS names and search paths, the same on every system: which
 // names DOS could hold, how its wildcards match them, which entries a mask
-// lets through. Used only inside platform/.
+// lets through. Used only inside platform/ and by its tests.
 #pragma once
 
 #include <cstdint>
