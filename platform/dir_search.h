@@ -10,6 +10,11 @@
 
 namespace toval::platform {
 
+// True when `name` is a valid DOS name: 1-8 characters, optionally "." and
+// 1-3 more, no control bytes, blank or any of " * + , / : ; < = > ? [ \ ] |.
+// "." and ".." are valid too.
+bool IsDosName(std::string_view name);
+
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
 inline constexpr std::uint8_t kAttrHidden = 0x02;
 inline constexpr std::uint8_t kAttrSystem = 0x04;

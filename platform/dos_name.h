@@ -13,11 +13,6 @@
 
 namespace toval::platform {
 
-// True when `name` is a valid DOS name: 1-8 characters, optionally "." and
-// 1-3 more, no control bytes, blank or any of " * + , / : ; < = > ? [ \ ] |.
-// "." and ".." are valid too.
-bool IsDosName(std::string_view name);
-
 // True when the last component of `path` (behind the last of `separators`,
 // up to a NUL) is a DOS name other than "." and "..". A file is created only
 // under such a name: any other would be invisible to every later search,

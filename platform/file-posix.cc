@@ -9,6 +9,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/file.h"
 #include "platform/native-posix.h"
 
@@ -135,7 +136,7 @@ int CreateForAppend(std::string_view path, File& file) {
 }
 
 int ProbeCreate(std::string_view path) {
-  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
+  if (!IsCreatableName(path, "/\\")) return kPathNotFound;
   const std::string native = posix::NativePath(path);
   if (native.empty()) return kPathNotFound;
   struct stat status;
