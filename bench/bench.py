@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Whole-process benchmark of toval against the floor program and /bin/true.
+"""Whole-process benchmark of toval against the floor and limit programs.
 
 Called by bench/run.sh, which builds the binaries first:
-    bench.py --toval BIN --floor BIN --launch BIN [--full] [--rounds N]
-             [--root DIR] [--smoke]
+    bench.py --toval BIN --floor BIN --limit BIN --launch BIN [--full]
+             [--rounds N] [--root DIR] [--smoke]
+
+The floor follows the announcement steps as written, listing every
+directory afresh for each release; the limit does the least I/O any correct
+run can do, reading each directory once. Both make their output durable as
+toval does; "floor -n" is the floor without locks and syncs, and /bin/true
+the cost of starting a process at all.
 
 Scenarios (directories under --root, all with 8.3 names):
   typical  5 releases, inbound of 500 other files, SDN directory of 250,
@@ -12,11 +18,17 @@ Scenarios (directories under --root, all with 8.3 names):
   growth   1, 10, 100 (and with --full 1,000) releases in an inbound of
            10,000 files (quick: 2,000), SDN directory of 2,500 (500) and
            area of 20,000 messages (4,000); stored mode
+  session  1 and 2 releases in the growth directories, stored mode (the
+           growth cases "growth 1" and "growth 2") and packet mode into an
+           empty packet directory ("packet 1", "packet 2"): the run a
+           mailer starts after every session
 
 Every run starts from the same state (new output moved aside, log cut back,
 verified mark of the configuration restored) and is checked afterwards:
 exit code, the new message files with their headers, rows and endings,
-one log line each. A failed check ends the benchmark with exit code 1.
+one log line each; the limit's output passes the same checks as toval's,
+the floor's only the count of files and log lines. A failed check ends the
+benchmark with exit code 1.
 """
 
 import argparse
@@ -180,7 +192,8 @@ def build_layout(root, full):
                                     else (2000, 500, 4000))
     sizes = [1, 10, 100, 1000] if full else [1, 10, 100]
     marker = os.path.join(root, "LAYOUT.TXT")
-    wanted = "4 %d %d %d %s\n" % (grow_in, grow_sdn, grow_area, sizes)
+    inbounds = sorted({0, 1, 2} | set(sizes))
+    wanted = "5 %d %d %d %s\n" % (grow_in, grow_sdn, grow_area, sizes)
     typ = os.path.join(root, "TYP")
     gro = os.path.join(root, "GRO")
     fresh = not (os.path.exists(marker) and open(marker).read() == wanted)
@@ -194,14 +207,16 @@ def build_layout(root, full):
         os.makedirs(os.path.join(typ, "OUT"))
         fill_sdn(os.path.join(gro, "SDN"), max(sizes), grow_sdn)
         fill_area(os.path.join(gro, "ECHO"), grow_area)
-        for n in [0] + sizes:
+        os.makedirs(os.path.join(gro, "OUT"))
+        for n in inbounds:
             fill_inbound(os.path.join(gro, "IN%d" % n), max(n, 1), grow_in,
                          with_sda=n > 0)
     else:
         # A run broken off may have left new output behind.
         for area, count in ((os.path.join(typ, "ECHO"), 5000),
                             (os.path.join(gro, "ECHO"), grow_area),
-                            (os.path.join(typ, "OUT"), 0)):
+                            (os.path.join(typ, "OUT"), 0),
+                            (os.path.join(gro, "OUT"), 0)):
             keep = {"%d.MSG" % n for n in range(1, count + 1)}
             for name in set(os.listdir(area)) - keep:
                 os.remove(os.path.join(area, name))
@@ -217,10 +232,13 @@ def build_layout(root, full):
         "growth 0": Case(root, "GRO/C0", g("IN0"), g("SDN"), g("ECHO"), 0,
                          grow_area, False),
     }
-    for n in sizes:
+    for n in sorted(set(sizes) | {2}):
         cases["growth %d" % n] = Case(root, "GRO/C%d" % n, g("IN%d" % n),
                                       g("SDN"), g("ECHO"), n, grow_area,
                                       False)
+    for n in (1, 2):
+        cases["packet %d" % n] = Case(root, "GRO/P%d" % n, g("IN%d" % n),
+                                      g("SDN"), g("OUT"), n, 0, True)
     if fresh:
         with open(marker, "w") as f:
             f.write(wanted)
@@ -338,7 +356,8 @@ def run_cell(args, cases, cell):
     command, checker = {
         "toval": ([args.toval], check_toval),
         "floor": ([args.floor], check_floor),
-        "floor -s": ([args.floor, "-s"], check_floor),
+        "floor -n": ([args.floor, "-n"], check_floor),
+        "limit": ([args.limit], check_toval),
         "true": (["/bin/true"], check_true),
     }[program]
     case.reset()
@@ -393,6 +412,41 @@ def paired(samples, a, b, key=lambda m: m["wall_us"]):
     return med([key(x) - key(y) for x, y in zip(samples[a], samples[b])])
 
 
+SESSIONS = (("1 release, stored", "growth 1"),
+            ("2 releases, stored", "growth 2"),
+            ("1 release, packet", "packet 1"),
+            ("2 releases, packet", "packet 2"))
+YARDSTICKS = ("toval", "floor", "limit")
+
+
+def figures(samples, sizes):
+    """(label, {program: ms}) for every figure of toval, with the floor's
+    and the limit's: whole runs by their median wall time, costs per
+    announcement or release by the median difference to the run of the
+    same directories without releases."""
+    rows = []
+
+    def whole(label, case):
+        rows.append((label, {p: ms(wall(samples, (case, p)))
+                             for p in YARDSTICKS}))
+
+    def per(label, case, base, n):
+        rows.append((label, {p: ms(paired(samples, (case, p), (base, p))) / n
+                             for p in YARDSTICKS}))
+
+    for mode in ("stored", "packet"):
+        whole("typical %s run" % mode, "typical " + mode)
+        per("typical %s, per announcement" % mode, "typical " + mode,
+            "empty", 5)
+    whole("empty run", "empty")
+    whole("empty run, growth directories", "growth 0")
+    for label, case in SESSIONS:
+        whole("session, %s" % label, case)
+    for n in sizes:
+        per("per release at %d releases" % n, "growth %d" % n, "growth 0", n)
+    return rows
+
+
 def report(samples, sizes, dims, full):
     out = []
     say = out.append
@@ -402,52 +456,61 @@ def report(samples, sizes, dims, full):
         say("| %s | %s | %.2f | %.2f | %d |" % (
             cell[0], cell[1], ms(wall(samples, cell)), ms(cpu(samples, cell)),
             max(m["maxrss_kb"] for m in samples[cell])))
+    rows = figures(samples, sizes)
+    value = dict(rows)
+    say("")
+    say("| figure | toval ms | floor ms | limit ms | / floor | / limit |")
+    say("|---|---:|---:|---:|---:|---:|")
+    for label, v in rows:
+        say("| %s | %.3f | %.3f | %.3f | %.3f | %.3f |" % (
+            label, v["toval"], v["floor"], v["limit"],
+            v["toval"] / v["floor"], v["toval"] / v["limit"]))
     targets = []
 
-    def target(label, value, limit):
-        targets.append((label, value, limit, value <= limit))
+    def target(label, got, limit):
+        targets.append((label, got, limit, got <= limit))
+
+    def ratio(label, against):
+        return value[label]["toval"] / value[label][against]
 
     for mode in ("stored", "packet"):
-        c = "typical " + mode
-        target("typical %s run / floor (wall)" % mode,
-               wall(samples, (c, "toval")) / wall(samples, (c, "floor")), 1.5)
-        per_t = paired(samples, (c, "toval"), ("empty", "toval")) / 5
-        per_f = paired(samples, (c, "floor"), ("empty", "floor")) / 5
+        target("typical %s run / floor" % mode,
+               ratio("typical %s run" % mode, "floor"), 1.5)
         target("typical %s per announcement / floor's" % mode,
-               per_t / per_f, 2.0)
-    c = ("typical stored", "toval")
-    say("")
-    say("typical stored run / floor -s (the floor syncing each message):"
-        " wall %.3f, cpu %.3f" % (
-            wall(samples, c) / wall(samples, ("typical stored", "floor -s")),
-            cpu(samples, c) / cpu(samples, ("typical stored", "floor -s"))))
-    say("typical stored run / floor, cpu: %.3f" % (
-        cpu(samples, c) / cpu(samples, ("typical stored", "floor"))))
-    target("start-up (empty) / /bin/true (wall)",
+               ratio("typical %s, per announcement" % mode, "floor"), 2.0)
+    target("empty run / floor's empty run", ratio("empty run", "floor"), 1.0)
+    target("start-up (empty) / /bin/true",
            wall(samples, ("empty", "toval")) / wall(samples, ("empty", "true")),
            2.0)
-    per = {}
-    say("")
-    say("| releases | toval ms per release | floor ms per release | ratio |")
-    say("|---:|---:|---:|---:|")
-    for n in sizes:
-        c = "growth %d" % n
-        pt = paired(samples, (c, "toval"), ("growth 0", "toval")) / n
-        pf = paired(samples, (c, "floor"), ("growth 0", "floor")) / n
-        per[n] = (pt, pf)
-        say("| %d | %.3f | %.3f | %.3f |" % (n, ms(pt), ms(pf), pt / pf))
+    for label, _ in SESSIONS:
+        target("session %s / floor" % label,
+               ratio("session, " + label, "floor"), 0.8)
+        target("session %s / limit" % label,
+               ratio("session, " + label, "limit"), 1.15)
     top = max(sizes)
-    target("per release at %d / floor's" % top, per[top][0] / per[top][1],
-           0.2)
-    target("per release at %d / at 10" % top, per[top][0] / per[10][0], 1.3)
+    at_top = value["per release at %d releases" % top]
+    target("per release at %d / floor's" % top,
+           at_top["toval"] / at_top["floor"], 0.2)
+    target("per release at %d / at 10" % top,
+           at_top["toval"] / value["per release at 10 releases"]["toval"], 1.3)
     rss = max(m["maxrss_kb"] for cell in samples if cell[1] == "toval"
               for m in samples[cell])
     target("peak RSS of toval, MiB", rss / 1024.0, 4.0)
     say("")
+    say("what durability costs the floor (floor - floor -n, median of the"
+        " rounds): typical stored %.2f ms, session 1 stored %.2f ms" % (
+            ms(paired(samples, ("typical stored", "floor"),
+                      ("typical stored", "floor -n"))),
+            ms(paired(samples, ("growth 1", "floor"),
+                      ("growth 1", "floor -n")))))
+    say("typical stored run / floor, cpu: %.3f" % (
+        cpu(samples, ("typical stored", "toval"))
+        / cpu(samples, ("typical stored", "floor"))))
+    say("")
     say("| target | value | limit | |")
     say("|---|---:|---:|---|")
-    for label, value, limit, ok in targets:
-        say("| %s | %.3f | %.1f | %s |" % (label, value, limit,
+    for label, got, limit, ok in targets:
+        say("| %s | %.3f | %.2f | %s |" % (label, got, limit,
                                              "met" if ok else "MISSED"))
     say("")
     say("growth directories: inbound %d, SDN %d, area %d (%s mode)"
@@ -459,6 +522,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--toval", required=True)
     p.add_argument("--floor", required=True)
+    p.add_argument("--limit", required=True)
     p.add_argument("--launch", required=True)
     p.add_argument("--root", default="/tmp/TVBENCH")
     p.add_argument("--full", action="store_true")
@@ -468,17 +532,17 @@ def main():
                    help="one checked run of each cell, no figures")
     args = p.parse_args()
     if args.rounds is None:
-        args.rounds = 9 if args.full else 7
+        args.rounds = 13 if args.full else 11
     subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
                    check=True)
     cases, sizes, dims = build_layout(args.root, args.full)
-    cells = [("typical stored", "toval"), ("typical stored", "floor"),
-             ("typical stored", "floor -s"),
-             ("typical packet", "toval"), ("typical packet", "floor"),
-             ("empty", "toval"), ("empty", "floor"), ("empty", "true"),
-             ("growth 0", "toval"), ("growth 0", "floor")]
-    for n in sizes:
-        cells += [("growth %d" % n, "toval"), ("growth %d" % n, "floor")]
+    cells = []
+    for case in (["typical stored", "typical packet", "empty", "growth 0"]
+                 + ["growth %d" % n for n in sorted(set(sizes) | {2})]
+                 + ["packet 1", "packet 2"]):
+        cells += [(case, p) for p in YARDSTICKS]
+    cells += [("typical stored", "floor -n"), ("growth 1", "floor -n"),
+              ("empty", "true")]
     try:
         if args.smoke:
             for cell in cells:

@@ -1,6 +1,7 @@
-/* The least work a correct run can do, as a yardstick for the program.
+/* The least work a correct run can do when it follows the announcement
+ * steps as written, as a yardstick for the program.
  *
- *   floor [-s] [CONFIG]       (default TOVAL.CFG in the current directory)
+ *   floor [-n] [CONFIG]       (default TOVAL.CFG in the current directory)
  *
  * It follows the announcement algorithm as written, with no cleverness
  * between releases: read the configuration; list the inbound for *.SDA;
@@ -9,9 +10,14 @@
  * read the .SDA file, list the output directory for the highest message
  * number, write the message in one call (stored: a new N.MSG; packet: into
  * the one packet of the run) and append the log line. Its messages carry
- * the same kind of content as the program's, not the same bytes. With -s
- * every message is also synced to the disk before it is closed, as the
- * program does with each stored message. */
+ * the same kind of content as the program's, not the same bytes.
+ *
+ * It makes its output durable as the program does: it locks the output
+ * directory and the log's directory (flock) for the whole run; every
+ * message, and the packet, is created without a name (O_TMPFILE), synced
+ * and only then linked to its name; a run that wrote something ends by
+ * syncing the log, the log's directory and the output directory. With -n
+ * it takes no lock and syncs nothing, to show what durability costs. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +25,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -37,7 +44,10 @@ static char names[MAX_RELEASES][13];
 static int name_count;
 static char message[65536];
 static int packet_fd = -1;
-static int sync_messages;
+static char packet_path[512];
+static int durable = 1;
+static int output_fd = -1, log_dir_fd = -1;
+static char log_dir[256];
 
 static void fail(const char *what) {
   perror(what);
@@ -166,6 +176,29 @@ static void write_all(int fd, const char *bytes, size_t size) {
   if (write(fd, bytes, size) != (ssize_t)size) fail("write");
 }
 
+/* A file without a name in the output directory, or with -n a new file
+ * under its name right away. */
+static int create_message_file(const char *path) {
+  int flags = O_WRONLY | O_CREAT | O_EXCL;
+  int fd = durable ? openat(output_fd, ".", O_TMPFILE | O_WRONLY, 0666)
+                   : open(path, flags, 0644);
+  if (fd < 0) fail(path);
+  return fd;
+}
+
+/* Syncs the file's data and links it to its name. */
+static void name_message_file(int fd, const char *path) {
+  if (durable) {
+    char self[32];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (fsync(fd) != 0) fail(path);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0) {
+      fail(path);
+    }
+  }
+  close(fd);
+}
+
 static void append_log(const char *text) {
   char line[600];
   int n = snprintf(line, sizeof line, "* 06 Jul 14:05:09  %s\r\n", text);
@@ -179,21 +212,18 @@ static void write_message(const char *release, size_t size) {
   char path[512], line[600];
   if (cfg.packet) {
     if (packet_fd < 0) {
-      snprintf(path, sizeof path, "%s/%08lX.PKT", cfg.output,
+      snprintf(packet_path, sizeof packet_path, "%s/%08lX.PKT", cfg.output,
                (unsigned long)time(NULL) & 0xFFFFFFFFul);
-      packet_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (packet_fd < 0) fail(path);
+      packet_fd = create_message_file(packet_path);
       write_all(packet_fd, message, 58);
     }
     write_all(packet_fd, message, size);
     snprintf(line, sizeof line, "TOVAL - Packing %s", release);
   } else {
     snprintf(path, sizeof path, "%s/%d.MSG", cfg.output, highest_number() + 1);
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) fail(path);
+    int fd = create_message_file(path);
     write_all(fd, message, size);
-    if (sync_messages && fsync(fd) != 0) fail(path);
-    close(fd);
+    name_message_file(fd, path);
     snprintf(line, sizeof line, "TOVAL - Creating %s  (%s)", path, release);
   }
   append_log(line);
@@ -220,18 +250,52 @@ static void announce(const char *release) {
   write_message(release, (size_t)(at - message));
 }
 
+static int open_directory(const char *path) {
+  int fd = open(path, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) fail(path);
+  return fd;
+}
+
+static void lock_directories(void) {
+  const char *slash = strrchr(cfg.logfile, '/');
+  if (slash == NULL) {
+    snprintf(log_dir, sizeof log_dir, ".");
+  } else {
+    snprintf(log_dir, sizeof log_dir, "%.*s",
+             slash == cfg.logfile ? 1 : (int)(slash - cfg.logfile),
+             cfg.logfile);
+  }
+  output_fd = open_directory(cfg.output);
+  log_dir_fd = open_directory(log_dir);
+  if (flock(output_fd, LOCK_EX) != 0) fail(cfg.output);
+  if (flock(log_dir_fd, LOCK_EX) != 0) fail(log_dir);
+}
+
+/* The log, its directory and the output directory, each once. */
+static void sync_written(void) {
+  int fd = open(cfg.logfile, O_RDONLY);
+  if (fd < 0 || fsync(fd) != 0) fail(cfg.logfile);
+  close(fd);
+  if (fsync(log_dir_fd) != 0) fail(log_dir);
+  if (strcmp(log_dir, cfg.output) != 0 && fsync(output_fd) != 0) {
+    fail(cfg.output);
+  }
+}
+
 int main(int argc, char **argv) {
   int arg = 1;
-  if (arg < argc && strcmp(argv[arg], "-s") == 0) {
-    sync_messages = 1;
+  if (arg < argc && strcmp(argv[arg], "-n") == 0) {
+    durable = 0;
     ++arg;
   }
   read_config(arg < argc ? argv[arg] : "TOVAL.CFG");
+  if (durable) lock_directories();
   list_releases();
   for (int i = 0; i < name_count; ++i) announce(names[i]);
   if (packet_fd >= 0) {
     write_all(packet_fd, "\0\0\0\0\r\n", 6);
-    close(packet_fd);
+    name_message_file(packet_fd, packet_path);
   }
+  if (durable && name_count > 0) sync_written();
   return 0;
 }

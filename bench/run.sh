@@ -1,13 +1,19 @@
 #!/bin/sh
-# Builds a Release binary of toval, the floor program and the launcher,
-# then runs the benchmark. Options go to bench.py: --full for the large
-# growth sizes, --rounds N, --root DIR (default /tmp/TVBENCH), --smoke.
+# Builds a Release binary of toval, the floor and limit programs and the
+# launcher, then runs the benchmark. Options go to bench.py: --full for the
+# large growth sizes, --rounds N, --root DIR (default /tmp/TVBENCH),
+# --smoke.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${TOVAL_BENCH_BUILD:-${TMPDIR:-/tmp}/toval-bench-build}
+# The machine's cores are shared: no more than six compile jobs.
+jobs=$(nproc)
+[ "$jobs" -gt 6 ] && jobs=6
 cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target toval -j"$(nproc)" >/dev/null
-cc -O2 -o "$build/bench-launch" "$here/launch.c"
-cc -O2 -o "$build/bench-floor" "$here/floor.c"
+cmake --build "$build" --target toval -j"$jobs" >/dev/null
+for program in launch floor limit; do
+  cc -O2 -Wall -Wextra -o "$build/bench-$program" "$here/$program.c"
+done
 exec python3 "$here/bench.py" --toval "$build/toval" \
-  --floor "$build/bench-floor" --launch "$build/bench-launch" "$@"
+  --floor "$build/bench-floor" --limit "$build/bench-limit" \
+  --launch "$build/bench-launch" "$@"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -275,12 +276,16 @@ TEST_F(PacketWriterTest, NameTakenLeavesTheFileAlone) {
 // A packet name the directory search cannot see (a dangling link, a path
 // beyond its 79 characters) is taken all the same: 105, nothing created.
 TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
-  // A packet path of exactly 80 characters.
+  // A packet path of exactly 80 characters: directories of up to eight
+  // letters, none left with room for a name of none.
   string deep = "OUT";
-  while (dir_.Join(deep).size() + 9 <= 67) deep += "/ABCDEFGH";
-  if (dir_.Join(deep).size() < 66) {
-    deep += "/" + string(67 - dir_.Join(deep).size() - 1, 'X');
+  for (std::size_t left = 67 - dir_.Join(deep).size(); left > 0;) {
+    std::size_t part = std::min<std::size_t>(9, left);
+    if (left - part == 1) --part;
+    deep += "/" + string(part - 1, 'X');
+    left -= part;
   }
+  ASSERT_EQ(dir_.Join(deep).size(), 67u);
   dir_.MakeDir(deep);
   dir_.WriteFile(deep + "/06140509.PKT", "an older packet");
   const string cases[] = {"dangling", "long path"};

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/dir_search.h"
+#include "platform/dos_name.h"
 
 namespace {
 

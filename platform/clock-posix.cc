@@ -23,23 +23,14 @@ struct tm LocalNow(long& nanoseconds) {
 DosDate GetDate() {
   long nanoseconds = 0;
   const struct tm local = LocalNow(nanoseconds);
-  DosDate date;
-  date.year = local.tm_year + 1900;
-  date.month = local.tm_mon + 1;
-  date.day = local.tm_mday;
-  date.weekday = local.tm_wday;
-  return date;
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
 }
 
 DosTime GetTime() {
   long nanoseconds = 0;
   const struct tm local = LocalNow(nanoseconds);
-  DosTime time;
-  time.hour = local.tm_hour;
-  time.minute = local.tm_min;
-  time.second = local.tm_sec;
-  time.hundredths = static_cast<int>(nanoseconds / 10000000);
-  return time;
+  return {local.tm_hour, local.tm_min, local.tm_sec,
+          static_cast<int>(nanoseconds / 10000000)};
 }
 
 std::int64_t MonotonicMilliseconds() {

@@ -2,30 +2,21 @@
 #include <windows.h>
 
 #include "platform/clock.h"
-#include "platform/speaker-win32.h"
+#include "platform/native-win32.h"
 
 namespace toval::platform {
 
 DosDate GetDate() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  DosDate date;
-  date.year = now.wYear;
-  date.month = now.wMonth;
-  date.day = now.wDay;
-  date.weekday = now.wDayOfWeek;  // 0 Sunday, as DOS counts
-  return date;
+  // The day of the week counts from 0 for Sunday, as DOS counts.
+  return {now.wYear, now.wMonth, now.wDay, now.wDayOfWeek};
 }
 
 DosTime GetTime() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  DosTime time;
-  time.hour = now.wHour;
-  time.minute = now.wMinute;
-  time.second = now.wSecond;
-  time.hundredths = now.wMilliseconds / 10;
-  return time;
+  return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
 std::int64_t MonotonicMilliseconds() {

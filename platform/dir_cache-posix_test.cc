@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dir_cache.h"
@@ -34,6 +35,14 @@ Lines Found(bool listed, const std::string& path, std::uint8_t mask) {
 
 Lines Listed(const std::string& path, std::uint8_t mask = 0x23) {
   return Found(true, path, mask);
+}
+
+// The names ForEachListedName visits, gathered.
+Lines ListedNames(const std::string& path) {
+  Lines names;
+  ForEachListedName(path,
+                    [&](std::string_view name) { names.emplace_back(name); });
+  return names;
 }
 
 void Touch(const std::string& path) {

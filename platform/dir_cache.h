@@ -15,7 +15,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dir_search.h"
 
@@ -45,19 +44,10 @@ bool FindFirstListed(std::string_view path, std::uint8_t mask,
 void ForEachListedName(std::string_view path,
                        const std::function<void(std::string_view)>& visit);
 
-// The names ForEachListedName visits, gathered.
-std::vector<std::string> ListedNames(std::string_view path);
-
 // True and the entry when `name`, one of the listed names of `path`, still
 // exists in that directory and `mask` admits it; false otherwise.
 bool ListedEntry(std::string_view path, const std::string& name,
                  std::uint8_t mask, DirEntry& entry);
-
-// True and the entry when the last component of `path` is a DOS name
-// without wildcards, an entry of exactly that name exists and `mask`
-// admits it; false otherwise, even if an entry of the name in another case
-// exists. Reads no directory.
-bool FindExact(std::string_view path, std::uint8_t mask, DirEntry& entry);
 
 enum class Spelling { kFound, kMissing, kUndecided };
 

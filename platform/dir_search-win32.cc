@@ -3,15 +3,17 @@
 #include <vector>
 
 #include "platform/dir_search.h"
-#include "platform/native_path-win32.h"
+#include "platform/dos_name.h"
+#include "platform/native.h"
+#include "platform/native-win32.h"
 
 namespace toval::platform {
 
 bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
                DirEntry& entry) {
   search = DirSearch{};
-  win32::SearchParts parts;
-  if (!win32::SplitSearchPath(path, parts)) return false;
+  SearchParts parts;
+  if (!SplitNativePath(path, parts)) return false;
   // Windows matches its own wildcards against long and short names alike;
   // the DOS rules are applied here to the 8.3 view instead.
   std::vector<DirEntry> view;
@@ -21,7 +23,7 @@ bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
     if (!MaskAdmits(mask, found.attributes)) continue;
     search.entries.push_back(std::move(found));
   }
-  win32::SortByName(search);
+  SortByName(search);
   return FindNext(search, entry);
 }
 

@@ -10,6 +10,11 @@
 
 namespace toval::platform {
 
+// True when `name` is a valid DOS name: 1-8 characters, optionally "." and
+// 1-3 more, no control bytes, blank or any of " * + , / : ; < = > ? [ \ ] |.
+// "." and ".." are valid too.
+bool IsDosName(std::string_view name);
+
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
 inline constexpr std::uint8_t kAttrHidden = 0x02;
 inline constexpr std::uint8_t kAttrSystem = 0x04;
@@ -40,29 +45,10 @@ bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
                DirEntry& entry);
 
 // Gives true and the next entry of the search, or false at its end.
-bool FindNext(DirSearch& search, DirEntry& entry);
-
-// True when `name` is a valid DOS name: 1-8 characters, optionally "." and
-// 1-3 more, no control bytes, blank or any of " * + , / : ; < = > ? [ \ ] |.
-// "." and ".." are valid too.
-bool IsDosName(std::string_view name);
-
-// True when the last component of `path` (behind the last of `separators`,
-// up to a NUL) is a DOS name other than "." and "..". A file is created only
-// under such a name: any other would be invisible to every later search,
-// so a log under it would be created afresh, empty, at each line.
-bool IsCreatableName(std::string_view path, std::string_view separators);
-
-// True when `name` matches the DOS wildcard `pattern` on the 8-character
-// name and 3-character extension fields, without regard to ASCII case.
-bool MatchesPattern(std::string_view pattern, std::string_view name);
-
-// True when an entry with `attributes` is found by a search with `mask`:
-// hidden, system and directory entries need their bits in the mask.
-bool MaskAdmits(std::uint8_t mask, std::uint8_t attributes);
-
-// Attribute bits of a user.DOSATTRIB value ("0x22", read to its first NUL);
-// 0 when it is not in that form.
-std::uint8_t ParseDosAttrib(std::string_view value);
+inline bool FindNext(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.entries.size()) return false;
+  entry = search.entries[search.next++];
+  return true;
+}
 
 }  // namespace toval::platform

@@ -9,7 +9,8 @@
 
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -60,9 +61,8 @@ Taken Take(int fd, std::int64_t& left) {
 
 }  // namespace
 
-bool LockDirectories(const std::vector<std::string>& paths,
-                     int wait_milliseconds, DirectoryLocks& locks,
-                     std::string& busy) {
+bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
+               DirectoryLocks& taken, std::string& busy) {
   std::vector<OpenDirectory> dirs;
   for (const std::string& path : paths) {
     OpenDirectory dir = Open(path);
@@ -75,7 +75,6 @@ bool LockDirectories(const std::vector<std::string>& paths,
     return identity(a) < identity(b);
   });
   std::int64_t left = wait_milliseconds;
-  DirectoryLocks taken;
   bool all = true;
   bool last_held = false;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
@@ -98,27 +97,9 @@ bool LockDirectories(const std::vector<std::string>& paths,
       close(dirs[i].fd);
     }
   }
-  if (!all) {
-    UnlockDirectories(taken);
-    return false;
-  }
-  locks.handles.insert(locks.handles.end(), taken.handles.begin(),
-                       taken.handles.end());
-  locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
-  return true;
+  return all;
 }
 
-bool HoldsLock(const DirectoryLocks& locks, const std::string& path) {
-  return std::find(locks.held.begin(), locks.held.end(), path) !=
-         locks.held.end();
-}
-
-void UnlockDirectories(DirectoryLocks& locks) {
-  for (const std::intptr_t handle : locks.handles) {
-    close(static_cast<int>(handle));
-  }
-  locks.handles.clear();
-  locks.held.clear();
-}
+void ReleaseLock(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
 }  // namespace toval::platform

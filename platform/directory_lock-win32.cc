@@ -10,7 +10,8 @@
 
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
-#include "platform/native_path-win32.h"
+#include "platform/native-win32.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -19,14 +20,8 @@ namespace {
 // is a named mutex of the session, which the system hands on when the
 // process holding it ends.
 std::wstring LockName(const std::string& path) {
-  const std::wstring native = win32::NativePath(path.empty() ? "." : path);
-  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD got =
-      GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
-  if (got == 0 || got >= size) return {};
-  full.resize(got);
+  std::wstring full = win32::FullNativePath(path.empty() ? "." : path);
+  if (full.empty()) return {};
   while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) {
     full.pop_back();
   }
@@ -38,9 +33,8 @@ std::wstring LockName(const std::string& path) {
 
 }  // namespace
 
-bool LockDirectories(const std::vector<std::string>& paths,
-                     int wait_milliseconds, DirectoryLocks& locks,
-                     std::string& busy) {
+bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
+               DirectoryLocks& taken, std::string& busy) {
   std::vector<std::pair<std::wstring, std::string>> names;
   for (const std::string& path : paths) {
     const DWORD attributes =
@@ -54,7 +48,6 @@ bool LockDirectories(const std::vector<std::string>& paths,
   }
   std::sort(names.begin(), names.end());
   const std::int64_t deadline = MonotonicMilliseconds() + wait_milliseconds;
-  DirectoryLocks taken;
   bool last_held = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0 && names[i].first == names[i - 1].first) {
@@ -76,29 +69,16 @@ bool LockDirectories(const std::vector<std::string>& paths,
     CloseHandle(mutex);
     if (waited == WAIT_TIMEOUT) {
       busy = names[i].second;
-      UnlockDirectories(taken);
       return false;
     }
   }
-  locks.handles.insert(locks.handles.end(), taken.handles.begin(),
-                       taken.handles.end());
-  locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
   return true;
 }
 
-bool HoldsLock(const DirectoryLocks& locks, const std::string& path) {
-  return std::find(locks.held.begin(), locks.held.end(), path) !=
-         locks.held.end();
-}
-
-void UnlockDirectories(DirectoryLocks& locks) {
-  for (const std::intptr_t handle : locks.handles) {
-    HANDLE mutex = reinterpret_cast<HANDLE>(handle);
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-  }
-  locks.handles.clear();
-  locks.held.clear();
+void ReleaseLock(std::intptr_t handle) {
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 }
 
 }  // namespace toval::platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "support/ascii.h"
 
 namespace toval::platform {
 namespace {
@@ -66,10 +67,7 @@ std::string FullPath(std::string_view path) {
   for (const std::string& part : parts) full += "/" + part;
   // A trailing separator still names a directory's contents, not the file.
   if (full.empty() || IsSeparator(path.back())) full += "/";
-  for (char& c : full) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return full;
+  return ascii::Raised(full);
 }
 
 std::string EnvironmentValue(const std::string& name) {

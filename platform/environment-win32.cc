@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "platform/environment.h"
-#include "platform/native_path-win32.h"
+#include "platform/native-win32.h"
+#include "support/ascii.h"
 
 namespace toval::platform {
 namespace {
@@ -48,21 +49,10 @@ std::string DosPathVariable() {
 }
 
 std::string FullPath(std::string_view path) {
-  const std::wstring native = win32::NativePath(path);
-  if (native.empty()) return {};
-  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return {};
-  std::wstring full(size, L'\0');
-  const DWORD got =
-      GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
-  if (got == 0 || got >= size) return {};
-  full.resize(got);
+  const std::wstring full = win32::FullNativePath(path);
   std::string dos_form;
-  if (!win32::Narrow(full, dos_form)) return {};
-  for (char& c : dos_form) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return dos_form;
+  if (full.empty() || !win32::Narrow(full, dos_form)) return {};
+  return ascii::Raised(dos_form);
 }
 
 }  // namespace toval::platform

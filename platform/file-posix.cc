@@ -9,8 +9,9 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/file.h"
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
 
 namespace toval::platform {
 namespace {
@@ -60,6 +61,21 @@ int OpenNative(const std::string& native, int flags, File& file,
   return kOk;
 }
 
+// Opens `path` for writing with `flags`, created when no entry of the name
+// exists (any case); an existing one must be writable.
+int CreateWritable(std::string_view path, int flags, File& file) {
+  std::string native;
+  bool exists = false;
+  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
+  if (exists) {
+    const int refused = CheckWritable(native);
+    if (refused != kOk) return refused;
+  }
+  // The search saw no file of this name, so a link found here leads
+  // nowhere: it is not followed to create whatever it names.
+  return OpenNative(native, flags | O_CREAT | O_NOFOLLOW, file, true);
+}
+
 int Descriptor(const File& file) { return static_cast<int>(file.handle); }
 
 int ErrorOf(Operation operation) {
@@ -104,44 +120,23 @@ int OpenRead(std::string_view path, File& file) {
 }
 
 int CreateFile(std::string_view path, File& file) {
-  std::string native;
-  bool exists = false;
-  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
-  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
-  if (exists) {
-    const int refused = CheckWritable(native);
-    if (refused != kOk) return refused;
-  }
-  // The search saw no file of this name, so a link found here leads
-  // nowhere: it is not followed to create whatever it names.
-  return OpenNative(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, file,
-                    true);
+  return CreateWritable(path, O_WRONLY | O_TRUNC, file);
 }
 
 int CreateNewFile(std::string_view path, File& file) {
   std::string native;
   bool exists = false;
-  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
   if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
   if (exists) return kAccessDenied;
   return OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
 }
 
 int CreateForAppend(std::string_view path, File& file) {
-  std::string native;
-  bool exists = false;
-  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
-  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
-  if (exists) {
-    const int refused = CheckWritable(native);
-    if (refused != kOk) return refused;
-  }
-  return OpenNative(native, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW, file,
-                    true);
+  return CreateWritable(path, O_RDWR | O_APPEND, file);
 }
 
 int ProbeCreate(std::string_view path) {
-  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
+  if (!IsCreatableName(path, "/\\")) return kPathNotFound;
   const std::string native = posix::NativePath(path);
   if (native.empty()) return kPathNotFound;
   struct stat status;
@@ -274,7 +269,6 @@ int NameNewFile(std::string_view from, std::string_view to) {
   if (old_native.empty()) return kFileNotFound;
   std::string new_native;
   bool exists = false;
-  if (!IsCreatableName(to, posix::kSeparators)) return kPathNotFound;
   if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;
   // The run's listing of the directory may be older than an entry another
   // program made meanwhile in another case: it is looked for afresh.
@@ -294,12 +288,8 @@ int GetFileStamp(File& file, DosStamp& stamp) {
   if (localtime_r(&status.st_mtim.tv_sec, &local) == nullptr) {
     return kDiskReadError;
   }
-  stamp.year = local.tm_year + 1900;
-  stamp.month = local.tm_mon + 1;
-  stamp.day = local.tm_mday;
-  stamp.hour = local.tm_hour;
-  stamp.minute = local.tm_min;
-  stamp.second = local.tm_sec & ~1;
+  stamp = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+           local.tm_hour,        local.tm_min,     local.tm_sec & ~1};
   return kOk;
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/file.h"
-#include "platform/native_path-win32.h"
+#include "platform/native-win32.h"
 
 namespace toval::platform {
 namespace {
@@ -267,11 +267,7 @@ int NameNewFile(std::string_view from, std::string_view to) {
   // anyone meanwhile, is never replaced.
   if (!MoveFileExW(old_native.c_str(), new_native.c_str(),
                    MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return DosErrorFromNative(static_cast<int>(error), Operation::kOpen);
-    }
-    return DosErrorFromNative(static_cast<int>(error), Operation::kWrite);
+    return win32::LastMoveError();
   }
   win32::NoteNewName(to);
   return kOk;
@@ -289,12 +285,8 @@ int GetFileStamp(File& file, DosStamp& stamp) {
       !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
     return kDiskReadError;
   }
-  stamp.year = local.wYear;
-  stamp.month = local.wMonth;
-  stamp.day = local.wDay;
-  stamp.hour = local.wHour;
-  stamp.minute = local.wMinute;
-  stamp.second = local.wSecond & ~1;
+  stamp = {local.wYear, local.wMonth,  local.wDay,
+           local.wHour, local.wMinute, local.wSecond & ~1};
   return kOk;
 }
 

@@ -3,6 +3,7 @@
 #undef CreateFile
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "test_support.h"
@@ -35,6 +37,14 @@ std::vector<std::string> Found(const std::string& pattern, std::uint8_t mask) {
        more = FindNext(search, entry)) {
     names.push_back(entry.name);
   }
+  return names;
+}
+
+// The names ForEachListedName visits, gathered.
+std::vector<std::string> ListedNames(const std::string& path) {
+  std::vector<std::string> names;
+  ForEachListedName(path,
+                    [&](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 

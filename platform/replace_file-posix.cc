@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
 #include "platform/replace_file.h"
 
 namespace toval::platform {
@@ -24,7 +23,6 @@ bool IsPlainFile(const std::string& native) {
 int RenameReplacing(std::string_view from, std::string_view to) {
   const std::string old_native = posix::NativePath(from);
   if (old_native.empty()) return kFileNotFound;
-  if (!IsCreatableName(to, posix::kSeparators)) return kPathNotFound;
   std::string new_native;
   bool exists = false;
   if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;

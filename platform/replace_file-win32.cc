@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/native_path-win32.h"
+#include "platform/dos_name.h"
+#include "platform/native-win32.h"
 #include "platform/replace_file.h"
 
 namespace toval::platform {
@@ -29,11 +29,7 @@ int RenameReplacing(std::string_view from, std::string_view to) {
   if (!IsPlainFileOrMissing(new_native)) return kAccessDenied;
   if (!MoveFileExW(old_native.c_str(), new_native.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return DosErrorFromNative(static_cast<int>(error), Operation::kOpen);
-    }
-    return DosErrorFromNative(static_cast<int>(error), Operation::kWrite);
+    return win32::LastMoveError();
   }
   win32::NoteNewName(to);
   return kOk;

@@ -1,7 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "platform/speaker-win32.h"
+#include "platform/native-win32.h"
 #include "platform/speaker.h"
 
 namespace toval::platform {

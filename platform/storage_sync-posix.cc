@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/native_path-posix.h"
-#include "platform/storage_sync.h"
+#include "platform/native-posix.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -58,13 +58,7 @@ int SyncOnce(const std::string& native, std::vector<std::string>& synced) {
 // Each file by itself rather than the whole file system at once: a sync of
 // the file system would wait for every other program's writes too, a
 // mailer's transfer under way among them.
-int SyncStorage(const std::vector<std::string>& paths,
-                const std::vector<File*>& open_files) {
-  for (File* file : open_files) {
-    if (!file->is_open()) continue;
-    const int result = SyncFile(*file);
-    if (result != kOk) return result;
-  }
+int SyncPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> synced;
   for (const std::string& path : paths) {
     const std::string native =

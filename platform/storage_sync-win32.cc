@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "platform/dos_error.h"
-#include "platform/native_path-win32.h"
-#include "platform/storage_sync.h"
+#include "platform/native-win32.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -34,13 +34,7 @@ int FlushPath(const std::string& path) {
 
 }  // namespace
 
-int SyncStorage(const std::vector<std::string>& paths,
-                const std::vector<File*>& open_files) {
-  for (File* file : open_files) {
-    if (!file->is_open()) continue;
-    const int result = SyncFile(*file);
-    if (result != kOk) return result;
-  }
+int SyncPaths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const int result = FlushPath(path);
     if (result != kOk) return result;

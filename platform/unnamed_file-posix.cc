@@ -5,9 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
 #include "platform/unnamed_file.h"
 
 namespace toval::platform {
@@ -52,7 +51,6 @@ int CreateUnnamedFile(std::string_view directory, File& file) {
 
 int NameUnnamedFile(File& file, std::string_view path) {
   if (!file.is_open()) return kFileNotOpen;
-  if (!IsCreatableName(path, posix::kSeparators)) return kPathNotFound;
   std::string native;
   bool exists = false;
   if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;

@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/ascii.h"
+
 namespace toval::text {
 namespace {
 
 constexpr char kBlank = ' ';
-
-bool IsSmallLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool IsCapitalLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The text from position `from` to position `to` (both from 1, inclusive);
 // empty when `to` lies before `from`.
@@ -65,20 +64,12 @@ Text RightChars(std::uint8_t count, const Text& text) {
   return Text(text.view().substr(text.size() - count));
 }
 
-Text UpperText(const Text& text) {
-  Text result = text;
-  for (std::size_t pos = 1; pos <= result.size(); ++pos) {
-    char c = result.At(pos);
-    if (IsSmallLetter(c)) result.Set(pos, static_cast<char>(c - 32));
-  }
-  return result;
-}
+Text UpperText(const Text& text) { return Text(ascii::Raised(text.view())); }
 
 Text LowerText(const Text& text) {
   Text result = text;
   for (std::size_t pos = 1; pos <= result.size(); ++pos) {
-    char c = result.At(pos);
-    if (IsCapitalLetter(c)) result.Set(pos, static_cast<char>(c + 32));
+    result.Set(pos, ascii::Lower(result.At(pos)));
   }
   return result;
 }
@@ -91,8 +82,8 @@ Text ProperText(const Text& text) {
     if (word_start) {
       // Digits and punctuation before the first letter keep the flag, so
       // "4you" still gets its capital.
-      if (IsSmallLetter(c)) {
-        result.Set(pos, static_cast<char>(c - 32));
+      if (ascii::IsLetter(c)) {
+        result.Set(pos, ascii::Upper(c));
         word_start = false;
       }
     } else if (c == kBlank) {
@@ -239,13 +230,6 @@ Text RealText(double value, std::uint8_t decimals) {
 
 namespace {
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Reads the digits at the front of `rest` as a decimal (base 10, at most
 // 2147483647) or hexadecimal (base 16, at most 32 bits) magnitude. False
 // when there are no digits, something follows them, or the value is too
@@ -257,7 +241,7 @@ bool ReadMagnitude(std::string_view rest, unsigned base,
   std::uint64_t value = 0;
   for (char c : rest) {
     int digit = base == 10 ? (c >= '0' && c <= '9' ? c - '0' : -1)
-                           : HexDigitValue(c);
+                           : ascii::HexDigitValue(c);
     if (digit < 0) return false;
     value = value * base + static_cast<unsigned>(digit);
     if (value > limit) return false;

@@ -6,11 +6,9 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y cmake g++ clang googletest libgtest-dev faketime \
-  libfaketime attr python3 crashmail binkd libclang-rt-14-dev \
-  groff-base man-db dpkg-dev file binutils strace lintian logrotate
+if [ -z "${TOVAL_SKIP_SETUP:-}" ]; then
+  bash tests/setup.sh
+fi
 
 jobs=$(nproc)
 

@@ -7,14 +7,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
-export DEBIAN_FRONTEND=noninteractive
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
-   ! command -v wine >/dev/null 2>&1 || [ ! -d /usr/src/googletest ] ||
-   ! command -v crashmail >/dev/null 2>&1 ||
-   [ ! -e /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 ]; then
-  apt-get update
-  apt-get install -y g++-mingw-w64-x86-64-posix wine64 wine cmake g++ \
-    googletest faketime libfaketime python3 crashmail
+if [ -z "${TOVAL_SKIP_SETUP:-}" ]; then
+  bash tests/setup.sh windows
 fi
 
 jobs=$(nproc)

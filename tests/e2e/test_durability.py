@@ -210,6 +210,8 @@ class CallOrder(unittest.TestCase):
                     continue
                 paths = re.findall(r'"([^"]*)"', args)
                 source, target = paths[0], paths[-1]
+                if not target.startswith(root):
+                    continue  # the clock library's own semaphore
                 fd = re.fullmatch(r"/proc/self/fd/(\d+)", source)
                 data = files.get(int(fd.group(1))) if fd else source
                 if PUBLISHED.search('"%s"' % target):

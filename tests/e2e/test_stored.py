@@ -4,7 +4,7 @@ import os
 import unittest
 
 import harness
-from harness import CRLF, Scratch, run_toval, standard_setup
+from harness import CRLF, Scratch, make_config, run_toval, standard_setup
 from expected import (DATE, HEADING, NOT_YET, STAMP, TABLE_END, TEAR,
                       run_ended)
 from fido_parse import parse_stored
@@ -329,6 +329,35 @@ class ActivityLog(StoredCase):
                 self.assertEqual(
                     self.log(),
                     kept + creating_log(b"README.SDA", self.msg_path(2)))
+
+    def test_log_beyond_the_search_limit_is_appended_to(self):
+        # A log path of 80 characters: the directory search sees only 79 of
+        # them and finds no log, yet the log there is kept, not emptied.
+        deep = self.scratch.path
+        left = 80 - len("/LOG.TXT") - len(deep)
+        while left > 0:
+            part = min(9, left)
+            if left - part == 1:
+                part -= 1
+            deep = os.path.join(deep, "D" * (part - 1))
+            left -= part
+        os.makedirs(deep)
+        log = os.path.join(deep, "LOG.TXT")
+        self.assertEqual(len(log), 80)
+        lines = [line if not line.startswith("LOGFILE ") else "LOGFILE " + log
+                 for line in self.setup.lines]
+        make_config(self.scratch, lines=lines)
+        for name in ("AAA.SDA", "BBB.SDA"):
+            for old in self.messages():
+                os.remove(self.scratch.join("ECHO", old))
+            os.remove(self.scratch.join("IN", "AAA.SDA")) \
+                if name == "BBB.SDA" else None
+            self.sda(name, b"Release\r\n")
+            self.run_ok()
+        with open(log, "rb") as f:
+            self.assertEqual(f.read(),
+                             creating_log(b"AAA.SDA", self.msg_path(2))
+                             + creating_log(b"BBB.SDA", self.msg_path(2)))
 
     def test_unreadable_description_leaves_earlier_messages(self):
         self.sda("AAA.SDA", b"Readable release\r\n")

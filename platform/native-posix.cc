@@ -1,30 +1,31 @@
-#include "platform/native_path-posix.h"
+#include "platform/native-posix.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_cache-posix.h"
+#include "platform/dir_cache.h"
+#include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/native.h"
+#include "support/ascii.h"
 
-namespace toval::platform::posix {
+namespace toval::platform {
+namespace posix {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+constexpr std::int64_t kLargestSize = 2147483647;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+// What ends the directory part of a path on this system.
+constexpr std::string_view kSeparators = "/\\";
 
 // The system calls take NUL-ended names, as DOS did: a NUL ends the path.
 std::string SlashPath(std::string_view path) {
@@ -47,8 +48,13 @@ void KeepFirst(std::string& best, std::string_view candidate) {
 // there is none or the directory cannot be read.
 std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name) {
-  std::string listed;
-  if (ListedIgnoringCase(directory, name, listed)) return listed;
+  // A native directory is its own listing key on this system.
+  if (const Listing* listing = KeptListing(directory)) {
+    return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
+      struct stat status;
+      return lstat((directory + std::string(candidate)).c_str(), &status) == 0;
+    });
+  }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return {};
   const bool plain_name = name.find_first_of("*?") == std::string_view::npos;
@@ -56,7 +62,7 @@ std::string FindIgnoringCase(const std::string& directory,
   std::string dos_same;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view candidate = entry->d_name;
-    if (SameIgnoringCase(candidate, name)) {
+    if (ascii::SameIgnoringCase(candidate, name)) {
       KeepFirst(same, candidate);
     } else if (plain_name && IsDosName(candidate) &&
                MatchesPattern(name, candidate)) {
@@ -107,32 +113,21 @@ std::string ResolveDirectories(const std::string& slashed,
   }
 }
 
-// True when an entry exists under one of the upper- and lower-case
-// spellings of `name` in `prefix`; `decided` is false when the name has too
-// many letters to try them all.
-bool AnySpellingExists(const std::string& prefix, std::string_view name,
-                       bool& decided) {
-  constexpr int kMaxLetters = 4;
-  std::vector<std::size_t> letters;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char lower = Lower(name[i]);
-    if (lower >= 'a' && lower <= 'z') {
-      letters.push_back(i);
-    }
+// The DOS attribute bits that mark an entry of this kind: a plain file or
+// directory as such. Anything else (FIFO, socket, device) is a system file,
+// so that an ordinary search never hands out something that could block
+// when opened.
+std::uint8_t KindAttributes(const struct stat& status) {
+  std::uint8_t bits = 0;
+  if (S_ISDIR(status.st_mode)) {
+    bits = kAttrDirectory;
+  } else if (S_ISREG(status.st_mode)) {
+    bits = kAttrArchive;
+  } else {
+    bits = kAttrSystem | kAttrArchive;
   }
-  decided = letters.size() <= kMaxLetters;
-  if (!decided) return false;
-  std::string spelling(name);
-  struct stat status;
-  for (unsigned mask = 0; mask < (1u << letters.size()); ++mask) {
-    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
-      const char lower = Lower(name[letters[bit]]);
-      spelling[letters[bit]] =
-          (mask & (1u << bit)) ? static_cast<char>(lower - 'a' + 'A') : lower;
-    }
-    if (lstat((prefix + spelling).c_str(), &status) == 0) return true;
-  }
-  return false;
+  if ((status.st_mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
+  return bits;
 }
 
 }  // namespace
@@ -143,9 +138,17 @@ bool EntryExists(std::string_view path) {
   std::string last;
   const std::string prefix = ResolveDirectories(slashed, last);
   if (last.empty() || last == "." || last == "..") return false;
-  bool decided = false;
-  if (AnySpellingExists(prefix, last, decided)) return true;
-  if (decided) return false;
+  switch (TrySpellings(last, [&prefix](const std::string& spelling) {
+    struct stat status;
+    return lstat((prefix + spelling).c_str(), &status) == 0;
+  })) {
+    case Spelling::kFound:
+      return true;
+    case Spelling::kMissing:
+      return false;
+    case Spelling::kUndecided:
+      break;
+  }
   return !FindIgnoringCase(prefix, last).empty();
 }
 
@@ -162,15 +165,13 @@ std::string NativePath(std::string_view path) {
 bool NativePathForCreate(std::string_view path, std::string& native,
                          bool& exists) {
   exists = false;
-  const std::string slashed = SlashPath(path);
-  if (slashed.empty()) return false;
+  if (!IsCreatableName(path, kSeparators)) return false;
   std::string last;
-  native = ResolveDirectories(slashed, last);
-  if (last.empty()) return true;
+  native = ResolveDirectories(SlashPath(path), last);
   const std::string directory = native;
   const std::string name = ResolveComponent(directory, last, exists);
   native += name;
-  NoteNewName(directory, name);
+  if (Listing* listing = KeptListing(directory)) listing->Add(name, false);
   return true;
 }
 
@@ -203,4 +204,29 @@ std::uint8_t StoredDosAttributes(const std::string& native) {
       std::string_view(value.data(), static_cast<std::size_t>(got)));
 }
 
-}  // namespace toval::platform::posix
+bool EntryOf(const struct stat& status, const std::string& native_directory,
+             const std::string& name, std::uint8_t mask, DirEntry& entry) {
+  entry.name = name;
+  // The bits a file server keeps beside the file count, except the kind of
+  // the entry, which comes from the system itself.
+  const int stored = StoredDosAttributes(native_directory + name) &
+                     ~(kAttrVolume | kAttrDirectory);
+  entry.attributes = static_cast<std::uint8_t>(KindAttributes(status) | stored);
+  if (!MaskAdmits(mask, entry.attributes)) return false;
+  entry.size = 0;
+  if (S_ISREG(status.st_mode)) {
+    entry.size = static_cast<std::int32_t>(
+        std::min<std::int64_t>(status.st_size, kLargestSize));
+  }
+  return true;
+}
+
+}  // namespace posix
+
+bool SplitNativePath(std::string_view path, SearchParts& parts) {
+  if (!SplitSearchPath(path, posix::kSeparators, parts)) return false;
+  parts.directory = posix::NativePath(parts.directory);
+  return true;
+}
+
+}  // namespace toval::platform

@@ -1,14 +1,15 @@
-#include "platform/dir_search.h"
+#include "platform/dos_name.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace toval::platform {
 namespace {
 
-TEST(DirSearchTest, IsDosName) {
+TEST(DosNameTest, IsDosName) {
   const struct {
     std::string name;
     bool valid;
@@ -43,7 +44,7 @@ TEST(DirSearchTest, IsDosName) {
   }
 }
 
-TEST(DirSearchTest, IsCreatableName) {
+TEST(DosNameTest, IsCreatableName) {
   const struct {
     std::string path;
     std::string separators;
@@ -64,7 +65,7 @@ TEST(DirSearchTest, IsCreatableName) {
   }
 }
 
-TEST(DirSearchTest, MatchesPattern) {
+TEST(DosNameTest, MatchesPattern) {
   const struct {
     const char* pattern;
     const char* name;
@@ -110,7 +111,7 @@ TEST(DirSearchTest, MatchesPattern) {
   }
 }
 
-TEST(DirSearchTest, MaskAdmits) {
+TEST(DosNameTest, MaskAdmits) {
   const struct {
     std::uint8_t mask;
     std::uint8_t attributes;
@@ -129,7 +130,7 @@ TEST(DirSearchTest, MaskAdmits) {
   }
 }
 
-TEST(DirSearchTest, ParseDosAttrib) {
+TEST(DosNameTest, ParseDosAttrib) {
   const struct {
     std::string value;
     std::uint8_t bits;
@@ -153,6 +154,76 @@ TEST(DirSearchTest, ParseDosAttrib) {
   for (const auto& c : cases) {
     EXPECT_EQ(ParseDosAttrib(c.value), c.bits) << c.value;
   }
+}
+
+TEST(DosNameTest, SplitSearchPath) {
+  const std::string long_directory(70, 'D');
+  const struct {
+    std::string path;
+    std::string separators;
+    bool split;
+    std::string directory;
+    std::string pattern;
+  } cases[] = {
+      {"C:\\IN\\*.SDA", "/\\", true, "C:\\IN\\", "*.SDA"},
+      {"/srv/in/*.SDA", "/\\", true, "/srv/in/", "*.SDA"},
+      {"*.SDA", "/\\", true, "", "*.SDA"},
+      {"C:*.SDA", "/\\", true, "", "C:*.SDA"},   // no drives here
+      {"C:*.SDA", "/\\:", true, "C:", "*.SDA"},  // and a drive's end there
+      {"/srv/in/", "/\\", false, "/srv/in/", ""},
+      {"", "/\\", false, "", ""},
+      {std::string("IN\\A.SDA\0\\B.SDA", 16), "/\\", true, "IN\\", "A.SDA"},
+      // Cut to 79 characters before the split.
+      {long_directory + "\\README.SDA", "/\\", true, long_directory + "\\",
+       "README.S"},
+      {long_directory + "\\LONGNAM\\X", "/\\", false,
+       long_directory + "\\LONGNAM\\", ""},
+  };
+  for (const auto& c : cases) {
+    SearchParts parts;
+    EXPECT_EQ(SplitSearchPath(c.path, c.separators, parts), c.split) << c.path;
+    EXPECT_EQ(parts.directory, c.directory) << c.path;
+    EXPECT_EQ(parts.pattern, c.pattern) << c.path;
+  }
+}
+
+TEST(DosNameTest, TrySpellingsAsksCapitalsFirstAndStopsAtAFind) {
+  const struct {
+    std::string name;
+    std::string existing;  // the spelling that exists; empty for none
+    Spelling result;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"1.MSG", "", Spelling::kMissing,
+       {"1.MSG", "1.mSG", "1.MsG", "1.msG", "1.MSg", "1.mSg", "1.Msg",
+        "1.msg"}},
+      {"2.msg", "2.mSG", Spelling::kFound, {"2.MSG", "2.mSG"}},
+      {"12.345", "", Spelling::kMissing, {"12.345"}},  // no letters at all
+      {"\xe4.TXT", "", Spelling::kMissing,
+       {"\xe4.TXT", "\xe4.tXT", "\xe4.TxT", "\xe4.txT", "\xe4.TXt", "\xe4.tXt",
+        "\xe4.Txt", "\xe4.txt"}},  // only A-Z and a-z have two cases
+      {"ABCD.E", "", Spelling::kUndecided, {}},  // five letters: 32 spellings
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    const Spelling result = TrySpellings(c.name, [&](const std::string& s) {
+      asked.push_back(s);
+      return s == c.existing;
+    });
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(asked, c.asked) << c.name;
+  }
+}
+
+TEST(DosNameTest, SortByNameComparesUnsignedBytes) {
+  DirSearch search;
+  for (const char* name : {"b", "\xe4", "B", "_", "A", "a"}) {
+    search.entries.push_back(DirEntry{name, 0, 0});
+  }
+  SortByName(search);
+  std::vector<std::string> names;
+  for (const DirEntry& entry : search.entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "_", "a", "b", "\xe4"}));
 }
 
 }  // namespace

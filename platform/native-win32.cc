@@ -2,7 +2,7 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "platform/native_path-win32.h"
+#include "platform/native-win32.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +12,11 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/native.h"
 
-namespace toval::platform::win32 {
+namespace toval::platform {
+namespace win32 {
 namespace {
 
 constexpr std::int64_t kLargestSize = 2147483647;
@@ -44,8 +47,8 @@ std::string ViewName(const WIN32_FIND_DATAW& found) {
   return {};
 }
 
-}  // namespace
-
+// `text` in UTF-16 from the code page of the console (the ANSI code page
+// when there is none). Ends at a NUL, as DOS names did.
 std::wstring Widen(std::string_view text) {
   text = text.substr(0, text.find('\0'));
   if (text.empty()) return {};
@@ -58,6 +61,21 @@ std::wstring Widen(std::string_view text) {
   MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), wide_size);
   return wide;
 }
+
+// The DOS attributes and capped size of native find or attribute data.
+std::uint8_t DosAttributes(unsigned long native_attributes) {
+  return static_cast<std::uint8_t>(native_attributes & kDosBits);
+}
+
+std::int32_t CappedSize(unsigned long high, unsigned long low,
+                        unsigned long native_attributes) {
+  if ((native_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+  const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
+  return static_cast<std::int32_t>(
+      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(kLargestSize)));
+}
+
+}  // namespace
 
 bool Narrow(std::wstring_view wide, std::string& text) {
   text.clear();
@@ -85,27 +103,17 @@ std::wstring NativePath(std::string_view path) {
   return wide;
 }
 
-bool SplitSearchPath(std::string_view path, SearchParts& parts) {
-  path = path.substr(0, std::min(path.size(), kMaxSearchPath));
-  path = path.substr(0, path.find('\0'));
-  const std::size_t separator = path.find_last_of("\\/:");
-  const std::size_t name_start =
-      separator == std::string_view::npos ? 0 : separator + 1;
-  parts.directory = std::string(path.substr(0, name_start));
-  parts.pattern = std::string(path.substr(name_start));
-  return !parts.pattern.empty();
-}
-
-std::uint8_t DosAttributes(unsigned long native_attributes) {
-  return static_cast<std::uint8_t>(native_attributes & kDosBits);
-}
-
-std::int32_t CappedSize(unsigned long high, unsigned long low,
-                        unsigned long native_attributes) {
-  if ((native_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
-  const std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
-  return static_cast<std::int32_t>(
-      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(kLargestSize)));
+std::wstring FullNativePath(std::string_view path) {
+  const std::wstring native = NativePath(path);
+  if (native.empty()) return {};
+  const DWORD size = GetFullPathNameW(native.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD got =
+      GetFullPathNameW(native.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return {};
+  full.resize(got);
+  return full;
 }
 
 bool DirectoryView(const std::string& directory, std::vector<DirEntry>& view) {
@@ -152,18 +160,6 @@ LookUpResult LookUp(const std::string& directory, const std::string& name,
   return LookUpResult::kAdmitted;
 }
 
-bool NativeEntry(const std::string& directory, const std::string& name,
-                 std::uint8_t mask, DirEntry& entry) {
-  return LookUp(directory, name, mask, entry) == LookUpResult::kAdmitted;
-}
-
-void SortByName(DirSearch& search) {
-  std::sort(search.entries.begin(), search.entries.end(),
-            [](const DirEntry& a, const DirEntry& b) {
-              return a.name < b.name;  // std::string compares bytes unsigned
-            });
-}
-
 std::wstring PathForOpen(std::string_view path) {
   const std::wstring native = NativePath(path);
   if (native.empty() || GetFileAttributesW(native.c_str()) !=
@@ -171,7 +167,7 @@ std::wstring PathForOpen(std::string_view path) {
     return native;
   }
   SearchParts parts;
-  if (path.size() > kMaxSearchPath || !SplitSearchPath(path, parts) ||
+  if (path.size() > kMaxSearchPath || !SplitNativePath(path, parts) ||
       HasWildcards(parts.pattern)) {
     return native;
   }
@@ -189,4 +185,19 @@ int LastDosError(Operation operation) {
   return DosErrorFromNative(static_cast<int>(GetLastError()), operation);
 }
 
-}  // namespace toval::platform::win32
+int LastMoveError() {
+  const DWORD error = GetLastError();
+  const bool missing =
+      error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return DosErrorFromNative(static_cast<int>(error),
+                            missing ? Operation::kOpen : Operation::kWrite);
+}
+
+}  // namespace win32
+
+// The directory stays as given: the system takes it in any form.
+bool SplitNativePath(std::string_view path, SearchParts& parts) {
+  return SplitSearchPath(path, win32::kSeparators, parts);
+}
+
+}  // namespace toval::platform

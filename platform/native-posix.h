@@ -1,16 +1,18 @@
-// DOS paths turned into the names this system stores: "\" becomes "/", and
-// each component is found without regard to the case of "A"-"Z".
+// What the POSIX implementation files share: DOS paths turned into the
+// names this system stores ("\" becomes "/", and each component is found
+// without regard to the case of "A"-"Z"), and the DOS view of an entry.
 // Used only by the POSIX implementation files.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace toval::platform::posix {
+#include "platform/dir_search.h"
 
-// What ends the directory part of a path on this system.
-inline constexpr std::string_view kSeparators = "/\\";
+namespace toval::platform::posix {
 
 // `path` with "\" turned into "/" and every component that does not exist
 // under its own name replaced by the first entry of its directory, in byte
@@ -20,8 +22,10 @@ inline constexpr std::string_view kSeparators = "/\\";
 std::string NativePath(std::string_view path);
 
 // A file about to be created: `native` is the path to create (the existing
-// entry of the name in any case, else the name as given); `exists` tells
-// whether such an entry was found. False for an empty path.
+// entry of the name in any case, else the name as given, which the kept
+// listing of its directory then lists); `exists` tells whether such an
+// entry was found. False when the last component is no name a search could
+// see (IsCreatableName).
 bool NativePathForCreate(std::string_view path, std::string& native,
                          bool& exists);
 
@@ -36,5 +40,10 @@ int MissingPathError(const std::string& native);
 // The DOS attribute bits kept beside `native` in user.DOSATTRIB, as file
 // servers write them; 0 when there are none.
 std::uint8_t StoredDosAttributes(const std::string& native);
+
+// Fills `entry` as a search gives `name` of `native_directory` (empty or
+// ending in "/"), whose status is `status`; false when `mask` keeps it out.
+bool EntryOf(const struct stat& status, const std::string& native_directory,
+             const std::string& name, std::uint8_t mask, DirEntry& entry);
 
 }  // namespace toval::platform::posix

@@ -1,9 +1,12 @@
-// The system-neutral half of the directory search: which names DOS could
-// hold, how its wildcards match them, and which entries a mask lets through.
-#include "platform/dir_search.h"
+#include "platform/dos_name.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "support/ascii.h"
 
 namespace toval::platform {
 namespace {
@@ -65,15 +68,6 @@ Fields SplitFields(std::string_view text, bool wild) {
   return fields;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 bool IsDosName(std::string_view name) {
@@ -92,18 +86,12 @@ bool IsCreatableName(std::string_view path, std::string_view separators) {
   return IsDosName(name) && name != "." && name != "..";
 }
 
-bool FindNext(DirSearch& search, DirEntry& entry) {
-  if (search.next >= search.entries.size()) return false;
-  entry = search.entries[search.next++];
-  return true;
-}
-
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   const Fields want = SplitFields(pattern, true);
   const Fields have = SplitFields(name, false);
   for (std::size_t i = 0; i < kFields; ++i) {
     if (want[i] == '?') continue;
-    if (Upper(want[i]) != Upper(have[i])) return false;
+    if (ascii::Upper(want[i]) != ascii::Upper(have[i])) return false;
   }
   return true;
 }
@@ -122,12 +110,51 @@ std::uint8_t ParseDosAttrib(std::string_view value) {
   }
   unsigned bits = 0;
   for (char c : value.substr(2)) {
-    const int digit = HexDigit(c);
+    const int digit = ascii::HexDigitValue(c);
     if (digit < 0) return 0;
     // Only the low byte is a DOS attribute; the rest are later additions.
     bits = ((bits << 4) | static_cast<unsigned>(digit)) & 0xFFu;
   }
   return static_cast<std::uint8_t>(bits & 0x3Fu);
+}
+
+bool SplitSearchPath(std::string_view path, std::string_view separators,
+                     SearchParts& parts) {
+  path = path.substr(0, std::min(path.size(), kMaxSearchPath));
+  path = path.substr(0, path.find('\0'));
+  const std::size_t separator = path.find_last_of(separators);
+  const std::size_t name_start =
+      separator == std::string_view::npos ? 0 : separator + 1;
+  parts.directory = std::string(path.substr(0, name_start));
+  parts.pattern = std::string(path.substr(name_start));
+  return !parts.pattern.empty();
+}
+
+void SortByName(DirSearch& search) {
+  std::sort(search.entries.begin(), search.entries.end(),
+            [](const DirEntry& a, const DirEntry& b) {
+              return a.name < b.name;  // std::string compares bytes unsigned
+            });
+}
+
+Spelling TrySpellings(std::string_view name,
+                      const std::function<bool(const std::string&)>& exists) {
+  constexpr std::size_t kMostLetters = 4;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (ascii::IsLetter(name[i])) letters.push_back(i);
+  }
+  if (letters.size() > kMostLetters) return Spelling::kUndecided;
+  std::string spelling(name);
+  for (unsigned bits = 0; bits < (1u << letters.size()); ++bits) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      const char c = name[letters[k]];
+      spelling[letters[k]] =
+          ((bits >> k) & 1u) != 0 ? ascii::Lower(c) : ascii::Upper(c);
+    }
+    if (exists(spelling)) return Spelling::kFound;
+  }
+  return Spelling::kMissing;
 }
 
 }  // namespace toval::platform

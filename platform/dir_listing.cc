@@ -1,0 +1,159 @@
+#include "platform/dir_listing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dos_name.h"
+#include "support/ascii.h"
+
+namespace toval::platform {
+namespace {
+
+constexpr std::size_t kNameField = 8;
+
+// The first eight bytes of a name raised to upper case, first byte
+// highest: names in order of their keys are in order of their raised
+// beginnings.
+std::uint64_t KeyOf(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const unsigned char c =
+        i < name.size() ? static_cast<unsigned char>(ascii::Upper(name[i])) : 0;
+    key = (key << 8) | c;
+  }
+  return key;
+}
+
+// Raised names first, then the stored bytes, as unsigned bytes.
+int CompareNames(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(ascii::Upper(a[i]));
+    const auto y = static_cast<unsigned char>(ascii::Upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+// The fixed beginning of a pattern's name field, raised: every name it
+// matches begins with these characters in some case.
+std::string FixedBeginning(std::string_view pattern) {
+  std::string fixed;
+  for (char c : pattern.substr(0, kNameField)) {
+    if (c == '*' || c == '?' || c == '.' || c == ' ') break;
+    fixed.push_back(ascii::Upper(c));
+  }
+  return fixed;
+}
+
+}  // namespace
+
+Listing::Listing(std::string key, std::string names)
+    : key_(std::move(key)), names_(std::move(names)) {
+  names_.shrink_to_fit();
+  index_.reserve(
+      static_cast<std::size_t>(std::count(names_.begin(), names_.end(), '\0')));
+  for (std::size_t at = 0; at < names_.size();) {
+    const std::string_view name(names_.data() + at);
+    index_.push_back({KeyOf(name), static_cast<std::uint32_t>(at)});
+    at += name.size() + 1;
+  }
+  std::sort(index_.begin(), index_.end(),
+            [this](const IndexEntry& a, const IndexEntry& b) {
+              if (a.key != b.key) return a.key < b.key;
+              return CompareNames(NameAt(a), NameAt(b)) < 0;
+            });
+}
+
+std::string_view Listing::NameAt(const IndexEntry& at) const {
+  return std::string_view(names_.data() + at.offset);
+}
+
+// Calls `visit` with each listed name that begins with `raised` in some
+// case, in order of the index.
+template <typename Visit>
+void Listing::ForEachBeginning(const std::string& raised, Visit visit) const {
+  const std::uint64_t low = KeyOf(raised);
+  const std::size_t key_bytes = std::min<std::size_t>(raised.size(), 8);
+  const std::uint64_t fixed_mask =
+      key_bytes == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - key_bytes));
+  auto at = std::lower_bound(
+      index_.begin(), index_.end(), low,
+      [](const IndexEntry& e, std::uint64_t key) { return e.key < key; });
+  for (; at != index_.end() && (at->key & fixed_mask) == low; ++at) {
+    visit(NameAt(*at));
+  }
+}
+
+void Listing::ForEachMatch(
+    std::string_view pattern,
+    const std::function<void(std::string_view)>& visit) const {
+  ForEachBeginning(FixedBeginning(pattern), [&](std::string_view name) {
+    if (IsDosName(name) && MatchesPattern(pattern, name)) visit(name);
+  });
+}
+
+std::string Listing::FirstIgnoringCase(
+    std::string_view name,
+    const std::function<bool(std::string_view)>& exists) const {
+  std::string match;
+  // Only a candidate that would come first is asked about: each question
+  // costs a system call.
+  const auto keep_first_existing = [&](std::string_view candidate) {
+    if (!match.empty() && match <= candidate) return;
+    if (exists(candidate)) match = candidate;
+  };
+  const std::string raised = ascii::Raised(name);
+  ForEachBeginning(raised, [&](std::string_view candidate) {
+    if (ascii::SameIgnoringCase(candidate, raised)) {
+      keep_first_existing(candidate);
+    }
+  });
+  if (match.empty() && name.find_first_of("*?") == std::string_view::npos) {
+    ForEachMatch(name, keep_first_existing);
+  }
+  return match;
+}
+
+void Listing::Add(std::string_view name, bool any_case) {
+  if (name.empty()) return;
+  if (any_case) {
+    const std::string raised = ascii::Raised(name);
+    bool listed = false;
+    ForEachBeginning(raised, [&](std::string_view candidate) {
+      if (ascii::SameIgnoringCase(candidate, raised)) listed = true;
+    });
+    if (listed) return;
+  }
+  const std::uint64_t key = KeyOf(name);
+  auto at = std::lower_bound(index_.begin(), index_.end(), key,
+                             [&](const IndexEntry& e, std::uint64_t) {
+                               if (e.key != key) return e.key < key;
+                               return CompareNames(NameAt(e), name) < 0;
+                             });
+  if (at != index_.end() && at->key == key && NameAt(*at) == name) return;
+  const IndexEntry added{key, static_cast<std::uint32_t>(names_.size())};
+  names_.append(name);
+  names_.push_back('\0');
+  index_.insert(at, added);
+}
+
+KeptListings& Kept() {
+  static KeptListings kept;
+  return kept;
+}
+
+Listing* KeptListing(const std::string& key) {
+  for (const auto& listing : Kept().listings) {
+    if (listing->key() == key) return listing.get();
+  }
+  return nullptr;
+}
+
+}  // namespace toval::platform

@@ -1,0 +1,67 @@
+// The kept directory listings behind platform/dir_cache.h: the names of
+// each directory, kept and indexed the same way on every system, without a
+// system call. Used only inside platform/.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toval::platform {
+
+// One directory's names, read once and indexed by their beginnings raised
+// to upper case, so that a case-blind lookup or a pattern with a fixed
+// beginning touches only the names that can match.
+class Listing {
+ public:
+  // `names`: every name of the directory, each followed by a NUL.
+  Listing(std::string key, std::string names);
+
+  // The ListingKey of the directory (platform/native.h).
+  const std::string& key() const { return key_; }
+
+  // Calls `visit` with each listed DOS name that `pattern` matches.
+  void ForEachMatch(std::string_view pattern,
+                    const std::function<void(std::string_view)>& visit) const;
+
+  // The first listed name in byte order equal to `name` without regard to
+  // case for which `exists` holds; failing that, for a name without
+  // wildcards, the first such listed DOS name that `name` taken as a
+  // pattern matches; empty when there is none.
+  std::string FirstIgnoringCase(
+      std::string_view name,
+      const std::function<bool(std::string_view)>& exists) const;
+
+  // Lists `name`, unless an entry of exactly that name is listed (of that
+  // name in any case when `any_case`).
+  void Add(std::string_view name, bool any_case);
+
+ private:
+  struct IndexEntry {
+    std::uint64_t key;
+    std::uint32_t offset;  // of the name in names_
+  };
+
+  std::string_view NameAt(const IndexEntry& at) const;
+  template <typename Visit>
+  void ForEachBeginning(const std::string& raised, Visit visit) const;
+
+  std::string key_;
+  std::string names_;              // every name followed by a NUL
+  std::vector<IndexEntry> index_;  // by raised name, then stored bytes
+};
+
+// The listings of the run, kept while `holders` RunListings live.
+struct KeptListings {
+  int holders = 0;
+  std::vector<std::unique_ptr<Listing>> listings;
+};
+KeptListings& Kept();
+
+// The kept listing of the directory with ListingKey `key`, or null.
+Listing* KeptListing(const std::string& key);
+
+}  // namespace toval::platform

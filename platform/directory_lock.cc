@@ -1,0 +1,37 @@
+#include "platform/directory_lock.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/native.h"
+
+namespace toval::platform {
+
+bool LockDirectories(const std::vector<std::string>& paths,
+                     int wait_milliseconds, DirectoryLocks& locks,
+                     std::string& busy) {
+  DirectoryLocks taken;
+  if (!TakeLocks(paths, wait_milliseconds, taken, busy)) {
+    UnlockDirectories(taken);
+    return false;
+  }
+  locks.handles.insert(locks.handles.end(), taken.handles.begin(),
+                       taken.handles.end());
+  locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
+  return true;
+}
+
+bool HoldsLock(const DirectoryLocks& locks, const std::string& path) {
+  return std::find(locks.held.begin(), locks.held.end(), path) !=
+         locks.held.end();
+}
+
+void UnlockDirectories(DirectoryLocks& locks) {
+  for (const std::intptr_t handle : locks.handles) ReleaseLock(handle);
+  locks.handles.clear();
+  locks.held.clear();
+}
+
+}  // namespace toval::platform

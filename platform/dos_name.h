@@ -1,0 +1,55 @@
+// The rules of DOS names and search paths, the same on every system: which
+// names DOS could hold, how its wildcards match them, which entries a mask
+// lets through. Used only inside platform/ and by its tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/dir_cache.h"
+#include "platform/dir_search.h"
+
+namespace toval::platform {
+
+// True when the last component of `path` (behind the last of `separators`,
+// up to a NUL) is a DOS name other than "." and "..". A file is created only
+// under such a name: any other would be invisible to every later search,
+// so a log under it would be created afresh, empty, at each line.
+bool IsCreatableName(std::string_view path, std::string_view separators);
+
+// True when `name` matches the DOS wildcard `pattern` on the 8-character
+// name and 3-character extension fields, without regard to ASCII case.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// True when an entry with `attributes` is found by a search with `mask`:
+// hidden, system and directory entries need their bits in the mask.
+bool MaskAdmits(std::uint8_t mask, std::uint8_t attributes);
+
+// Attribute bits of a user.DOSATTRIB value ("0x22", read to its first NUL);
+// 0 when it is not in that form.
+std::uint8_t ParseDosAttrib(std::string_view value);
+
+// A search path taken apart as FindFirst takes it: cut to 79 characters
+// and at a NUL, the directory part (empty or ending in one of
+// `separators`) and the name pattern behind it. False when the pattern is
+// empty.
+struct SearchParts {
+  std::string directory;
+  std::string pattern;
+};
+bool SplitSearchPath(std::string_view path, std::string_view separators,
+                     SearchParts& parts);
+
+// Puts the entries of the search in byte order of their names.
+void SortByName(DirSearch& search);
+
+// Calls `exists` with the spellings of `name` in upper and lower case,
+// all capitals first, until one gives true: kFound then, else kMissing.
+// kUndecided, with nothing tried, when `name` has more than 4 letters:
+// at most 16 spellings are worth a question each.
+Spelling TrySpellings(std::string_view name,
+                      const std::function<bool(const std::string&)>& exists);
+
+}  // namespace toval::platform

@@ -1,0 +1,59 @@
+// The seams of the services that are the same on every system but for a
+// few native steps: the system-neutral files (dir_cache.cc,
+// directory_lock.cc, storage_sync.cc, the searches) call these, and each
+// system's files named below give them. Used only inside platform/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dir_cache.h"
+#include "platform/dir_search.h"
+#include "platform/directory_lock.h"
+#include "platform/dos_name.h"
+
+namespace toval::platform {
+
+// In native-posix.cc and native-win32.cc.
+
+// `path` taken apart by SplitSearchPath at this system's separators, with
+// the directory then in the form this system's calls take.
+bool SplitNativePath(std::string_view path, SearchParts& parts);
+
+// In dir_cache-posix.cc and dir_cache-win32.cc.
+
+// The one key a directory's listing is kept under, however the directory
+// (as SplitNativePath gives it) is written.
+std::string ListingKey(const std::string& directory);
+
+// Every name of `directory` that its listing keeps, each followed by a
+// NUL, in no set order; false when the directory cannot be read.
+bool ReadNames(const std::string& directory, std::string& names);
+
+// True and `entry` when `name` in `directory` exists now and `mask` admits
+// it: the size and attributes a search gives for it.
+bool NativeEntry(const std::string& directory, const std::string& name,
+                 std::uint8_t mask, DirEntry& entry);
+
+// FindSpelling for `name`, a DOS name without wildcards, in `directory`.
+Spelling SpellingIn(const std::string& directory, const std::string& name,
+                    std::uint8_t mask, DirEntry& entry);
+
+// In directory_lock-posix.cc and directory_lock-win32.cc.
+
+// LockDirectories into `taken`, empty at the call; false, with `busy` set,
+// when the wait ran out, and then the caller releases what was taken.
+bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
+               DirectoryLocks& taken, std::string& busy);
+
+// Releases one lock of DirectoryLocks::handles.
+void ReleaseLock(std::intptr_t handle);
+
+// In storage_sync-posix.cc and storage_sync-win32.cc.
+
+// The part of SyncStorage for `paths`.
+int SyncPaths(const std::vector<std::string>& paths);
+
+}  // namespace toval::platform

@@ -1,0 +1,22 @@
+#include "platform/storage_sync.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/file.h"
+#include "platform/native.h"
+
+namespace toval::platform {
+
+int SyncStorage(const std::vector<std::string>& paths,
+                const std::vector<File*>& open_files) {
+  for (File* file : open_files) {
+    if (!file->is_open()) continue;
+    const int result = SyncFile(*file);
+    if (result != kOk) return result;
+  }
+  return SyncPaths(paths);
+}
+
+}  // namespace toval::platform
