@@ -28,7 +28,7 @@ void AddLine(AnnouncementText& text, const Text& line) {
 
 Text SubjectOf(const AnnouncementText& text) {
   for (int slot = 1; slot <= text.last_line; ++slot) {
-    const Text line = text.lines[slot];
+    const Text line = text.lines[static_cast<std::size_t>(slot)];
     if (text::Words(1, 1, line).empty()) continue;
     const std::uint8_t at =
         text::TextPosition("REGISTRAT", text::UpperText(line));

@@ -59,7 +59,7 @@ void BuildText(const Settings& settings, const TicFile& tic,
   AddLine(text, WithoutControlBytes(tic.has_desc ? tic.desc : tic.file));
   for (int i = 0; i < tic.ldesc_count && text.last_line < last_ldesc_slot;
        ++i) {
-    AddLine(text, WithoutControlBytes(tic.ldesc[i]));
+    AddLine(text, WithoutControlBytes(tic.ldesc[static_cast<std::size_t>(i)]));
   }
   AddLine(text, Text());
   Text echo = "File echo: " + tic.area;

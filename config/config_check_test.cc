@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                   After::kAbsent},
         ProbeCase{"PlainFileServesAsDirectory", PathKind::kDirectory,
                   "OLD.LOG", true, After::kOldContent}),
-    [](const ::testing::TestParamInfo<ProbeCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<ProbeCase>& test_case) {
+      return std::string(test_case.param.name);
     });
 
 // --check hears of every failure, in the run's order, and creates nothing.

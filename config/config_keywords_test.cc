@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FlagsStaySet", {"AREANAME A", "AREANAME", "ORIGIN x",
                                   "ORIGIN"},
                  "HaveArea HaveOrigin"}),
-    [](const ::testing::TestParamInfo<LineCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<LineCase>& test_case) {
+      return std::string(test_case.param.name);
     });
 
 // What each line tells of itself: the outcome, the keyword it names and

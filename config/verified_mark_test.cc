@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{"Noon", 12, 0, 0, true},
                       PendingCase{"UnverifiedMark", 3, 2, 3, true},
                       PendingCase{"LastSecondOfTheDay", 23, 59, 59, true}),
-    [](const ::testing::TestParamInfo<PendingCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<PendingCase>& test_case) {
+      return std::string(test_case.param.name);
     });
 
 TEST_F(MarkTest, UnverifiedMarkKeepsTheDate) {

@@ -41,7 +41,7 @@ void AddTable(std::string& body, const FileListing& listing) {
   const int rows = std::min<int>(listing.row_count, kListingRows);
   if (rows == 0) AddLine(body, kNoFiles);
   for (int row = 1; row <= rows; ++row) {
-    AddLine(body, "   " + NulToBlank(listing.rows[row]).str());
+    AddLine(body, "   " + NulToBlank(listing.rows[static_cast<std::size_t>(row)]).str());
   }
   AddLine(body, kTableEnd);
 }
@@ -55,9 +55,9 @@ std::string AnnouncementBody(const FileListing& listing,
   AddLine(body, "");
   const int last = std::min<int>(text.last_line, kAnnouncementSlots - 1);
   for (int slot = 1; slot < last; ++slot) {
-    AddLine(body, TextLine(text.lines[slot]));
+    AddLine(body, TextLine(text.lines[static_cast<std::size_t>(slot)]));
   }
-  if (last > 0) body.append(NulToBlank(text.lines[last]).view());
+  if (last > 0) body.append(NulToBlank(text.lines[static_cast<std::size_t>(last)]).view());
   body.append(kMessageEnd);
   return body;
 }

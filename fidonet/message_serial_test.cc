@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Half the circle or more behind counts as an earlier run.
         FirstCase{"HalfACircleOn", 0, 0x7fffffffu, 0},
         FirstCase{"JustUnderHalfACircleOn", 0, 0x7ffffffeu, 0x7fffffffu}),
-    [](const ::testing::TestParamInfo<FirstCase>& info) {
-      return string(info.param.name);
+    [](const ::testing::TestParamInfo<FirstCase>& test_case) {
+      return string(test_case.param.name);
     });
 
 // Three years of hourly runs of 10,000 announcements each: every run

@@ -153,7 +153,7 @@ Text Words(std::uint8_t first, std::uint8_t count, const Text& text) {
 Text IntText(std::int32_t value) {
   // Widened first so that -2147483648 has a magnitude to print.
   std::int64_t wide = value;
-  std::uint64_t magnitude = wide < 0 ? -wide : wide;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
