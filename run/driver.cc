@@ -9,6 +9,7 @@
 #include "config/config_review.h"
 #include "core/console.h"
 #include "core/run_end.h"
+#include "core/version.h"
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
 #include "platform/console.h"
@@ -99,7 +100,7 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
 }  // namespace
 
 void StartUp(RunState& state) {
-  state.settings.version = "1.11";
+  state.settings.version = kVersion;
   state.announcement.last_line = 0;
   state.settings.packet_mode = false;
   state.settings.have_area = false;

@@ -1,11 +1,11 @@
 #include "run/usage.h"
 
 #include "core/console.h"
+#include "core/version.h"
 
 namespace toval::usage {
 namespace {
 
-constexpr char kVersionLine[] = "TOVAL 1.11";
 
 // Lines without their ends; AnswerText ends each with CR LF, as every
 // console line of the program.
@@ -56,7 +56,7 @@ std::string AnswerText(Request request) {
       }
       break;
     case Request::kVersion:
-      text = std::string(kVersionLine) + "\r\n";
+      text = std::string("TOVAL ") + kVersion + "\r\n";
       break;
   }
   return text;

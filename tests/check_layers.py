@@ -72,8 +72,10 @@ def resolve(root, source, included):
         candidates = [os.path.dirname(source) + "/" + included,
                       "tests/" + included]
     for candidate in candidates:
-        if os.path.isfile(os.path.join(root, candidate)):
-            return candidate.lstrip("/")
+        # A header the build makes from a template beside it counts as there.
+        for made_from in ("", ".in"):
+            if os.path.isfile(os.path.join(root, candidate + made_from)):
+                return candidate.lstrip("/")
     return None
 
 

@@ -34,7 +34,11 @@ class LayerCheckTest(unittest.TestCase):
 
     def test_planted_upward_include_in_the_real_tree(self):
         copy = self.tree({})
-        for path in check_layers.source_files(SOURCE_ROOT):
+        templates = [os.path.relpath(os.path.join(d, n), SOURCE_ROOT)
+                     for d, _, names in os.walk(SOURCE_ROOT)
+                     if "/build" not in d and "/." not in d
+                     for n in names if n.endswith(".h.in")]
+        for path in check_layers.source_files(SOURCE_ROOT) + templates:
             os.makedirs(os.path.join(copy, os.path.dirname(path)),
                         exist_ok=True)
             shutil.copy(os.path.join(SOURCE_ROOT, path),
