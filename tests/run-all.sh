@@ -24,6 +24,13 @@ cmake -S . -B build-clang -DTOVAL_WERROR=ON -DTOVAL_TESTS=ON \
 cmake --build build-clang -j"$jobs"
 (cd build-clang && ctest -j8 --output-on-failure -E '^(e2e|package)\.')
 
+# clang-tidy: the checks of .clang-tidy on every source file of the program.
+cmake -S . -B build-tidy -DTOVAL_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+run-clang-tidy -quiet -p build-tidy -j "$jobs" \
+  "$repo/(announce|config|core|fidonet|platform|run|support)/" >build-tidy/report.txt ||
+  { grep -E "warning:|error:" build-tidy/report.txt; exit 1; }
+
 # g++ with AddressSanitizer and UndefinedBehaviorSanitizer: unit and
 # end-to-end tests; any report fails its test. The package is made from the
 # plain build above, not from this one.
