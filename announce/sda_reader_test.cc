@@ -59,7 +59,8 @@ TEST_F(ReadAnnouncementTest, LineRules) {
       {"lone LF ends", "one\ntwo\r\n", {"one", "two"}},
       {"LF only file", "a\nb\nc\n", {"a", "b", "c"}},
       {"CR LF LF", "one\r\n\ntwo", {"one", "", "two"}},
-      {"LF file, long line cut", long_line + "\nnext\n",
+      {"LF file, long line cut",
+       long_line + "\nnext\n",
        {string(80, 'a'), "next"}},
       {"^Z inside a line", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw"}},
       {"^Z first", "\x1Aone\r\n", {}},
@@ -71,7 +72,8 @@ TEST_F(ReadAnnouncementTest, LineRules) {
       {"tabs and control bytes kept, byte 1 made @",
        string("\t\x02\0\xFF\x01", 5) + "\r\n",
        {string("\t\x02\0\xFF@", 5)}},
-      {"control line forged", "\x01MSGID: 1:2/3 1\r\nx\x01PATH\r\n",
+      {"control line forged",
+       "\x01MSGID: 1:2/3 1\r\nx\x01PATH\r\n",
        {"@MSGID: 1:2/3 1", "x@PATH"}},
   };
   for (const Case& c : cases) {

@@ -20,9 +20,9 @@ namespace {
 void ReportNotAnnounced(RunState& state, const ShortText<80>& tic_path,
                         const Text& tic_name, const Text& reason) {
   Log(state, "TOVAL - Not announcing " + tic_path + "  (" + reason + ")");
-  console::WriteLine("        Not announced: " +
-                     text::JustifyLeft(tic_name, 14, ' ').str() + " (" +
-                     reason.str() + ")");
+  console::WriteLine(
+      "        Not announced: " + text::JustifyLeft(tic_name, 14, ' ').str() +
+      " (" + reason.str() + ")");
 }
 
 // Why the TIC file cannot be announced as it reads; empty when it can.

@@ -68,8 +68,10 @@ TEST_F(ReadTicAnnouncementTest, Layout) {
        "Area AGN\r\nFile agn0610.zip\r\n",
        {"agn0610.zip", "agn0610.zip", "", "File echo: AGN", "", tear, origin}},
       {"lines cut at 80",
-       "Area " + string(78, 'A') + "\r\nAreadesc x\r\nFile A.ZIP\r\n"
-       "Replaces " + string(80, 'R') + "\r\n",
+       "Area " + string(78, 'A') +
+           "\r\nAreadesc x\r\nFile A.ZIP\r\n"
+           "Replaces " +
+           string(80, 'R') + "\r\n",
        {"A.ZIP", "A.ZIP", "", "File echo: " + string(69, 'A'),
         "Replaces: " + string(70, 'R'), "", tear, origin}},
       {"byte 1 never starts a control line",

@@ -24,8 +24,7 @@ bool FindIn(const Text& dir, const Text& name, platform::DirEntry& entry,
   platform::DirSearch search;
   const Text pattern = dir + "\\" + name;
   // A search path cut at its limit could name another file.
-  if (!platform::FindFirstListed(pattern.view(), kReleaseMask, search,
-                                 entry) ||
+  if (!platform::FindFirstListed(pattern.view(), kReleaseMask, search, entry) ||
       !SameName(entry.name, name)) {
     return false;
   }

@@ -17,14 +17,30 @@ TEST(IsReleaseNameTest, OnlyDosNamesWithoutWildcards) {
     const char* name;
     bool ok;
   } cases[] = {
-      {"README.ZIP", true},  {"readme.zip", true},    {"NODELIST", true},
-      {"A.B", true},         {"NODELIST.Z06", true},  {"\x80\xb0.ZIP", true},
-      {"", false},           {".", false},            {"..", false},
-      {"LONGNAME1.ZIP", false}, {"A.ZIPX", false},    {"A.B.C", false},
-      {"../X.ZIP", false},   {"..\\X.ZIP", false},    {"/etc/pw", false},
-      {"C:X.ZIP", false},    {"DIR\\X.ZIP", false},   {"*.ZIP", false},
-      {"X?.ZIP", false},     {"A B.ZIP", false},      {"A\x01.ZIP", false},
-      {"A\x1b[2J", false},   {".ZIP", false},         {"X.", false},
+      {"README.ZIP", true},
+      {"readme.zip", true},
+      {"NODELIST", true},
+      {"A.B", true},
+      {"NODELIST.Z06", true},
+      {"\x80\xb0.ZIP", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"LONGNAME1.ZIP", false},
+      {"A.ZIPX", false},
+      {"A.B.C", false},
+      {"../X.ZIP", false},
+      {"..\\X.ZIP", false},
+      {"/etc/pw", false},
+      {"C:X.ZIP", false},
+      {"DIR\\X.ZIP", false},
+      {"*.ZIP", false},
+      {"X?.ZIP", false},
+      {"A B.ZIP", false},
+      {"A\x01.ZIP", false},
+      {"A\x1b[2J", false},
+      {".ZIP", false},
+      {"X.", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsReleaseName(Text(c.name)), c.ok) << c.name;

@@ -98,8 +98,7 @@ void CheckConfig(const Settings& settings) {
   if (!PassesPacketRule(settings)) throw FatalEnd{kPacketRuleMessage};
   if (!CheckPending(settings.config_path)) return;
 
-  console::WriteLine(
-      "       Config File updated, Verifying information.....");
+  console::WriteLine("       Config File updated, Verifying information.....");
   // The first value that fails ends the run, before a later probe could
   // create the log file.
   for (const ValueCheck& check : kValueChecks) {

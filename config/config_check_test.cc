@@ -92,9 +92,9 @@ TEST_P(ProbePathTest, LookingOnlyGivesTheSameAnswerAndMakesNothing) {
 
   const std::vector<std::string> before = EntriesBelow(dir);
 
-  EXPECT_EQ(ProbePath(c.kind, Text(dir.path() + "\\" + c.path),
-                      Probing::kLookOnly),
-            c.passes);
+  EXPECT_EQ(
+      ProbePath(c.kind, Text(dir.path() + "\\" + c.path), Probing::kLookOnly),
+      c.passes);
 
   EXPECT_EQ(EntriesBelow(dir), before);
   EXPECT_EQ(dir.ReadFile("OLD.LOG"), kOldContent);
@@ -105,15 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProbeCase{"FileWithoutDotIsRefusedAndNotCreated", PathKind::kFile,
                   "TOVALLOG", false, After::kAbsent},
-        ProbeCase{"FileInMissingDirectory", PathKind::kFile,
-                  "NONE\\TOVAL.LOG", false, After::kAbsent},
+        ProbeCase{"FileInMissingDirectory", PathKind::kFile, "NONE\\TOVAL.LOG",
+                  false, After::kAbsent},
         ProbeCase{"ExistingFileIsLeftUnchanged", PathKind::kFile, "OLD.LOG",
                   true, After::kOldContent},
         // The lookup ignores case, so the existing file is the one meant.
         ProbeCase{"ExistingFileInOtherCaseIsLeftUnchanged", PathKind::kFile,
                   "old.log", true, After::kOldContent},
-        ProbeCase{"MissingFileIsCreatedEmpty", PathKind::kFile, "NEW.LOG",
-                  true, After::kEmptyFile},
+        ProbeCase{"MissingFileIsCreatedEmpty", PathKind::kFile, "NEW.LOG", true,
+                  After::kEmptyFile},
         ProbeCase{"MissingFileInSubdirectoryIsCreatedEmpty", PathKind::kFile,
                   "SUB\\NEW.LOG", true, After::kEmptyFile},
         ProbeCase{"FileNamingADirectory", PathKind::kFile, "LOGS.DIR", false,
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                   After::kDirectory},
         ProbeCase{"MissingDirectory", PathKind::kDirectory, "NONE", false,
                   After::kAbsent},
-        ProbeCase{"PlainFileServesAsDirectory", PathKind::kDirectory,
-                  "OLD.LOG", true, After::kOldContent}),
+        ProbeCase{"PlainFileServesAsDirectory", PathKind::kDirectory, "OLD.LOG",
+                  true, After::kOldContent}),
     [](const ::testing::TestParamInfo<ProbeCase>& test_case) {
       return std::string(test_case.param.name);
     });

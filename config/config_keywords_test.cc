@@ -16,7 +16,8 @@ std::string Describe(const Settings& s) {
     if (!value.empty()) out += std::string(name) + "='" + value.str() + "' ";
   };
   auto number = [&out](const char* name, std::int16_t value) {
-    if (value != 0) out += std::string(name) + "=" + std::to_string(value) + " ";
+    if (value != 0)
+      out += std::string(name) + "=" + std::to_string(value) + " ";
   };
   auto flag = [&out](const char* name, bool value) {
     if (value) out += std::string(name) + " ";
@@ -73,39 +74,46 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Node", {"NODE 5"}, "Node=5"},
         LineCase{"NextNet", {"NEXTNET 396"}, "NextNet=396"},
         LineCase{"NextNode", {"NEXTNODE 1"}, "NextNode=1"},
-        LineCase{"Output", {"OUTPUT C:\\MAIL\\SDN"},
-                 "OutputDir='C:\\MAIL\\SDN'"},
-        LineCase{"Logfile", {"LOGFILE C:\\TOVAL.LOG"},
-                 "LogFile='C:\\TOVAL.LOG'"},
-        LineCase{"AreanameRaisesTheTag", {"AREANAME sdn_Files"},
+        LineCase{
+            "Output", {"OUTPUT C:\\MAIL\\SDN"}, "OutputDir='C:\\MAIL\\SDN'"},
+        LineCase{
+            "Logfile", {"LOGFILE C:\\TOVAL.LOG"}, "LogFile='C:\\TOVAL.LOG'"},
+        LineCase{"AreanameRaisesTheTag",
+                 {"AREANAME sdn_Files"},
                  "AreaLine='SDN_FILES' HaveArea"},
-        LineCase{"Origin", {"ORIGIN The Best BBS"},
+        LineCase{"Origin",
+                 {"ORIGIN The Best BBS"},
                  "Origin='The Best BBS' HaveOrigin"},
         LineCase{"Packet", {"PACKET"}, "PacketMode"},
         LineCase{"Inbound", {"INBOUND C:\\IN"}, "InboundDir='C:\\IN'"},
         LineCase{"SdnDir", {"SDN_DIR C:\\SDN"}, "SdnDir='C:\\SDN'"},
-        LineCase{"NegativeAndHexNumbers", {"NET -5", "NODE $1F"},
-                 "Net=-5 Node=31"},
+        LineCase{
+            "NegativeAndHexNumbers", {"NET -5", "NODE $1F"}, "Net=-5 Node=31"},
         LineCase{"Zone", {"ZONE 2"}, "Zone=2 HaveZone"},
         LineCase{"ZoneNotANumberIsZeroButSeen", {"ZONE two"}, "HaveZone"},
-        LineCase{"KludgesAndLowercase", {"kludges", "LowerCase ; for tossers"},
+        LineCase{"KludgesAndLowercase",
+                 {"kludges", "LowerCase ; for tossers"},
                  "Kludges LowerCase"},
         LineCase{"KludgesWithTrailingBlankIsNotRecognised", {"KLUDGES "}, ""},
         LineCase{"Tic", {"Tic"}, "Tic"},
 
         // Keywords in any case and behind blanks; values keep their case.
-        LineCase{"LowerCaseKeyword", {"sysop john doe"},
-                 "SysopName='john doe'"},
-        LineCase{"MixedCaseKeywordLeadingBlanks", {"   InBound c:\\in"},
+        LineCase{
+            "LowerCaseKeyword", {"sysop john doe"}, "SysopName='john doe'"},
+        LineCase{"MixedCaseKeywordLeadingBlanks",
+                 {"   InBound c:\\in"},
                  "InboundDir='c:\\in'"},
         LineCase{"LowerCasePacket", {"packet"}, "PacketMode"},
 
         // Words 2 and 3.
         LineCase{"SysopThreeNamesKeepsTwoAndTheirBlanks",
-                 {"SYSOP John  Q. Public"}, "SysopName='John  Q.'"},
-        LineCase{"SysopOneNameRunsToTheEnd", {"SYSOP John   "},
+                 {"SYSOP John  Q. Public"},
+                 "SysopName='John  Q.'"},
+        LineCase{"SysopOneNameRunsToTheEnd",
+                 {"SYSOP John   "},
                  "SysopName='John   '"},
-        LineCase{"SysopOneNameTakesTheComment", {"SYSOP John ; the boss"},
+        LineCase{"SysopOneNameTakesTheComment",
+                 {"SYSOP John ; the boss"},
                  "SysopName='John ;'"},
         LineCase{"SysopAloneIsEmpty", {"SYSOP"}, ""},
 
@@ -114,27 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ORIGIN  The  Best   BBS ; 555-1212  "},
                  "Origin='The  Best   BBS ; 555-1212  ' HaveOrigin"},
         LineCase{"OriginAloneSetsOnlyTheFlag", {"ORIGIN"}, "HaveOrigin"},
-        LineCase{"OriginCutTo80", {"ORIGIN " + k100},
+        LineCase{"OriginCutTo80",
+                 {"ORIGIN " + k100},
                  "Origin='" + k80 + "' HaveOrigin"},
 
         // Word 2.
         LineCase{"AreanameAloneSetsOnlyTheFlag", {"AREANAME"}, "HaveArea"},
-        LineCase{"AreanameKeepsTrailingBlanks", {"AREANAME sdn  "},
+        LineCase{"AreanameKeepsTrailingBlanks",
+                 {"AREANAME sdn  "},
                  "AreaLine='SDN  ' HaveArea"},
-        LineCase{"DirectoryKeepsTrailingBlanks", {"OUTPUT C:\\OUT "},
+        LineCase{"DirectoryKeepsTrailingBlanks",
+                 {"OUTPUT C:\\OUT "},
                  "OutputDir='C:\\OUT '"},
-        LineCase{"WordTwoIgnoresFollowingWords", {"NET 170 ; my net"},
-                 "Net=170"},
+        LineCase{
+            "WordTwoIgnoresFollowingWords", {"NET 170 ; my net"}, "Net=170"},
         LineCase{"NetWithTrailingBlankIsNotANumber", {"NET 170 "}, ""},
         LineCase{"NetOfLettersIsZero", {"NET abc"}, ""},
-        LineCase{"ValueCutTo80", {"LOGFILE " + k100},
-                 "LogFile='" + k80 + "'"},
+        LineCase{"ValueCutTo80", {"LOGFILE " + k100}, "LogFile='" + k80 + "'"},
 
         // Nothing.
-        LineCase{"PacketWithTrailingBlanksIsNotRecognised", {"PACKET  "},
-                 ""},
-        LineCase{"PacketWithCommentIsRecognised", {"PACKET ; yes"},
-                 "PacketMode"},
+        LineCase{"PacketWithTrailingBlanksIsNotRecognised", {"PACKET  "}, ""},
+        LineCase{
+            "PacketWithCommentIsRecognised", {"PACKET ; yes"}, "PacketMode"},
 
         // Lines that change nothing.
         LineCase{"TabAfterKeyword", {"NET\t170"}, ""},
@@ -143,14 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptyAndBlankLines", {"", "     "}, ""},
         // A blank line matches no keyword, so it stores nowhere: not even
         // into the last character of a full SYSOP value.
-        LineCase{"BlankLinesLeaveAFullValueWhole", {"SYSOP " + kSysop80, ""},
+        LineCase{"BlankLinesLeaveAFullValueWhole",
+                 {"SYSOP " + kSysop80, ""},
                  "SysopName='" + kSysop80 + "'"},
         LineCase{"UnknownKeyword", {"NETWORK 170", "NE 170"}, ""},
 
         // Repeated keywords.
         LineCase{"LastOccurrenceWins", {"NET 170", "NET 171"}, "Net=171"},
-        LineCase{"FlagsStaySet", {"AREANAME A", "AREANAME", "ORIGIN x",
-                                  "ORIGIN"},
+        LineCase{"FlagsStaySet",
+                 {"AREANAME A", "AREANAME", "ORIGIN x", "ORIGIN"},
                  "HaveArea HaveOrigin"}),
     [](const ::testing::TestParamInfo<LineCase>& test_case) {
       return std::string(test_case.param.name);
@@ -202,9 +212,8 @@ TEST(LineEffectTest, TellsWhatTheLineDid) {
     EXPECT_EQ(effect.keyword, c.keyword) << c.line;
     std::string shown = effect.written.str();
     if (effect.outcome == LineOutcome::kStored) {
-      shown = effect.kind == ValueKind::kNumber
-                  ? std::to_string(effect.number)
-                  : effect.text.str();
+      shown = effect.kind == ValueKind::kNumber ? std::to_string(effect.number)
+                                                : effect.text.str();
     }
     EXPECT_EQ(shown, c.shown) << c.line;
   }

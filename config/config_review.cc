@@ -15,9 +15,7 @@ namespace {
 constexpr int kFailedExitCode = 100;
 constexpr char kIndent[] = "       ";
 
-std::string Quoted(const Text& text) {
-  return "\"" + text.str() + "\"";
-}
+std::string Quoted(const Text& text) { return "\"" + text.str() + "\""; }
 
 std::string Keyword(const LineEffect& effect) {
   return std::string(effect.keyword);
@@ -81,8 +79,7 @@ std::string ReviewLine(std::uint32_t number, const LineEffect& effect) {
       shown = "Warning: " + Warning(effect);
       break;
   }
-  return std::string(kIndent) + "Line " + std::to_string(number) + ": " +
-         shown;
+  return std::string(kIndent) + "Line " + std::to_string(number) + ": " + shown;
 }
 
 void ReviewConfig(const std::vector<std::string>& arguments,

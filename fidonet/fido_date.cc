@@ -11,7 +11,9 @@ ShortText<19> FidoDateFormat(const MonthNames& months,
                              const platform::DosDate& date,
                              const platform::DosTime& time) {
   const Text month_name =
-      date.month >= 1 && date.month <= 12 ? Text(months[static_cast<std::size_t>(date.month)]) : Text();
+      date.month >= 1 && date.month <= 12
+          ? Text(months[static_cast<std::size_t>(date.month)])
+          : Text();
   return TwoDigits(date.day) + " " + month_name + " " +
          text::RightChars(2, text::IntText(date.year)) + "  " +
          TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" +

@@ -36,7 +36,8 @@ TEST(KludgeTextTest, FourControlLines) {
             "\x01MSGID: 2:170/1 0000abcd\r\n"
             "\x01PID: TOVAL 1.11\r\n"
             "\x01TZUTC: -0500\r\n"
-            "\x01" "CHRS: CP437 2\r\n");
+            "\x01"
+            "CHRS: CP437 2\r\n");
   settings.zone = 32767;
   settings.net = 5020;
   settings.node = 0;
@@ -76,7 +77,8 @@ class KludgeWritersTest : public ::testing::Test {
   // offset from UTC (whatever this machine's zone) shown as "*".
   static string Expected(const string& serial) {
     return "\x01MSGID: 2:170/1 " + serial +
-           "\r\n\x01PID: TOVAL 1.11\r\n\x01TZUTC: *\r\n\x01" "CHRS: CP437 2\r\n";
+           "\r\n\x01PID: TOVAL 1.11\r\n\x01TZUTC: *\r\n\x01"
+           "CHRS: CP437 2\r\n";
   }
 
   // `text` with the value of each TZUTC line replaced by "*", once it has
@@ -138,8 +140,8 @@ TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
       "Joe Sysop" + Nuls(27) + "All" + Nuls(33) + "Games 1.0" + Nuls(63) +
       message.substr(144, 19) + Nuls(1) +
       string("\0\0\x01\0\x02\0\0\0\xAB\0\xAA\0", 12) + Nuls(8) + Nuls(6);
-  EXPECT_EQ(MaskedZone(message), header + "AREA: SDN_FILES\r\n" +
-                                     Expected("0a1b2c3d") + Body());
+  EXPECT_EQ(MaskedZone(message),
+            header + "AREA: SDN_FILES\r\n" + Expected("0a1b2c3d") + Body());
 }
 
 TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {

@@ -41,7 +41,9 @@ void AddTable(std::string& body, const FileListing& listing) {
   const int rows = std::min<int>(listing.row_count, kListingRows);
   if (rows == 0) AddLine(body, kNoFiles);
   for (int row = 1; row <= rows; ++row) {
-    AddLine(body, "   " + NulToBlank(listing.rows[static_cast<std::size_t>(row)]).str());
+    AddLine(
+        body,
+        "   " + NulToBlank(listing.rows[static_cast<std::size_t>(row)]).str());
   }
   AddLine(body, kTableEnd);
 }
@@ -57,7 +59,8 @@ std::string AnnouncementBody(const FileListing& listing,
   for (int slot = 1; slot < last; ++slot) {
     AddLine(body, TextLine(text.lines[static_cast<std::size_t>(slot)]));
   }
-  if (last > 0) body.append(NulToBlank(text.lines[static_cast<std::size_t>(last)]).view());
+  if (last > 0)
+    body.append(NulToBlank(text.lines[static_cast<std::size_t>(last)]).view());
   body.append(kMessageEnd);
   return body;
 }

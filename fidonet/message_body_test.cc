@@ -85,8 +85,8 @@ TEST(AnnouncementBodyTest, SeenByLinesStayText) {
   text.last_line = 6;
   const std::string body = AnnouncementBody(listing, text);
   EXPECT_NE(body.find("\r\n\r\n SEEN-BY: 170/99\r\nseen-by: 1/2\r\n"
-                      " SEEN-BY: 3/4\r\n SEEN-BY:\r\n " + long_line +
-                      "\r\nOrigin \r"),
+                      " SEEN-BY: 3/4\r\n SEEN-BY:\r\n " +
+                      long_line + "\r\nOrigin \r"),
             std::string::npos);
   EXPECT_EQ(body.find("\nSEEN-BY"), std::string::npos);
 }

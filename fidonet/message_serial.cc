@@ -69,10 +69,9 @@ std::optional<std::uint32_t> ReadRecord(const Text& path) {
 // the directory's lock, so that no other run is writing one.
 void RemoveStaleNewRecords(const Text& dir) {
   std::vector<Text> stale;
-  platform::ForEachListedName((dir + kNewRecordPattern).view(),
-                              [&](std::string_view name) {
-                                stale.push_back(dir + Text(name));
-                              });
+  platform::ForEachListedName(
+      (dir + kNewRecordPattern).view(),
+      [&](std::string_view name) { stale.push_back(dir + Text(name)); });
   stale.push_back(dir + kOldNewRecordName);
   for (const Text& path : stale) platform::RemoveFile(path.view());
 }

@@ -63,9 +63,9 @@ TEST_F(StoredNumberingTest, NumberTakenBeforeTheNameIsGivenMovesOn) {
   dir_.WriteFile("OUT/8.msg", "theirs");
   ::testing::internal::CaptureStdout();
   PublishStoredMessages(state_, writer_);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "      Creating EchoMsg for: README.SDA     (" + out_ +
-                "\\10.MSG)\r\n");
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStdout(),
+      "      Creating EchoMsg for: README.SDA     (" + out_ + "\\10.MSG)\r\n");
   EXPECT_EQ(dir_.ReadFile("OUT/8.msg"), "theirs");
   EXPECT_GT(dir_.ReadFile("OUT/9.MSG").size(), 190u);
   EXPECT_GT(dir_.ReadFile("OUT/10.MSG").size(), 190u);

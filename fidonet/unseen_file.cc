@@ -53,8 +53,8 @@ int CopyToTemporary(const Text& dir, UnseenFile& unseen) {
   std::int64_t offset = 0;
   std::size_t got = 0;
   while (result == platform::kOk) {
-    result = platform::ReadAt(unseen.file, offset, chunk.data(), chunk.size(),
-                              got);
+    result =
+        platform::ReadAt(unseen.file, offset, chunk.data(), chunk.size(), got);
     if (result != platform::kOk || got == 0) break;
     result = platform::WriteFile(copy.file, chunk.data(), got);
     offset += static_cast<std::int64_t>(got);
@@ -108,7 +108,8 @@ void RemoveStaleTemporaries(const Text& dir) {
   std::vector<Text> stale;
   platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
     // "?" also matches no character: only two digits make one of ours.
-    const bool ours = name.size() == 12 && std::isdigit(static_cast<unsigned char>(name[6])) != 0 &&
+    const bool ours = name.size() == 12 &&
+                      std::isdigit(static_cast<unsigned char>(name[6])) != 0 &&
                       std::isdigit(static_cast<unsigned char>(name[7])) != 0;
     if (ours) stale.push_back(dir + "\\" + Text(name));
   });

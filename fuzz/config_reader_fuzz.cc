@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::size_t lines = 0;
   while (!toval::EndOfText(reader, error)) {
     toval::Text line;
-    Require(toval::ReadTextLine(reader, kLineCapacity, line) == 0,
-            "line read");
+    Require(toval::ReadTextLine(reader, kLineCapacity, line) == 0, "line read");
     Require(line.size() <= kLineCapacity, "line within its capacity");
     Require(line.view().find('\r') == std::string_view::npos,
             "no CR inside a line");

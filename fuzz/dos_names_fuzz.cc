@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
   const std::string_view pattern = input.substr(0, split);
-  const std::string_view name =
-      split == std::string_view::npos ? std::string_view()
-                                      : input.substr(split + 1);
+  const std::string_view name = split == std::string_view::npos
+                                    ? std::string_view()
+                                    : input.substr(split + 1);
   CheckName(pattern);
   CheckName(name);
   const bool match = MatchesPattern(pattern, name);

@@ -2,9 +2,8 @@
 // file listing and the announcement text, then into the message body. The
 // first byte picks the origin line and whether the release file A.ZIP is
 // there.
-#include <unistd.h>
-
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -114,9 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   toval::fuzz::WriteScratchFile("FUZZ.TIC", tic, tic_size);
   const std::string release = scratch.inbound + "/A.ZIP";
   if ((choice & 2) != 0) {
-    toval::fuzz::WriteScratchFile("A.ZIP",
-                                  reinterpret_cast<const std::uint8_t*>("xxx"),
-                                  3);
+    toval::fuzz::WriteScratchFile(
+        "A.ZIP", reinterpret_cast<const std::uint8_t*>("xxx"), 3);
   } else {
     std::filesystem::remove(release);
   }
@@ -134,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   settings.inbound_dir = scratch.inbound;
   settings.sdn_dir = scratch.inbound;
   const bool announced = toval::announce::ReadTicAnnouncement(
-      *state, toval::ShortText<80>(scratch.tic_path),
-      toval::Text("FUZZ.TIC"));
+      *state, toval::ShortText<80>(scratch.tic_path), toval::Text("FUZZ.TIC"));
   if (announced) {
     CheckAnnounced(*state, settings.have_origin);
   } else {

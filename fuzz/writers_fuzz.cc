@@ -113,8 +113,8 @@ void CheckText(std::string_view text, const Input& in) {
   std::string_view last;
   while (true) {
     const std::size_t end = body.find("\r\n", start);
-    const std::string_view line = body.substr(
-        start, end == std::string_view::npos ? end : end - start);
+    const std::string_view line =
+        body.substr(start, end == std::string_view::npos ? end : end - start);
     Require(line.find('\r') == std::string_view::npos, "no lone CR");
     if (lines++ == 0) first = line;
     last = line;

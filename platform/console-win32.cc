@@ -34,8 +34,7 @@ int WriteConsole(std::string_view bytes) {
     const DWORD wanted =
         static_cast<DWORD>(left < kLargestWrite ? left : kLargestWrite);
     DWORD written = 0;
-    if (!::WriteFile(output, next, wanted, &written, nullptr) ||
-        written == 0) {
+    if (!::WriteFile(output, next, wanted, &written, nullptr) || written == 0) {
       return kDiskWriteError;
     }
     next += written;

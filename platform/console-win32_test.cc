@@ -3,11 +3,10 @@
 #undef WriteConsole
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"

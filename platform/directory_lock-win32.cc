@@ -37,8 +37,8 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
                DirectoryLocks& taken, std::string& busy) {
   std::vector<std::pair<std::wstring, std::string>> names;
   for (const std::string& path : paths) {
-    const DWORD attributes =
-        GetFileAttributesW(win32::NativePath(path.empty() ? "." : path).c_str());
+    const DWORD attributes = GetFileAttributesW(
+        win32::NativePath(path.empty() ? "." : path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       continue;

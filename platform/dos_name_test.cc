@@ -1,10 +1,10 @@
 #include "platform/dos_name.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace toval::platform {
 namespace {
@@ -17,13 +17,13 @@ TEST(DosNameTest, IsDosName) {
       {"README.SDA", true},
       {"A", true},
       {"ABCDEFGH.TXT", true},
-      {"abcdefgh.txt", true},      // case is kept, not judged
-      {"ABCDEFGHI", false},        // name of 9
+      {"abcdefgh.txt", true},  // case is kept, not judged
+      {"ABCDEFGHI", false},    // name of 9
       {"ABCDEFGHI.TXT", false},
-      {"ABC.TEXT", false},         // extension of 4
-      {"ABC.", false},             // a dot needs an extension behind it
-      {".ABC", false},             // and a name before it
-      {"A.B.C", false},            // a second dot
+      {"ABC.TEXT", false},  // extension of 4
+      {"ABC.", false},      // a dot needs an extension behind it
+      {".ABC", false},      // and a name before it
+      {"A.B.C", false},     // a second dot
       {".", true},
       {"..", true},
       {"...", false},
@@ -32,12 +32,24 @@ TEST(DosNameTest, IsDosName) {
       {"A\tB", false},
       {std::string("A\0B", 3), false},
       {"A\x7f", true},
-      {"\x80\xff.\xe4", true},     // bytes above 127 are letters to DOS
+      {"\x80\xff.\xe4", true},  // bytes above 127 are letters to DOS
       {"A_B-C~1!.$#&", true},
-      {"A\"", false}, {"A*", false}, {"A+", false}, {"A,", false},
-      {"A/", false},  {"A:", false}, {"A;", false}, {"A<", false},
-      {"A=", false},  {"A>", false}, {"A?", false}, {"A[", false},
-      {"A\\", false}, {"A]", false}, {"A|", false}, {"A.B|", false},
+      {"A\"", false},
+      {"A*", false},
+      {"A+", false},
+      {"A,", false},
+      {"A/", false},
+      {"A:", false},
+      {"A;", false},
+      {"A<", false},
+      {"A=", false},
+      {"A>", false},
+      {"A?", false},
+      {"A[", false},
+      {"A\\", false},
+      {"A]", false},
+      {"A|", false},
+      {"A.B|", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsDosName(c.name), c.valid) << c.name;
@@ -57,7 +69,7 @@ TEST(DosNameTest, IsCreatableName) {
       {"/srv/fido/..", "/\\", false},
       {"/srv/*.LOG", "/\\", false},
       {std::string("/srv/X.LOG\0junk", 15), "/\\", true},  // NUL ends it
-      {"a:b.txt", "/\\", false},  // ":" is part of the name here
+      {"a:b.txt", "/\\", false},      // ":" is part of the name here
       {"C:TOVAL.LOG", "/\\:", true},  // and a drive's end there
   };
   for (const auto& c : cases) {
@@ -79,14 +91,14 @@ TEST(DosNameTest, MatchesPattern) {
       {"*.*", "README", true},
       {"*.*", "README.SDA", true},
       {"*", "README", true},
-      {"*", "README.SDA", false},   // no "." means an empty extension field
+      {"*", "README.SDA", false},  // no "." means an empty extension field
       {"README", "README", true},
       {"README", "README.SDA", false},
       {"READ*.S*", "README.SDA", true},
       {"R*ME.SDA", "RXXXX.SDA", true},  // "*" ends the field's comparison
       {"?.MSG", "1.MSG", true},
       {"?.MSG", "12.MSG", false},
-      {"??.MSG", "1.MSG", true},    // "?" also matches the end of the field
+      {"??.MSG", "1.MSG", true},  // "?" also matches the end of the field
       {"????????.???", "A", true},
       {"A?C", "ABC", true},
       {"A?C", "AC", false},
@@ -194,12 +206,16 @@ TEST(DosNameTest, TrySpellingsAsksCapitalsFirstAndStopsAtAFind) {
     Spelling result;
     std::vector<std::string> asked;
   } cases[] = {
-      {"1.MSG", "", Spelling::kMissing,
+      {"1.MSG",
+       "",
+       Spelling::kMissing,
        {"1.MSG", "1.mSG", "1.MsG", "1.msG", "1.MSg", "1.mSg", "1.Msg",
         "1.msg"}},
       {"2.msg", "2.mSG", Spelling::kFound, {"2.MSG", "2.mSG"}},
       {"12.345", "", Spelling::kMissing, {"12.345"}},  // no letters at all
-      {"\xe4.TXT", "", Spelling::kMissing,
+      {"\xe4.TXT",
+       "",
+       Spelling::kMissing,
        {"\xe4.TXT", "\xe4.tXT", "\xe4.TxT", "\xe4.txT", "\xe4.TXt", "\xe4.tXt",
         "\xe4.Txt", "\xe4.txt"}},  // only A-Z and a-z have two cases
       {"ABCD.E", "", Spelling::kUndecided, {}},  // five letters: 32 spellings

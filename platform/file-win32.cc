@@ -100,9 +100,9 @@ int CreateFile(std::string_view path, File& file) {
 
 int CreateNewFile(std::string_view path, File& file) {
   if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
-  const int result = OpenNative(win32::NativePath(path),
-                                GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
-                                file, true);
+  const int result =
+      OpenNative(win32::NativePath(path), GENERIC_READ | GENERIC_WRITE,
+                 CREATE_NEW, file, true);
   if (result == kOk) win32::NoteNewName(path);
   return result;
 }
@@ -111,8 +111,8 @@ int CreateForAppend(std::string_view path, File& file) {
   if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
   const std::wstring native = win32::PathForOpen(path);
   if (IsReadOnly(native)) return kAccessDenied;
-  const int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE,
-                                OPEN_ALWAYS, file, true);
+  const int result =
+      OpenNative(native, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, file, true);
   if (result != kOk) return result;
   win32::NoteNewName(path);
   MoveToEnd(HandleOf(file));
@@ -125,8 +125,9 @@ int ProbeCreate(std::string_view path) {
   if (native.empty()) return kPathNotFound;
   const DWORD attributes = GetFileAttributesW(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    const bool refused = (attributes & (FILE_ATTRIBUTE_DIRECTORY |
-                                        FILE_ATTRIBUTE_READONLY)) != 0;
+    const bool refused =
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+        0;
     return refused ? kAccessDenied : kOk;
   }
   const std::size_t separator = native.find_last_of(L"\\/:");

@@ -2,11 +2,11 @@
 #include <windows.h>
 #undef CreateFile
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
@@ -77,7 +77,8 @@ TEST(DirSearchWin32Test, NamesInByteOrderWithNativeAttributes) {
   ASSERT_TRUE(FindFirst(dir.path() + "/B.SDA", 0, search, entry));
   EXPECT_EQ(entry.name, "b.sda");
   EXPECT_EQ(entry.size, 5);
-  ASSERT_TRUE(FindFirst(dir.path() + "/HIDDEN.SDA", kAttrHidden, search, entry));
+  ASSERT_TRUE(
+      FindFirst(dir.path() + "/HIDDEN.SDA", kAttrHidden, search, entry));
   // Some file systems set the archive bit on every file.
   EXPECT_EQ(entry.attributes & ~kAttrArchive, kAttrHidden);
 }
@@ -93,7 +94,8 @@ TEST(DirSearchWin32Test, LongNamesOnlyByTheirShortNames) {
   }
   DirSearch search;
   DirEntry entry;
-  EXPECT_FALSE(FindFirst(dir.path() + "\\readme-long.sda", 0x3F, search, entry));
+  EXPECT_FALSE(
+      FindFirst(dir.path() + "\\readme-long.sda", 0x3F, search, entry));
   if (!found.empty()) {
     EXPECT_EQ(ReadPath(dir.path() + "\\" + found.front()), "long");
   }
@@ -170,8 +172,8 @@ TEST(FileWin32Test, StampsInLocalTimeAtTwoSeconds) {
   SetAttributes(dir.Join("TOVAL.CFG"), FILE_ATTRIBUTE_READONLY);
   File file;
   ASSERT_EQ(OpenRead(dir.Join("TOVAL.CFG"), file), kOk);
-  for (const DosStamp& set : {DosStamp{2026, 1, 15, 23, 59, 59},
-                              DosStamp{2026, 7, 6, 0, 0, 3}}) {
+  for (const DosStamp& set :
+       {DosStamp{2026, 1, 15, 23, 59, 59}, DosStamp{2026, 7, 6, 0, 0, 3}}) {
     ASSERT_EQ(SetFileStamp(file, set), kOk);
     DosStamp got;
     ASSERT_EQ(GetFileStamp(file, got), kOk);

@@ -79,7 +79,7 @@ int RemoveFile(std::string_view path);
 int NameNewFile(std::string_view from, std::string_view to);
 
 struct DosStamp {
-  int year = 1980, month = 1, day = 1;  // local date
+  int year = 1980, month = 1, day = 1;   // local date
   int hour = 0, minute = 0, second = 0;  // local time of day
 };
 

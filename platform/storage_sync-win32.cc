@@ -19,10 +19,10 @@ int FlushPath(const std::string& path) {
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return kOk;
   }
-  HANDLE handle = CreateFileW(
-      native.c_str(), GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(native.c_str(), GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return kOk;
   int result = kOk;
   if (GetFileType(handle) == FILE_TYPE_DISK && !FlushFileBuffers(handle)) {

@@ -30,8 +30,8 @@ bool Unsupported(int native_error) {
 int CreateUnnamedFile(std::string_view directory, File& file) {
   const std::string native =
       directory.empty() ? std::string(".") : posix::NativePath(directory);
-  const int fd = open(native.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                      kNewFileMode);
+  const int fd =
+      open(native.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kNewFileMode);
   if (fd < 0) {
     if (Unsupported(errno)) return kUnsupported;
     if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;

@@ -6,7 +6,6 @@
 namespace toval::usage {
 namespace {
 
-
 // Lines without their ends; AnswerText ends each with CR LF, as every
 // console line of the program.
 constexpr const char* kHelpLines[] = {

@@ -20,8 +20,8 @@ Request RequestOf(const std::vector<std::string>& arguments);
 std::string AnswerText(Request request);
 
 // Writes the answer to the request that `arguments` make and gives true;
-// gives false and writes nothing when they make none or ask for --check. Reads and touches no
-// file. A failed write to standard output ends the run with 101.
+// gives false and writes nothing when they make none or ask for --check. Reads
+// and touches no file. A failed write to standard output ends the run with 101.
 bool AnswerRequest(const std::vector<std::string>& arguments);
 
 }  // namespace toval::usage

@@ -40,12 +40,18 @@ TEST(Crc32Test, ParseHex) {
     bool ok;
     std::uint32_t value;
   } cases[] = {
-      {"CBF43926", true, 0xCBF43926u}, {"cbf43926", true, 0xCBF43926u},
-      {"CbF4", true, 0xCBF4u},         {"0", true, 0},
-      {"00000000", true, 0},           {"FFFFFFFF", true, 0xFFFFFFFFu},
-      {"", false, 0},                  {"123456789", false, 0},
-      {"0x1234", false, 0},            {"12 34", false, 0},
-      {"1234567G", false, 0},          {"-1", false, 0},
+      {"CBF43926", true, 0xCBF43926u},
+      {"cbf43926", true, 0xCBF43926u},
+      {"CbF4", true, 0xCBF4u},
+      {"0", true, 0},
+      {"00000000", true, 0},
+      {"FFFFFFFF", true, 0xFFFFFFFFu},
+      {"", false, 0},
+      {"123456789", false, 0},
+      {"0x1234", false, 0},
+      {"12 34", false, 0},
+      {"1234567G", false, 0},
+      {"-1", false, 0},
   };
   for (const auto& c : cases) {
     std::uint32_t value = 0x5A5A5A5Au;

@@ -1,10 +1,10 @@
 #include "support/dos_path.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/test_support.h"
 
@@ -81,7 +81,8 @@ bool MarkDosAttributes(const std::string& path, const char* bits) {
 TEST_F(FileExistsTest, FindsHiddenAndSystemFiles) {
   std::string hidden = dir_.WriteFile("HIDDEN.TXT", "");
   std::string system = dir_.WriteFile("SYSTEM.TXT", "");
-  if (!MarkDosAttributes(hidden, "0x22") || !MarkDosAttributes(system, "0x24")) {
+  if (!MarkDosAttributes(hidden, "0x22") ||
+      !MarkDosAttributes(system, "0x24")) {
     GTEST_SKIP() << "no user attributes on this file system";
   }
   EXPECT_TRUE(Exists(hidden));
@@ -113,8 +114,8 @@ std::string PathOf79(const testing::ScratchDir& dir) {
     std::filesystem::create_directory(path);
   }
   std::size_t left = 79 - path.size() - 1;
-  std::string name = left <= 8 ? std::string(left, 'F')
-                               : std::string(left - 4, 'F') + ".EEE";
+  std::string name =
+      left <= 8 ? std::string(left, 'F') : std::string(left - 4, 'F') + ".EEE";
   path += "/" + name;
   dir.WriteFile(path.substr(dir.path().size() + 1), "");
   return path;

@@ -1,8 +1,8 @@
 #include "support/short_text.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace toval {
 namespace {

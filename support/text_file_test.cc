@@ -1,9 +1,9 @@
 #include "support/text_file.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/test_support.h"
 
@@ -55,10 +55,12 @@ TEST_F(TextFileTest, LineEnds) {
       {"", {}},
       {"\r\n", {""}},
       {"\n", {""}},
-      {std::string("A\0B\r\n\0", 6), {std::string("A\0B", 3), std::string(1, '\0')}},
+      {std::string("A\0B\r\n\0", 6),
+       {std::string("A\0B", 3), std::string(1, '\0')}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReadLines(c.bytes), c.expected) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadLines(c.bytes), c.expected)
+        << ::testing::PrintToString(c.bytes);
   }
 }
 
@@ -68,15 +70,22 @@ TEST_F(TextFileTest, CtrlZEndsTheFile) {
     Lines expected;
   };
   const Case cases[] = {
-      {"AB\x1A" "CD\r\n", {"AB"}},
-      {"AB\r\n\x1A" "CD\r\n", {"AB"}},
+      {"AB\x1A"
+       "CD\r\n",
+       {"AB"}},
+      {"AB\r\n\x1A"
+       "CD\r\n",
+       {"AB"}},
       {"AB\r\x1A\n", {"AB"}},
-      {"AB\n\x1A" "CD\n", {"AB"}},
+      {"AB\n\x1A"
+       "CD\n",
+       {"AB"}},
       {"AB\n\x1A\n", {"AB"}},
       {"\x1A", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReadLines(c.bytes), c.expected) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(ReadLines(c.bytes), c.expected)
+        << ::testing::PrintToString(c.bytes);
   }
 }
 
@@ -133,7 +142,9 @@ TEST_F(TextFileTest, HugeFileWithoutLineEnd) {
 }
 
 TEST_F(TextFileTest, ReadingAtCtrlZStaysThere) {
-  std::string path = dir_.WriteFile("STOP.TXT", "\x1A" "MORE\r\n");
+  std::string path = dir_.WriteFile("STOP.TXT",
+                                    "\x1A"
+                                    "MORE\r\n");
   TextReader reader;
   ASSERT_EQ(OpenText(reader, path), 0);
   Text line("old");

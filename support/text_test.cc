@@ -1,9 +1,9 @@
 #include "support/text.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace toval::text {
 namespace {
@@ -38,7 +38,10 @@ TEST(TextTest, JustifyRight) {
       {"12", 2, '0', "12"},
       {"ABC", 0, '.', ""},
       {"", 3, '*', "***"},
-      {"5", 3, '\0', std::string("\0\0" "5", 3)},
+      {"5", 3, '\0',
+       std::string("\0\0"
+                   "5",
+                   3)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(JustifyRight(c.text, c.width, c.fill).str(), c.expected)
@@ -59,12 +62,9 @@ TEST(TextTest, LeftAndRightChars) {
     const char* right;
   };
   const Case cases[] = {
-      {0, "1989", "", ""},
-      {2, "1989", "19", "89"},
-      {4, "1989", "1989", "1989"},
-      {9, "1989", "1989", "1989"},
-      {255, "1989", "1989", "1989"},
-      {3, "", "", ""},
+      {0, "1989", "", ""},           {2, "1989", "19", "89"},
+      {4, "1989", "1989", "1989"},   {9, "1989", "1989", "1989"},
+      {255, "1989", "1989", "1989"}, {3, "", "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LeftChars(c.count, c.text), c.left) << int(c.count) << c.text;
@@ -74,8 +74,10 @@ TEST(TextTest, LeftAndRightChars) {
 
 TEST(TextTest, CaseTouchesOnlyAsciiLetters) {
   const std::string mixed("aZ@[`{09 \x80\xE4\xC4\t");
-  EXPECT_EQ(UpperText(Text(mixed)).str(), std::string("AZ@[`{09 \x80\xE4\xC4\t"));
-  EXPECT_EQ(LowerText(Text(mixed)).str(), std::string("az@[`{09 \x80\xE4\xC4\t"));
+  EXPECT_EQ(UpperText(Text(mixed)).str(),
+            std::string("AZ@[`{09 \x80\xE4\xC4\t"));
+  EXPECT_EQ(LowerText(Text(mixed)).str(),
+            std::string("az@[`{09 \x80\xE4\xC4\t"));
   EXPECT_EQ(UpperText("").str(), "");
   EXPECT_EQ(LowerText("Hello World").str(), "hello world");
 }
@@ -139,8 +141,8 @@ TEST(TextTest, WordCount) {
     int expected;
   };
   const Case cases[] = {
-      {"", 0},       {"   ", 0},      {"a\tb", 1},     {"one", 1},
-      {" one ", 1},  {"a b  c", 3},   {"  ab  cd", 2},
+      {"", 0},      {"   ", 0},    {"a\tb", 1},     {"one", 1},
+      {" one ", 1}, {"a b  c", 3}, {"  ab  cd", 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WordCount(c.text), c.expected) << c.text;
@@ -158,18 +160,11 @@ TEST(TextTest, WordPosition) {
     int expected;
   };
   const Case cases[] = {
-      {1, 1, "  ab  cd", 3},
-      {1, 2, "  ab  cd", 7},
-      {1, 3, "  ab  cd", 0},
+      {1, 1, "  ab  cd", 3}, {1, 2, "  ab  cd", 7}, {1, 3, "  ab  cd", 0},
       {4, 1, "  ab  cd", 4},  // inside a word: its rest is a word
-      {4, 2, "  ab  cd", 7},
-      {8, 1, "  ab  cd", 8},
-      {9, 1, "  ab  cd", 0},
-      {0, 1, "  ab  cd", 0},
-      {1, 0, "  ab  cd", 0},
-      {1, 1, "", 0},
-      {1, 1, "    ", 0},
-      {255, 1, "ab", 0},
+      {4, 2, "  ab  cd", 7}, {8, 1, "  ab  cd", 8}, {9, 1, "  ab  cd", 0},
+      {0, 1, "  ab  cd", 0}, {1, 0, "  ab  cd", 0}, {1, 1, "", 0},
+      {1, 1, "    ", 0},     {255, 1, "ab", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WordPosition(c.start, c.n, c.text), c.expected)
@@ -335,9 +330,8 @@ TEST(TextTest, TextPosition) {
     int expected;
   };
   const Case cases[] = {
-      {"B", "ABC", 2},   {"BC", "ABCBC", 2}, {"A", "ABC", 1},
-      {"x", "ABC", 0},   {"", "ABC", 0},      {"A", "", 0},
-      {"ABCD", "ABC", 0}, {"C", "ABC", 3},
+      {"B", "ABC", 2}, {"BC", "ABCBC", 2}, {"A", "ABC", 1},    {"x", "ABC", 0},
+      {"", "ABC", 0},  {"A", "", 0},       {"ABCD", "ABC", 0}, {"C", "ABC", 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextPosition(c.needle, c.text), c.expected)

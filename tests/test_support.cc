@@ -34,7 +34,8 @@ ScratchDir::~ScratchDir() {
   std::error_code error;
   // Restore write permission first so read-only test files go too.
   for (auto it = fs::recursive_directory_iterator(path_, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+       !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
                     error);
   }

@@ -22,7 +22,8 @@ class ScratchDir {
   std::string Join(const std::string& name) const;
   // Writes `bytes` to the file `name` (relative to the directory) and gives
   // its full path.
-  std::string WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string WriteFile(const std::string& name,
+                        const std::string& bytes) const;
   // The whole content of the file `name`; empty when it cannot be read.
   std::string ReadFile(const std::string& name) const;
   // Creates the subdirectory `name` and gives its full path.

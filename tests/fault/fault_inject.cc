@@ -284,9 +284,9 @@ int fdatasync(int fd) {
 }
 
 int syncfs(int fd) {
-  const bool counts = Load().path == nullptr ||
-                      (fd >= 0 && fd < kMaxDescriptors &&
-                       (watched[fd] || watched_directory[fd]));
+  const bool counts =
+      Load().path == nullptr || (fd >= 0 && fd < kMaxDescriptors &&
+                                 (watched[fd] || watched_directory[fd]));
   if (counts && Judge("fsync") == Verdict::kFail) return Fail();
   using Sync = int (*)(int);
   static const Sync real = Next<Sync>("syncfs");
