@@ -63,12 +63,19 @@ Text MessagePath(const Text& dir, int number) {
 // directory itself) and no dangling link.
 bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
 
-// The path of the first free number in `dir` above the run's last one
-// (`last_number`, taken from the directory's highest when 0): an entry of
-// any kind already holding the name is never replaced. Raises FatalEnd when
-// the numbers run out.
-Text FreeMessagePath(const Text& dir, std::int16_t& last_number) {
-  if (last_number == 0) last_number = NextMessageNumber(dir);
+// The path of the first free number in the output directory above the
+// run's last one, or above the directory's highest before the run's first
+// and after the run created its log (which may be named like a message):
+// an entry of any kind already holding the name is never replaced. Raises
+// FatalEnd when the numbers run out.
+Text FreeMessagePath(const RunState& state, WriterState& writer) {
+  const Text& dir = state.settings.output_dir;
+  std::int16_t& last_number = writer.last_message_number;
+  if (last_number == 0 || writer.log_creations_counted != state.log_creations) {
+    // The run's own messages may still be unnamed: none is counted twice.
+    last_number = std::max(last_number, NextMessageNumber(dir));
+    writer.log_creations_counted = state.log_creations;
+  }
   int number = last_number + 1;
   while (number <= kHighestNumber && NameTaken(MessagePath(dir, number))) {
     ++number;
@@ -116,8 +123,7 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
-    path =
-        FreeMessagePath(state.settings.output_dir, writer.last_message_number);
+    path = FreeMessagePath(state, writer);
     ReportCreating(state, path, pending.entry_name);
   }
 }
@@ -207,8 +213,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   const std::string text = KludgeLines(state, writer.serials) +
                            AnnouncementBody(state.listing, state.announcement);
   PendingMessage pending;
-  pending.path =
-      FreeMessagePath(state.settings.output_dir, writer.last_message_number);
+  pending.path = FreeMessagePath(state, writer);
   pending.entry_name = name;
   ReportCreating(state, pending.path, name);
 
