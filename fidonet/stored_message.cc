@@ -128,8 +128,25 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
   }
 }
 
+// The number of a message's name: its part before the "." read as TextInt
+// reads it. Most names are a few digits, read here without a Text.
 std::int16_t NumberOf(std::string_view entry_name) {
-  return text::TextInt(Text(entry_name.substr(0, entry_name.find('.'))));
+  const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
+  if (stem.empty()) return 0;
+  if (stem.size() <= 4 &&
+      stem.find_first_not_of("0123456789") == std::string_view::npos) {
+    std::int16_t number = 0;
+    for (char digit : stem) {
+      number = static_cast<std::int16_t>(number * 10 + (digit - '0'));
+    }
+    return number;
+  }
+  // Nothing but blanks, a sign, "$" or a digit begins a number.
+  if (std::string_view("0123456789+-$ ").find(stem.front()) ==
+      std::string_view::npos) {
+    return 0;
+  }
+  return text::TextInt(Text(stem));
 }
 
 // Up to this many of the highest numbers are tried per pass over the names.
