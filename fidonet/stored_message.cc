@@ -63,6 +63,14 @@ Text MessagePath(const Text& dir, int number) {
 // directory itself) and no dangling link.
 bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
 
+// Whether the name at the end of `path` ends in ".MSG" in any case: only
+// such a log can hold a message number.
+bool NamedLikeMessage(const Text& path) {
+  const std::string_view view = path.view();
+  return view.size() >= 4 &&
+         text::UpperText(Text(view.substr(view.size() - 4))).view() == ".MSG";
+}
+
 // The path of the first free number in the output directory above the
 // run's last one, or above the directory's highest before the run's first
 // and after the run created its log (which may be named like a message):
@@ -71,7 +79,9 @@ bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
 Text FreeMessagePath(const RunState& state, WriterState& writer) {
   const Text& dir = state.settings.output_dir;
   std::int16_t& last_number = writer.last_message_number;
-  if (last_number == 0 || writer.log_creations_counted != state.log_creations) {
+  if (last_number == 0 ||
+      (writer.log_creations_counted != state.log_creations &&
+       NamedLikeMessage(state.settings.log_file))) {
     // The run's own messages may still be unnamed: none is counted twice.
     last_number = std::max(last_number, NextMessageNumber(dir));
     writer.log_creations_counted = state.log_creations;

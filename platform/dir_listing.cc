@@ -57,7 +57,8 @@ std::string FixedBeginning(std::string_view pattern) {
 // wildcards; empty when the pattern asks for no fixed one.
 std::string FixedEnding(std::string_view pattern) {
   const std::size_t dot = pattern.find('.');
-  if (dot == std::string_view::npos || pattern.find('.', dot + 1) != std::string_view::npos) {
+  if (dot == std::string_view::npos ||
+      pattern.find('.', dot + 1) != std::string_view::npos) {
     return {};
   }
   const std::string_view extension = pattern.substr(dot);
@@ -71,8 +72,8 @@ std::string FixedEnding(std::string_view pattern) {
 // Whether `name` ends with `raised_ending` without regard to case.
 bool EndsWith(std::string_view name, std::string_view raised_ending) {
   return name.size() >= raised_ending.size() &&
-         ascii::SameIgnoringCase(name.substr(name.size() - raised_ending.size()),
-                                 raised_ending);
+         ascii::SameIgnoringCase(
+             name.substr(name.size() - raised_ending.size()), raised_ending);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ using Names = std::vector<std::string>;
 // The names `pattern` matches, sorted: the walk's order is no answer.
 Names Matches(const Listing& listing, std::string_view pattern) {
   Names found;
-  listing.ForEachMatch(pattern,
-                       [&](std::string_view name) { found.emplace_back(name); });
+  listing.ForEachMatch(
+      pattern, [&](std::string_view name) { found.emplace_back(name); });
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -31,9 +31,9 @@ std::string NulSeparated(const Names& names) {
 // question gives the same answer either way, and a name added before the
 // index is built is listed once and found after it.
 TEST(ListingTest, AnswersAlikeBeforeAndAfterTheIndex) {
-  Listing listing("", NulSeparated({"7.MSG", "007.msg", "README.TXT",
-                                    "readme.zip", "LONG NAME.MSG", "12.MSGX",
-                                    "ab.ms", "9.MSG"}));
+  Listing listing("",
+                  NulSeparated({"7.MSG", "007.msg", "README.TXT", "readme.zip",
+                                "LONG NAME.MSG", "12.MSGX", "ab.ms", "9.MSG"}));
   listing.Add("10.MSG", false);
   listing.Add("10.MSG", false);
   listing.Add("9.msg", true);  // 9.MSG holds the name in another case
@@ -45,8 +45,8 @@ TEST(ListingTest, AnswersAlikeBeforeAndAfterTheIndex) {
               (Names{"README.TXT", "readme.zip"}));
     EXPECT_EQ(Matches(listing, "*.MS?"),
               (Names{"007.msg", "10.MSG", "7.MSG", "9.MSG", "ab.ms"}));
-    EXPECT_EQ(listing.FirstIgnoringCase(
-                  "readme.txt", [](std::string_view) { return true; }),
+    EXPECT_EQ(listing.FirstIgnoringCase("readme.txt",
+                                        [](std::string_view) { return true; }),
               "README.TXT");
   }
   listing.Add("10.msg", false);  // indexed now: another spelling is listed
