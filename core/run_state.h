@@ -93,6 +93,10 @@ struct RunState {
   platform::DirectoryLocks locks;
   std::vector<std::string> written_paths;
 
+  // How many times the run created the activity log: a log named like a
+  // stored message counts when the next number is chosen.
+  int log_creations = 0;
+
   // The message of the run's first fatal report, for the log's last line.
   std::string end_message;
 };

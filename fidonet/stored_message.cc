@@ -63,12 +63,29 @@ Text MessagePath(const Text& dir, int number) {
 // directory itself) and no dangling link.
 bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
 
-// The path of the first free number in `dir` above the run's last one
-// (`last_number`, taken from the directory's highest when 0): an entry of
-// any kind already holding the name is never replaced. Raises FatalEnd when
-// the numbers run out.
-Text FreeMessagePath(const Text& dir, std::int16_t& last_number) {
-  if (last_number == 0) last_number = NextMessageNumber(dir);
+// Whether the name at the end of `path` ends in ".MSG" in any case: only
+// such a log can hold a message number.
+bool NamedLikeMessage(const Text& path) {
+  const std::string_view view = path.view();
+  return view.size() >= 4 &&
+         text::UpperText(Text(view.substr(view.size() - 4))).view() == ".MSG";
+}
+
+// The path of the first free number in the output directory above the
+// run's last one, or above the directory's highest before the run's first
+// and after the run created its log (which may be named like a message):
+// an entry of any kind already holding the name is never replaced. Raises
+// FatalEnd when the numbers run out.
+Text FreeMessagePath(const RunState& state, WriterState& writer) {
+  const Text& dir = state.settings.output_dir;
+  std::int16_t& last_number = writer.last_message_number;
+  if (last_number == 0 ||
+      (writer.log_creations_counted != state.log_creations &&
+       NamedLikeMessage(state.settings.log_file))) {
+    // The run's own messages may still be unnamed: none is counted twice.
+    last_number = std::max(last_number, NextMessageNumber(dir));
+    writer.log_creations_counted = state.log_creations;
+  }
   int number = last_number + 1;
   while (number <= kHighestNumber && NameTaken(MessagePath(dir, number))) {
     ++number;
@@ -116,14 +133,30 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
-    path =
-        FreeMessagePath(state.settings.output_dir, writer.last_message_number);
+    path = FreeMessagePath(state, writer);
     ReportCreating(state, path, pending.entry_name);
   }
 }
 
+// The number of a message's name: its part before the "." read as TextInt
+// reads it. Most names are a few digits, read here without a Text.
 std::int16_t NumberOf(std::string_view entry_name) {
-  return text::TextInt(Text(entry_name.substr(0, entry_name.find('.'))));
+  const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
+  if (stem.empty()) return 0;
+  if (stem.size() <= 4 &&
+      stem.find_first_not_of("0123456789") == std::string_view::npos) {
+    std::int16_t number = 0;
+    for (char digit : stem) {
+      number = static_cast<std::int16_t>(number * 10 + (digit - '0'));
+    }
+    return number;
+  }
+  // Nothing but blanks, a sign, "$" or a digit begins a number.
+  if (std::string_view("0123456789+-$ ").find(stem.front()) ==
+      std::string_view::npos) {
+    return 0;
+  }
+  return text::TextInt(Text(stem));
 }
 
 // Up to this many of the highest numbers are tried per pass over the names.
@@ -207,8 +240,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   const std::string text = KludgeLines(state, writer.serials) +
                            AnnouncementBody(state.listing, state.announcement);
   PendingMessage pending;
-  pending.path =
-      FreeMessagePath(state.settings.output_dir, writer.last_message_number);
+  pending.path = FreeMessagePath(state, writer);
   pending.entry_name = name;
   ReportCreating(state, pending.path, name);
 

@@ -27,6 +27,9 @@ struct WriterState {
   // The number of the last stored message this run made; 0 before the
   // first, when the output directory is searched for the highest.
   std::int16_t last_message_number = 0;
+  // The RunState's log_creations when last_message_number was last set
+  // from the directory.
+  int log_creations_counted = 0;
   std::vector<PendingMessage> pending_messages;
   // The packet's temporary name until it has its own (see UnseenFile).
   Text packet_temporary;

@@ -52,11 +52,44 @@ std::string FixedBeginning(std::string_view pattern) {
   return fixed;
 }
 
+// The extension a name must end with, "." included, for `pattern` to match
+// it: the pattern's when it is one of at most three characters without
+// wildcards; empty when the pattern asks for no fixed one.
+std::string FixedEnding(std::string_view pattern) {
+  const std::size_t dot = pattern.find('.');
+  if (dot == std::string_view::npos ||
+      pattern.find('.', dot + 1) != std::string_view::npos) {
+    return {};
+  }
+  const std::string_view extension = pattern.substr(dot);
+  if (extension.size() < 2 || extension.size() > 4 ||
+      extension.find_first_of("*? ") != std::string_view::npos) {
+    return {};
+  }
+  return ascii::Raised(extension);
+}
+
+// Whether `name` ends with `raised_ending` without regard to case.
+bool EndsWith(std::string_view name, std::string_view raised_ending) {
+  return name.size() >= raised_ending.size() &&
+         ascii::SameIgnoringCase(
+             name.substr(name.size() - raised_ending.size()), raised_ending);
+}
+
 }  // namespace
 
+// Questions answered by walking the names before they are indexed.
+constexpr int kQuestionsBeforeIndex = 8;
+
 Listing::Listing(std::string key, std::string names)
-    : key_(std::move(key)), names_(std::move(names)) {
-  names_.shrink_to_fit();
+    : key_(std::move(key)), names_(std::move(names)) {}
+
+void Listing::CountQuestion() const {
+  if (!indexed_ && ++questions_ > kQuestionsBeforeIndex) BuildIndex();
+}
+
+void Listing::BuildIndex() const {
+  indexed_ = true;
   index_.reserve(
       static_cast<std::size_t>(std::count(names_.begin(), names_.end(), '\0')));
   for (std::size_t at = 0; at < names_.size();) {
@@ -75,14 +108,23 @@ std::string_view Listing::NameAt(const IndexEntry& at) const {
   return std::string_view(names_.data() + at.offset);
 }
 
-// Calls `visit` with each listed name that begins with `raised` in some
-// case, in order of the index.
+// Calls `visit` with each listed name that begins with the first eight
+// bytes of `raised` in some case: in order of the index once there is
+// one, else in the order the names were listed.
 template <typename Visit>
 void Listing::ForEachBeginning(const std::string& raised, Visit visit) const {
   const std::uint64_t low = KeyOf(raised);
   const std::size_t key_bytes = std::min<std::size_t>(raised.size(), 8);
   const std::uint64_t fixed_mask =
       key_bytes == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - key_bytes));
+  if (!indexed_) {
+    for (std::size_t at = 0; at < names_.size();) {
+      const std::string_view name(names_.data() + at);
+      at += name.size() + 1;
+      if (key_bytes == 0 || (KeyOf(name) & fixed_mask) == low) visit(name);
+    }
+    return;
+  }
   auto at = std::lower_bound(
       index_.begin(), index_.end(), low,
       [](const IndexEntry& e, std::uint64_t key) { return e.key < key; });
@@ -94,7 +136,11 @@ void Listing::ForEachBeginning(const std::string& raised, Visit visit) const {
 void Listing::ForEachMatch(
     std::string_view pattern,
     const std::function<void(std::string_view)>& visit) const {
+  CountQuestion();
+  // The cheap test of the ending turns most names away before the full one.
+  const std::string ending = FixedEnding(pattern);
   ForEachBeginning(FixedBeginning(pattern), [&](std::string_view name) {
+    if (!EndsWith(name, ending)) return;
     if (IsDosName(name) && MatchesPattern(pattern, name)) visit(name);
   });
 }
@@ -102,6 +148,7 @@ void Listing::ForEachMatch(
 std::string Listing::FirstIgnoringCase(
     std::string_view name,
     const std::function<bool(std::string_view)>& exists) const {
+  CountQuestion();
   std::string match;
   // Only a candidate that would come first is asked about: each question
   // costs a system call.
@@ -123,6 +170,7 @@ std::string Listing::FirstIgnoringCase(
 
 void Listing::Add(std::string_view name, bool any_case) {
   if (name.empty()) return;
+  CountQuestion();
   if (any_case) {
     const std::string raised = ascii::Raised(name);
     bool listed = false;
@@ -130,6 +178,18 @@ void Listing::Add(std::string_view name, bool any_case) {
       if (ascii::SameIgnoringCase(candidate, raised)) listed = true;
     });
     if (listed) return;
+  }
+  if (!indexed_) {
+    // Unindexed, a name is listed once when no exact name equals it.
+    bool listed = false;
+    ForEachBeginning(std::string(name.substr(0, 8)),
+                     [&](std::string_view candidate) {
+                       if (candidate == name) listed = true;
+                     });
+    if (listed) return;
+    names_.append(name);
+    names_.push_back('\0');
+    return;
   }
   const std::uint64_t key = KeyOf(name);
   auto at = std::lower_bound(index_.begin(), index_.end(), key,

@@ -12,9 +12,11 @@
 
 namespace toval::platform {
 
-// One directory's names, read once and indexed by their beginnings raised
-// to upper case, so that a case-blind lookup or a pattern with a fixed
-// beginning touches only the names that can match.
+// One directory's names, read once. The first few questions walk the
+// names as they were read, which is cheaper than sorting them when a run
+// asks few (one release per session); after that they are indexed by
+// their beginnings raised to upper case, so that a case-blind lookup or a
+// pattern with a fixed beginning touches only the names that can match.
 class Listing {
  public:
   // `names`: every name of the directory, each followed by a NUL.
@@ -46,12 +48,19 @@ class Listing {
   };
 
   std::string_view NameAt(const IndexEntry& at) const;
+  // Counts a question; builds the index once questions are many.
+  void CountQuestion() const;
+  void BuildIndex() const;
   template <typename Visit>
   void ForEachBeginning(const std::string& raised, Visit visit) const;
 
   std::string key_;
-  std::string names_;              // every name followed by a NUL
-  std::vector<IndexEntry> index_;  // by raised name, then stored bytes
+  std::string names_;  // every name followed by a NUL
+  // Built at the first question past the few that walk the names; by
+  // raised name, then stored bytes.
+  mutable std::vector<IndexEntry> index_;
+  mutable bool indexed_ = false;
+  mutable int questions_ = 0;
 };
 
 // The listings of the run, kept while `holders` RunListings live.

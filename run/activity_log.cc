@@ -40,13 +40,14 @@ void RemoveEndOfFileMark(platform::File& file) {
 
 // Opens the log for the new line: creates it when no entry of the name
 // exists, else opens it for appending. A log that another program creates
-// meanwhile is appended to, never emptied.
-platform::File OpenLog(const Text& log_file) {
+// meanwhile is appended to, never emptied. Counts a creation in `state`.
+platform::File OpenLog(RunState& state, const Text& log_file) {
   platform::File file;
   if (!dos_path::FileExists(log_file)) {
     if (platform::CreateForAppend(log_file.view(), file) != platform::kOk) {
       throw FatalEnd{"Unable to Create log file: " + log_file};
     }
+    ++state.log_creations;
     return file;
   }
   if (platform::OpenAppend(log_file.view(), file) != platform::kOk) {
@@ -93,7 +94,7 @@ void LogLine(RunState& state, const Text& text) {
     console::WriteLine(line.view());
     return;
   }
-  platform::File file = OpenLog(log_file);
+  platform::File file = OpenLog(state, log_file);
   NoteWritten(state.written_paths, log_file.str());
   const int written = AppendWholeLine(file, line);
   const int closed = platform::CloseFile(file);

@@ -117,6 +117,37 @@ class MessageNumbering(StoredCase):
                 self.existing(["7.MSG"], hidden=hidden)
                 self.check_created(["7.MSG"] + hidden, 9)
 
+    def test_log_created_by_the_run_counts_as_a_message(self):
+        # The run creates its log under a message's name in the message
+        # directory: every number chosen after that is above it, in any
+        # case of the name. The first release is numbered before the log
+        # exists, unless the configuration check created it first.
+        cases = [
+            ("9.MSG", [], True, ["2.MSG", "10.MSG"]),
+            ("9.msg", ["2.MSG"], True, ["3.MSG", "10.MSG"]),
+            ("9.MSG", ["2.MSG"], False, ["10.MSG", "11.MSG"]),
+        ]
+        for log_name, existing, verified, created in cases:
+            with self.subTest(log=log_name, existing=existing,
+                              verified=verified):
+                self.tearDown_scratch()
+                for name in existing:
+                    self.scratch.write(os.path.join("ECHO", name), b"old")
+                log = self.scratch.join("ECHO", log_name)
+                lines = [line if not line.startswith("LOGFILE ")
+                         else "LOGFILE " + log for line in self.setup.lines]
+                make_config(self.scratch, lines=lines, verified=verified)
+                self.sda("AAA.SDA", b"First\r\n")
+                self.sda("BBB.SDA", b"Second\r\n")
+                self.run_ok()
+                self.assertEqual(sorted(self.scratch.listing("ECHO")),
+                                 sorted(existing + [log_name] + created))
+                numbers = [int(name.split(".")[0]) for name in created]
+                with open(log, "rb") as f:
+                    self.assertEqual(f.read(), creating_log(
+                        b"AAA.SDA", self.msg_path(numbers[0]))
+                        + creating_log(b"BBB.SDA", self.msg_path(numbers[1])))
+
     def tearDown_scratch(self):
         """A fresh scratch directory for the next row of a table."""
         self.scratch.cleanup()

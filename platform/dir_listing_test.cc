@@ -1,0 +1,57 @@
+#include "platform/dir_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toval::platform {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The names `pattern` matches, sorted: the walk's order is no answer.
+Names Matches(const Listing& listing, std::string_view pattern) {
+  Names found;
+  listing.ForEachMatch(
+      pattern, [&](std::string_view name) { found.emplace_back(name); });
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string NulSeparated(const Names& names) {
+  std::string bytes;
+  for (const std::string& name : names) bytes += name + '\0';
+  return bytes;
+}
+
+// The first questions walk the names, later ones use the index: every
+// question gives the same answer either way, and a name added before the
+// index is built is listed once and found after it.
+TEST(ListingTest, AnswersAlikeBeforeAndAfterTheIndex) {
+  Listing listing("",
+                  NulSeparated({"7.MSG", "007.msg", "README.TXT", "readme.zip",
+                                "LONG NAME.MSG", "12.MSGX", "ab.ms", "9.MSG"}));
+  listing.Add("10.MSG", false);
+  listing.Add("10.MSG", false);
+  listing.Add("9.msg", true);  // 9.MSG holds the name in another case
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(Matches(listing, "*.MSG"),
+              (Names{"007.msg", "10.MSG", "7.MSG", "9.MSG"}));
+    EXPECT_EQ(Matches(listing, "README.*"),
+              (Names{"README.TXT", "readme.zip"}));
+    EXPECT_EQ(Matches(listing, "*.MS?"),
+              (Names{"007.msg", "10.MSG", "7.MSG", "9.MSG", "ab.ms"}));
+    EXPECT_EQ(listing.FirstIgnoringCase("readme.txt",
+                                        [](std::string_view) { return true; }),
+              "README.TXT");
+  }
+  listing.Add("10.msg", false);  // indexed now: another spelling is listed
+  EXPECT_EQ(Matches(listing, "10.MSG"), (Names{"10.MSG", "10.msg"}));
+}
+
+}  // namespace
+}  // namespace toval::platform
