@@ -66,8 +66,8 @@ TEST(DirCacheTest, ListedSearchesFindWhatAFreshSearchFinds) {
        {"GAME*.SDN", "game1?.SDN", "GA*.*", "G*", "*.MSG", "GAME12.SDN",
         "gAmE13.SdN", "LONGNAME.SDN", "LONGNAME12.SDN", "*.*", "?.MSG",
         "NONE*.SDN", "GA.SDN"}) {
-    for (const std::uint8_t mask : {std::uint8_t{0x20}, std::uint8_t{0x23},
-                                    std::uint8_t{0x3F}}) {
+    for (const std::uint8_t mask :
+         {std::uint8_t{0x20}, std::uint8_t{0x23}, std::uint8_t{0x3F}}) {
       const std::string path = dir.path() + "\\" + pattern;
       EXPECT_EQ(Listed(path, mask), Found(false, path, mask))
           << pattern << " mask " << int{mask};

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -6,8 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dir_search.h"
 #include "test_support.h"
@@ -42,9 +41,9 @@ using Lines = std::vector<std::string>;
 
 TEST(DirSearchPosixTest, ByteOrderAndOnlyDosNames) {
   ScratchDir dir;
-  for (const char* name : {"b.sda", "B.SDA", "A.SDA", "_X.SDA", "a.SDA",
-                           "LONGNAME9.SDA", "TWO.DOTS.SDA", "SP ACE.SDA",
-                           "X.SDAX", "README.TXT"}) {
+  for (const char* name :
+       {"b.sda", "B.SDA", "A.SDA", "_X.SDA", "a.SDA", "LONGNAME9.SDA",
+        "TWO.DOTS.SDA", "SP ACE.SDA", "X.SDAX", "README.TXT"}) {
     dir.WriteFile(name, "12345");
   }
   EXPECT_EQ(Names(dir.path() + "\\*.SDA", 0x20),
@@ -103,7 +102,8 @@ TEST(DirSearchPosixTest, HiddenAndSystemFromStoredAttributes) {
   std::string system_value("0x24", 5);
   system_value += std::string(300, '\x01');
   ASSERT_EQ(setxattr(system.c_str(), "user.DOSATTRIB", system_value.data(),
-                     system_value.size(), 0), 0);
+                     system_value.size(), 0),
+            0);
   ASSERT_EQ(setxattr(locked.c_str(), "user.DOSATTRIB", "0x21", 4, 0), 0);
   EXPECT_EQ(Search(dir.path() + "/*.TXT", 0x20),
             (Lines{"LOCKED.TXT 0 33", "PLAIN.TXT 0 32"}));

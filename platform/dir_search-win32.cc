@@ -4,8 +4,8 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
-#include "platform/native.h"
 #include "platform/native-win32.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 

@@ -46,8 +46,8 @@ int CheckWritable(const std::string& native) {
 // descriptor blocking again for plain reads and writes.
 int OpenNative(const std::string& native, int flags, File& file,
                bool writable) {
-  const int fd = open(native.c_str(), flags | kCommonFlags | O_NONBLOCK,
-                      kNewFileMode);
+  const int fd =
+      open(native.c_str(), flags | kCommonFlags | O_NONBLOCK, kNewFileMode);
   if (fd < 0) return OpenFailure(native);
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
@@ -212,9 +212,9 @@ int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
   got = 0;
   if (!file.is_open()) return kFileNotOpen;
   while (got < size) {
-    const ssize_t n = pread(Descriptor(file), buffer + got, size - got,
-                            static_cast<off_t>(offset) +
-                                static_cast<off_t>(got));
+    const ssize_t n =
+        pread(Descriptor(file), buffer + got, size - got,
+              static_cast<off_t>(offset) + static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorOf(Operation::kRead);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <tuple>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -74,9 +73,8 @@ TEST(FilePosixTest, OpenTakesNamesAsTheSearchMatchesThem) {
 // A link the search cannot see is not followed to create what it names.
 TEST(FilePosixTest, CreateDoesNotFollowADanglingLink) {
   ScratchDir dir;
-  ASSERT_EQ(symlink(dir.Join("ELSEWHERE.TXT").c_str(),
-                    dir.Join("T.LOG").c_str()),
-            0);
+  ASSERT_EQ(
+      symlink(dir.Join("ELSEWHERE.TXT").c_str(), dir.Join("T.LOG").c_str()), 0);
   File file;
   EXPECT_NE(CreateFile(dir.Join("T.LOG"), file), kOk);
   EXPECT_FALSE(file.is_open());
@@ -159,8 +157,8 @@ TEST(FilePosixTest, ErrorNumbers) {
 // that first asks whether it exists, losing what it held.
 TEST(FilePosixTest, CreateRefusesNamesOutsideTheDosView) {
   ScratchDir dir;
-  const char* names[] = {"ACTIVITY.TEXT", "toval-activity.log", "*.LOG",
-                         "A B.LOG", "..", "SUB/"};
+  const char* names[] = {
+      "ACTIVITY.TEXT", "toval-activity.log", "*.LOG", "A B.LOG", "..", "SUB/"};
   for (const char* name : names) {
     File file;
     EXPECT_EQ(CreateFile(dir.Join(name), file), kPathNotFound) << name;
@@ -195,9 +193,8 @@ TEST(FilePosixTest, ProbeCreateForetellsCreate) {
     dir.MakeDir("SUB");
     dir.WriteFile("OLD.LOG", "kept");
     chmod(dir.WriteFile("RO.LOG", "read-only").c_str(), 0444);
-    ASSERT_EQ(symlink(dir.Join("GONE.TXT").c_str(),
-                      dir.Join("LINK.LOG").c_str()),
-              0);
+    ASSERT_EQ(
+        symlink(dir.Join("GONE.TXT").c_str(), dir.Join("LINK.LOG").c_str()), 0);
     const std::string path = dir.path() + "/" + c.path;
     EXPECT_EQ(ProbeCreate(path), c.expected) << c.path;
     EXPECT_FALSE(dir.Exists("NEW.LOG")) << c.path;
@@ -356,8 +353,8 @@ TEST(FilePosixTest, StampsInLocalTime) {
     const DosStamp& want = c.read_back;
     EXPECT_EQ(std::tie(stamp.year, stamp.month, stamp.day, stamp.hour,
                        stamp.minute, stamp.second),
-              std::tie(want.year, want.month, want.day, want.hour,
-                       want.minute, want.second))
+              std::tie(want.year, want.month, want.day, want.hour, want.minute,
+                       want.second))
         << c.expected;
   }
 }
@@ -369,8 +366,7 @@ TEST(FilePosixTest, NewNameNeverReplacesAnEntry) {
   dir.MakeDir("4.MSG");
   // An entry of the name in any case, a directory included, stays.
   for (const char* taken : {"3.MSG", "4.MSG"}) {
-    EXPECT_EQ(NameNewFile(dir.Join("TEMP.TMP"), dir.Join(taken)),
-              kAccessDenied)
+    EXPECT_EQ(NameNewFile(dir.Join("TEMP.TMP"), dir.Join(taken)), kAccessDenied)
         << taken;
   }
   EXPECT_EQ(dir.ReadFile("3.msg"), "old message");

@@ -93,8 +93,7 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
 
 // Resolves every component but the last; gives the prefix for the last
 // component (empty or ending in "/") and the last component itself.
-std::string ResolveDirectories(const std::string& slashed,
-                               std::string& last) {
+std::string ResolveDirectories(const std::string& slashed, std::string& last) {
   std::string prefix = (!slashed.empty() && slashed[0] == '/') ? "/" : "";
   std::size_t start = 0;
   while (true) {

@@ -1,8 +1,8 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#include <windows.h>
-
 #include "platform/native-win32.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -155,15 +155,15 @@ LookUpResult LookUp(const std::string& directory, const std::string& name,
   entry.name = name;
   entry.attributes = DosAttributes(data.dwFileAttributes);
   if (!MaskAdmits(mask, entry.attributes)) return LookUpResult::kKeptOut;
-  entry.size = CappedSize(data.nFileSizeHigh, data.nFileSizeLow,
-                          data.dwFileAttributes);
+  entry.size =
+      CappedSize(data.nFileSizeHigh, data.nFileSizeLow, data.dwFileAttributes);
   return LookUpResult::kAdmitted;
 }
 
 std::wstring PathForOpen(std::string_view path) {
   const std::wstring native = NativePath(path);
-  if (native.empty() || GetFileAttributesW(native.c_str()) !=
-                            INVALID_FILE_ATTRIBUTES) {
+  if (native.empty() ||
+      GetFileAttributesW(native.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return native;
   }
   SearchParts parts;

@@ -77,7 +77,8 @@ int AppendWholeLine(platform::File& file, const Text& line) {
 Text StampedLine(const MonthNames& months, const platform::DosDate& date,
                  const platform::DosTime& time, const Text& text) {
   using text::TwoDigits;
-  return "* " + TwoDigits(date.day) + " " + months.at(static_cast<std::size_t>(date.month)) + " " +
+  return "* " + TwoDigits(date.day) + " " +
+         months.at(static_cast<std::size_t>(date.month)) + " " +
          TwoDigits(time.hour) + ":" + TwoDigits(time.minute) + ":" +
          TwoDigits(time.second) + "  " + text;
 }

@@ -113,8 +113,7 @@ void StartUp(RunState& state) {
   state.settings.config_path = "TOVAL.CFG";
   state.log_writer = activity_log::LogLine;
   for (int month = 1; month <= 12; ++month) {
-    state.month_names[static_cast<std::size_t>(month)] =
-        kMonths[month - 1];
+    state.month_names[static_cast<std::size_t>(month)] = kMonths[month - 1];
   }
 }
 
