@@ -83,8 +83,9 @@ void ApplyTicLine(TicFile& tic, std::string_view line) {
   while (!value.empty() && IsSeparator(value.back())) value.remove_suffix(1);
 
   if (SameKeyword(keyword, "LDESC")) {
-    if (tic.ldesc_count < kMaxLdescLines)
+    if (tic.ldesc_count < kMaxLdescLines) {
       tic.ldesc[static_cast<std::size_t>(tic.ldesc_count++)] = value;
+    }
     return;
   }
   for (const SingleValue& single : kSingleValues) {

@@ -59,8 +59,9 @@ std::string AnnouncementBody(const FileListing& listing,
   for (int slot = 1; slot < last; ++slot) {
     AddLine(body, TextLine(text.lines[static_cast<std::size_t>(slot)]));
   }
-  if (last > 0)
+  if (last > 0) {
     body.append(NulToBlank(text.lines[static_cast<std::size_t>(last)]).view());
+  }
   body.append(kMessageEnd);
   return body;
 }
