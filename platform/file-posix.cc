@@ -12,6 +12,7 @@
 #include "platform/dos_name.h"
 #include "platform/file.h"
 #include "platform/native-posix.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -198,31 +199,24 @@ int WriteFile(File& file, const char* buffer, std::size_t size) {
   return kOk;
 }
 
-int FileSize(File& file, std::int64_t& size) {
-  size = 0;
-  if (!file.is_open()) return kFileNotOpen;
+int NativeFileSize(File& file, std::int64_t& size) {
   struct stat status;
   if (fstat(Descriptor(file), &status) != 0) return ErrorOf(Operation::kRead);
   size = status.st_size;
   return kOk;
 }
 
-int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
-           std::size_t& got) {
-  got = 0;
-  if (!file.is_open()) return kFileNotOpen;
-  while (got < size) {
+int ReadOnceAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
+               std::size_t& read) {
+  while (true) {
     const ssize_t n =
-        pread(Descriptor(file), buffer + got, size - got,
-              static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorOf(Operation::kRead);
+        pread(Descriptor(file), buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) {
+      read = static_cast<std::size_t>(n);
+      return kOk;
     }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    if (errno != EINTR) return ErrorOf(Operation::kRead);
   }
-  return kOk;
 }
 
 int TruncateFile(File& file, std::int64_t size) {

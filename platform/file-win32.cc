@@ -13,6 +13,7 @@
 #include "platform/dos_name.h"
 #include "platform/file.h"
 #include "platform/native-win32.h"
+#include "platform/native.h"
 
 namespace toval::platform {
 namespace {
@@ -183,9 +184,7 @@ int WriteFile(File& file, const char* buffer, std::size_t size) {
   return kOk;
 }
 
-int FileSize(File& file, std::int64_t& size) {
-  size = 0;
-  if (!file.is_open()) return kFileNotOpen;
+int NativeFileSize(File& file, std::int64_t& size) {
   LARGE_INTEGER native_size;
   if (!GetFileSizeEx(HandleOf(file), &native_size)) {
     return win32::LastDosError(Operation::kRead);
@@ -194,26 +193,20 @@ int FileSize(File& file, std::int64_t& size) {
   return kOk;
 }
 
-int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
-           std::size_t& got) {
-  got = 0;
-  if (!file.is_open()) return kFileNotOpen;
-  while (got < size) {
-    OVERLAPPED at = {};
-    const std::uint64_t position =
-        static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(got);
-    at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
-    const std::size_t left = size - got;
-    const DWORD wanted = static_cast<DWORD>(left < MAXDWORD ? left : MAXDWORD);
-    DWORD read = 0;
-    if (!::ReadFile(HandleOf(file), buffer + got, wanted, &read, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return win32::LastDosError(Operation::kRead);
-    }
-    if (read == 0) break;
-    got += read;
+int ReadOnceAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
+               std::size_t& read) {
+  OVERLAPPED at = {};
+  const auto position = static_cast<std::uint64_t>(offset);
+  at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  const DWORD wanted = static_cast<DWORD>(size < MAXDWORD ? size : MAXDWORD);
+  DWORD got = 0;
+  read = 0;
+  if (!::ReadFile(HandleOf(file), buffer, wanted, &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return kOk;
+    return win32::LastDosError(Operation::kRead);
   }
+  read = got;
   return kOk;
 }
 

@@ -1,7 +1,7 @@
 // The seams of the services that are the same on every system but for a
 // few native steps: the system-neutral files (dir_cache.cc,
-// directory_lock.cc, storage_sync.cc, the searches) call these, and each
-// system's files named below give them. Used only inside platform/.
+// directory_lock.cc, storage_sync.cc, file.cc, the searches) call these, and
+// each system's files named below give them. Used only inside platform/.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "platform/dir_search.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_name.h"
+#include "platform/file.h"
 
 namespace toval::platform {
 
@@ -50,6 +51,15 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
 
 // Releases one lock of DirectoryLocks::handles.
 void ReleaseLock(std::intptr_t handle);
+
+// In file-posix.cc and file-win32.cc, for the open `file`.
+
+// FileSize of the open file.
+int NativeFileSize(File& file, std::int64_t& size);
+
+// One read of up to `size` bytes at `offset`; `read` is 0 at the end.
+int ReadOnceAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
+               std::size_t& read);
 
 // In storage_sync-posix.cc and storage_sync-win32.cc.
 
