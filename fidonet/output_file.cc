@@ -21,23 +21,13 @@ void RequireOpen(const OutputFile& out, int error, const char* place) {
   if (!out.file.is_open()) throw IoFailure{error, place};
 }
 
-void ResetCounts(OutputFile& out) {
+}  // namespace
+
+void AttachOutput(OutputFile& out, const platform::File& file) {
   out.used = 0;
   out.written = 0;
   out.committed = 0;
   out.flushed_committed = 0;
-}
-
-}  // namespace
-
-int OpenOutput(OutputFile& out, std::string_view path, bool exclusive) {
-  ResetCounts(out);
-  return exclusive ? platform::CreateNewFile(path, out.file)
-                   : platform::CreateFile(path, out.file);
-}
-
-void AttachOutput(OutputFile& out, const platform::File& file) {
-  ResetCounts(out);
   out.file = file;
 }
 
@@ -56,12 +46,6 @@ void BufferedWrite(OutputFile& out, std::string_view bytes, const char* place) {
 void FlushOutput(OutputFile& out, const char* place) {
   RequireOpen(out, platform::kFileNotOpen, place);
   CheckIo(WriteBuffer(out), place);
-}
-
-void CloseOutput(OutputFile& out, const char* place) {
-  RequireOpen(out, platform::kFileNotOpen, place);
-  CheckIo(WriteBuffer(out), place);
-  CheckIo(platform::CloseFile(out.file), place);
 }
 
 void CommitMessage(OutputFile& out) {
@@ -97,12 +81,6 @@ void CutToWholeMessages(OutputFile& out) {
   }
   out.written = keep;
   out.used = 0;
-}
-
-void KeepWholeMessages(OutputFile& out) {
-  if (!out.file.is_open()) return;
-  CutToWholeMessages(out);
-  platform::CloseFile(out.file);
 }
 
 }  // namespace toval::fidonet

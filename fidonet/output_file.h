@@ -26,10 +26,6 @@ struct OutputFile {
   std::int64_t flushed_committed = 0;
 };
 
-// Creates the file (CreateNew when `exclusive`) and attaches the buffer.
-// Gives 0 or the DOS error number.
-int OpenOutput(OutputFile& out, std::string_view path, bool exclusive);
-
 // Attaches the buffer to the open `file`, empty and at its start.
 void AttachOutput(OutputFile& out, const platform::File& file);
 
@@ -40,10 +36,6 @@ void BufferedWrite(OutputFile& out, std::string_view bytes, const char* place);
 // Writes out what the buffer holds. IoFailure at `place` on failure.
 void FlushOutput(OutputFile& out, const char* place);
 
-// Writes out what the buffer still holds, then closes the file. IoFailure
-// at `place` on failure.
-void CloseOutput(OutputFile& out, const char* place);
-
 // Marks the bytes handed over so far as the end of a whole message.
 void CommitMessage(OutputFile& out);
 
@@ -51,8 +43,5 @@ void CommitMessage(OutputFile& out);
 // (writing out the buffered ones, cutting off a partial one), still open.
 // Errors are ignored; a file that is not open is left alone.
 void CutToWholeMessages(OutputFile& out);
-
-// CutToWholeMessages, then closes the file.
-void KeepWholeMessages(OutputFile& out);
 
 }  // namespace toval::fidonet

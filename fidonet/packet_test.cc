@@ -357,37 +357,5 @@ TEST_F(PacketWriterTest, EarlyEndOutsidePacketModeDoesNothing) {
   EXPECT_EQ(Packet().substr(Packet().size() - 6), Bytes({0, 0, 0, 0, 13, 10}));
 }
 
-TEST(OutputFileTest, FailedWriteEndsTheRunAtItsPlace) {
-  OutputFile out;
-  ASSERT_EQ(OpenOutput(out, "/dev/full", false), 0);
-  try {
-    BufferedWrite(out, string(5000, 'x'), "WritePacketMessage");
-    ADD_FAILURE() << "no failure";
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.code, 101);
-    EXPECT_EQ(failure.place, "WritePacketMessage");
-  }
-  EXPECT_EQ(out.written, 0);
-  KeepWholeMessages(out);
-  EXPECT_FALSE(out.file.is_open());
-
-  // A whole message that cannot be written out on an early end is not
-  // counted as kept.
-  ASSERT_EQ(OpenOutput(out, "/dev/full", false), 0);
-  BufferedWrite(out, "message", "P");
-  CommitMessage(out);
-  KeepWholeMessages(out);
-  EXPECT_EQ(out.written, 0);
-  EXPECT_FALSE(out.file.is_open());
-
-  OutputFile closed;
-  try {
-    BufferedWrite(closed, "x", "P");
-    ADD_FAILURE() << "no failure";
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.code, 105);
-  }
-}
-
 }  // namespace
 }  // namespace toval::fidonet

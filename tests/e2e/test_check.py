@@ -114,13 +114,12 @@ class Verdicts(CheckCase):
         os.rmdir(setup.sdn)
         run = h.run_toval(self.scratch)
         self.assertEqual(run.code, 0, run)
-        log = self.scratch.read("LOG.TXT")
+        # The run's log stays: a failed check, which is no run, leaves it
+        # as it is (check() compares every file).
         os.remove(self.scratch.join("ECHO", "2.MSG"))
         rest = self.check(expected_code=100)
         self.assertTrue(rest.endswith(
             fails("Invalid SDN_DIR specified in Config File") + FAILS), rest)
-        # A failed check is no run: the log gets no line of its end.
-        self.assertEqual(self.scratch.read("LOG.TXT"), log)
 
     def test_log_that_cannot_be_created_fails_unmade(self):
         # The run's check would create the log; --check only asks whether it

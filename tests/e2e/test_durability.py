@@ -69,7 +69,7 @@ class StoppedAndKilled(unittest.TestCase):
             else:
                 self.assertRegex(name, r"^\d+\.MSG$")
                 parse_stored(data)
-                self.assertIn(data[190:], reference)
+                self.assertIn(strip_msgid(data[190:]), reference)
         log = s.read("LOG.TXT") if s.exists("LOG.TXT") else b""
         self.assertEqual(b"".join(LOG_LINE.findall(log)), log)
 
@@ -96,7 +96,7 @@ class StoppedAndKilled(unittest.TestCase):
             try:
                 stopped = wait_stopped_or_ended(proc)
             finally:
-                if proc.poll() is None and not state_of(proc.pid) == "T":
+                if proc.poll() is None and state_of(proc.pid) != "T":
                     proc.kill()
             if not stopped:
                 proc.communicate()
@@ -104,15 +104,15 @@ class StoppedAndKilled(unittest.TestCase):
                 break
             stops += 1
             with self.subTest(stopped_before_change=nth):
-                self.check_output(s, packet, self.loose(reference, kludges))
+                self.check_output(s, packet, reference)
                 proc.kill()
                 proc.communicate()
-                self.check_output(s, packet, self.loose(reference, kludges))
+                self.check_output(s, packet, reference)
                 # A minute later: a packet of the killed run may hold the
                 # name of its second.
                 clean = h.run_toval(s, clock=LATER)
                 self.assertEqual(clean.code, 0, clean)
-                self.check_output(s, packet, self.loose(reference, kludges))
+                self.check_output(s, packet, reference)
                 leftovers = [n for n in os.listdir(s.path) + os.listdir(
                     s.join("OUT" if packet else "ECHO"))
                              if n.upper().endswith((".TMP", ".$$$"))]
@@ -120,9 +120,6 @@ class StoppedAndKilled(unittest.TestCase):
             s.cleanup()
         # The library reached the run's changes at all.
         self.assertGreater(stops, 10)
-
-    def loose(self, reference, kludges):
-        return None if reference is None else _Loose(reference, kludges)
 
     def test_stored_with_message_ids(self):
         self.run_stopped_at_each_change(packet=False, kludges=True)
@@ -133,17 +130,6 @@ class StoppedAndKilled(unittest.TestCase):
 
 def strip_msgid(body):
     return re.sub(rb"\x01MSGID: [^\r]*\r", b"", body)
-
-
-class _Loose:
-    """A reference set that compares message bodies without their IDs."""
-
-    def __init__(self, bodies, kludges):
-        self.bodies = bodies
-        self.kludges = kludges
-
-    def __contains__(self, body):
-        return strip_msgid(body) in self.bodies
 
 
 SYSCALL = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)")

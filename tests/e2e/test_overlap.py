@@ -127,7 +127,7 @@ class OverlappingRuns(unittest.TestCase):
                     results = start_together(s, count, configs, "%", env)
                 for code, out, err in results:
                     self.assertEqual(code, 0, (out, err))
-                names = [n for n in s.listing("OUT0")]
+                names = s.listing("OUT0")
                 self.assertEqual(len(names), count, names)
                 for name in names:
                     self.assertRegex(name, r"^\d{8}\.PKT$")
