@@ -159,19 +159,30 @@ std::int16_t NumberOf(std::string_view entry_name) {
   return text::TextInt(Text(stem));
 }
 
-// Up to this many of the highest numbers are tried per pass over the names.
+// Up to this many of the highest numbers are tried per later pass over the
+// names.
 constexpr std::size_t kNumbersPerPass = 32;
 
-// The distinct numbers above 0 of the names `pattern` finds, highest first.
-std::vector<std::int16_t> NumbersHighestFirst(const Text& pattern) {
-  std::vector<std::int16_t> numbers;
+// What one pass over the names `pattern` finds tells of their numbers.
+struct NumberScan {
+  std::vector<std::int16_t> numbers;  // above 0, in the order listed
+  std::int16_t highest = 0;
+  std::vector<std::string> highest_names;  // the names numbered `highest`
+};
+
+NumberScan ScanNumbers(const Text& pattern) {
+  NumberScan scan;
   platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
     const std::int16_t number = NumberOf(name);
-    if (number > 0) numbers.push_back(number);
+    if (number <= 0) return;
+    scan.numbers.push_back(number);
+    if (number > scan.highest) {
+      scan.highest = number;
+      scan.highest_names.clear();
+    }
+    if (number == scan.highest) scan.highest_names.emplace_back(name);
   });
-  std::sort(numbers.begin(), numbers.end(), std::greater<>());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  return numbers;
+  return scan;
 }
 
 // The names `pattern` finds numbered `lowest` to `highest`, highest first.
@@ -187,6 +198,31 @@ std::vector<std::pair<std::int16_t, std::string>> NamesNumbered(
   auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
   std::stable_sort(names.begin(), names.end(), higher);
   return names;
+}
+
+// The highest number below `below` of the names `pattern` finds in
+// `numbers` whose entry is an ordinary file; 0 when there is none. Each
+// pass over the names tries the next few numbers.
+std::int16_t HighestHeldBelow(const Text& pattern,
+                              std::vector<std::int16_t> numbers,
+                              std::int16_t below) {
+  std::erase_if(numbers, [below](std::int16_t n) { return n >= below; });
+  std::sort(numbers.begin(), numbers.end(), std::greater<>());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  platform::DirEntry entry;
+  for (std::size_t first = 0; first < numbers.size();
+       first += kNumbersPerPass) {
+    const std::size_t last =
+        std::min(first + kNumbersPerPass, numbers.size()) - 1;
+    for (const auto& [number, name] :
+         NamesNumbered(pattern, numbers[last], numbers[first])) {
+      if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
+                                entry)) {
+        return number;
+      }
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -214,22 +250,19 @@ std::string StoredHeaderText(const StoredMessageHeader& header) {
 std::int16_t NextMessageNumber(const Text& dir) {
   const Text pattern = dir + "\\*.MSG";
   // The numbers come from the names alone; attributes are taken only of
-  // the names that could hold the highest.
-  const std::vector<std::int16_t> numbers = NumbersHighestFirst(pattern);
+  // the names that could hold the highest. One pass finds it unless its
+  // entry is no ordinary file (or has gone since the listing).
+  const NumberScan scan = ScanNumbers(pattern);
   platform::DirEntry entry;
-  for (std::size_t first = 0; first < numbers.size();
-       first += kNumbersPerPass) {
-    const std::size_t last =
-        std::min(first + kNumbersPerPass, numbers.size()) - 1;
-    for (const auto& [number, name] :
-         NamesNumbered(pattern, numbers[last], numbers[first])) {
-      if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
-                                entry)) {
-        return number;
-      }
+  for (const std::string& name : scan.highest_names) {
+    if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
+                              entry)) {
+      return scan.highest;
     }
   }
-  return 1;
+  const std::int16_t held =
+      HighestHeldBelow(pattern, scan.numbers, scan.highest);
+  return held > 0 ? held : 1;
 }
 
 void WriteStoredMessage(RunState& state, WriterState& writer,

@@ -88,6 +88,8 @@ TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
       {{"README.MSG", "12A.MSG"}, {}, 1},
       {{"007.MSG", "5.MSG"}, {}, 7},
       {{"5.MSG"}, {"9.MSG"}, 5},
+      {{"5.MSG", "6.MSG"}, {"9.MSG", "8.MSG"}, 6},
+      {{"09.MSG", "5.MSG"}, {"9.MSG"}, 9},  // one of the highest is a file
       {{"7.msg"}, {}, 7},
       {{"9.TXT", "8"}, {}, 1},
       {{"40000.MSG"}, {}, 1},  // the 16-bit reading of 40000 is negative
@@ -101,6 +103,18 @@ TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
   }
   testing::ScratchDir dir;
   EXPECT_EQ(NextMessageNumber(Text(dir.Join("NOWHERE"))), 1);
+}
+
+// More directories above the highest file than one pass over the names
+// tries.
+TEST(NextMessageNumberTest, FileBelowManyNumberedDirectories) {
+  testing::ScratchDir dir;
+  dir.WriteFile("5.MSG", "x");
+  dir.WriteFile("4.MSG", "x");
+  for (int number = 100; number < 140; ++number) {
+    dir.MakeDir(std::to_string(number) + ".MSG");
+  }
+  EXPECT_EQ(NextMessageNumber(Text(dir.path())), 5);
 }
 
 class WriteStoredMessageTest : public ::testing::Test {

@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   CheckName(pattern);
   CheckName(name);
   const bool match = MatchesPattern(pattern, name);
+  Require(toval::platform::DosPattern(pattern).MatchesDosName(name) ==
+              (match && IsDosName(name)),
+          "a prepared pattern agrees with the matcher and the name rule");
   Require(MatchesPattern(name, name) && MatchesPattern(pattern, pattern),
           "everything matches itself");
   Require(MatchesPattern("*.*", name), "*.* matches every name");

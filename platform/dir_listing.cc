@@ -139,9 +139,9 @@ void Listing::ForEachMatch(
   CountQuestion();
   // The cheap test of the ending turns most names away before the full one.
   const std::string ending = FixedEnding(pattern);
+  const DosPattern prepared(pattern);
   ForEachBeginning(FixedBeginning(pattern), [&](std::string_view name) {
-    if (!EndsWith(name, ending)) return;
-    if (IsDosName(name) && MatchesPattern(pattern, name)) visit(name);
+    if (EndsWith(name, ending) && prepared.MatchesDosName(name)) visit(name);
   });
 }
 

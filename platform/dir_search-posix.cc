@@ -40,10 +40,10 @@ void ReadDirectory(const std::string& native_directory,
     close(fd);
     return;
   }
+  const DosPattern prepared(pattern);
   while (const dirent* native_entry = readdir(dir)) {
-    const std::string name = native_entry->d_name;
-    if (!IsDosName(name) || !MatchesPattern(pattern, name)) continue;
-    AddEntry(dirfd(dir), native_directory, name, mask, search);
+    if (!prepared.MatchesDosName(native_entry->d_name)) continue;
+    AddEntry(dirfd(dir), native_directory, native_entry->d_name, mask, search);
   }
   closedir(dir);
 }

@@ -17,11 +17,19 @@ constexpr std::size_t kFields = kNameField + kExtensionField;
 
 using Fields = std::array<char, kFields>;
 
-bool IsDosNameChar(unsigned char c) {
-  if (c <= 0x20) return false;
-  constexpr std::string_view kForbidden = "\"*+,/:;<=>?[\\]|";
-  return kForbidden.find(static_cast<char>(c)) == std::string_view::npos;
+// Which bytes a DOS name may hold: no control byte, blank or any of
+// " * + , / : ; < = > ? [ \ ] |. "." only between name and extension.
+constexpr std::array<bool, 256> NameCharTable() {
+  std::array<bool, 256> table{};
+  for (int c = 0x21; c < 256; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("\"*+,/:;<=>?[\\]|")) {
+    table[static_cast<unsigned char>(c)] = false;
+  }
+  return table;
 }
+constexpr std::array<bool, 256> kNameChars = NameCharTable();
+
+bool IsDosNameChar(unsigned char c) { return kNameChars[c]; }
 
 bool IsDosNamePart(std::string_view part, std::size_t longest) {
   if (part.empty() || part.size() > longest) return false;
@@ -92,6 +100,48 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
   for (std::size_t i = 0; i < kFields; ++i) {
     if (want[i] == '?') continue;
     if (ascii::Upper(want[i]) != ascii::Upper(have[i])) return false;
+  }
+  return true;
+}
+
+DosPattern::DosPattern(std::string_view pattern)
+    : pattern_(pattern), want_(SplitFields(pattern, true)) {
+  for (char& c : want_) c = ascii::Upper(c);
+}
+
+bool DosPattern::MatchesDosName(std::string_view name) const {
+  // "." and ".." fill the name field with their dots: the general rule.
+  if (name.empty() || name[0] == '.') {
+    return IsDosName(name) && MatchesPattern(pattern_, name);
+  }
+  const auto takes = [this](std::size_t field, char c) {
+    return want_[field] == '?' || want_[field] == ascii::Upper(c);
+  };
+  std::size_t at = 0;
+  for (; at < name.size() && name[at] != '.'; ++at) {
+    const char c = name[at];
+    if (at == kNameField || !IsDosNameChar(static_cast<unsigned char>(c)) ||
+        !takes(at, c)) {
+      return false;
+    }
+  }
+  for (std::size_t field = at; field < kNameField; ++field) {
+    if (!takes(field, ' ')) return false;
+  }
+  std::size_t field = kNameField;
+  if (at < name.size()) {  // the "."
+    const std::string_view extension = name.substr(at + 1);
+    if (extension.empty() || extension.size() > kExtensionField) return false;
+    for (const char c : extension) {
+      if (c == '.' || !IsDosNameChar(static_cast<unsigned char>(c)) ||
+          !takes(field, c)) {
+        return false;
+      }
+      ++field;
+    }
+  }
+  for (; field < kFields; ++field) {
+    if (!takes(field, ' ')) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // lets through. Used only inside platform/ and by its tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,21 @@ bool IsCreatableName(std::string_view path, std::string_view separators);
 // True when `name` matches the DOS wildcard `pattern` on the 8-character
 // name and 3-character extension fields, without regard to ASCII case.
 bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// A pattern made ready once for testing many names, as a directory search
+// tests each of its entries.
+class DosPattern {
+ public:
+  explicit DosPattern(std::string_view pattern);
+
+  // The same as IsDosName(name) && MatchesPattern(pattern, name), in one
+  // pass over the name.
+  bool MatchesDosName(std::string_view name) const;
+
+ private:
+  std::string pattern_;
+  std::array<char, 11> want_;  // raised fields; '?' takes any character
+};
 
 // True when an entry with `attributes` is found by a search with `mask`:
 // hidden, system and directory entries need their bits in the mask.

@@ -123,6 +123,33 @@ TEST(DosNameTest, MatchesPattern) {
   }
 }
 
+// The one-pass test of a prepared pattern agrees with the name rule and the
+// matcher for every pair of these patterns and names, valid or not.
+TEST(DosNameTest, DosPatternAgreesWithNameRuleAndMatcher) {
+  const char* patterns[] = {"*.*",          "*.SDA",
+                            "*.msg",        "*",
+                            "README",       "READ*.S*",
+                            "??.MSG",       "A?C",
+                            "README.",      ".",
+                            "..",           "",
+                            "TOVAL$??.TMP", "ABCDEFGHIJ.TXT",
+                            "ABC.TXTX"};
+  const char* names[] = {"README.SDA", "readme.sda",   "README",   "1.MSG",
+                         "12.MSG",     "ABC",          "AC",       ".",
+                         "..",         "A.",           ".SDA",     "A.B.C",
+                         "ABCDEFGHI",  "ABCDEFGH.TXT", "ABC.TXTX", "A B.TXT",
+                         "A+B.MSG",    "TOVAL$01.TMP", "\xc4.TXT", "",
+                         "a\x01.MSG",  "12345678.123"};
+  for (const char* pattern : patterns) {
+    const DosPattern prepared(pattern);
+    for (const char* name : names) {
+      EXPECT_EQ(prepared.MatchesDosName(name),
+                IsDosName(name) && MatchesPattern(pattern, name))
+          << pattern << " against " << name;
+    }
+  }
+}
+
 TEST(DosNameTest, MaskAdmits) {
   const struct {
     std::uint8_t mask;

@@ -58,14 +58,14 @@ std::string FindIgnoringCase(const std::string& directory,
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return {};
   const bool plain_name = name.find_first_of("*?") == std::string_view::npos;
+  const DosPattern prepared(name);
   std::string same;
   std::string dos_same;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view candidate = entry->d_name;
     if (ascii::SameIgnoringCase(candidate, name)) {
       KeepFirst(same, candidate);
-    } else if (plain_name && IsDosName(candidate) &&
-               MatchesPattern(name, candidate)) {
+    } else if (plain_name && prepared.MatchesDosName(candidate)) {
       KeepFirst(dos_same, candidate);
     }
   }

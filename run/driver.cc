@@ -13,6 +13,7 @@
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
 #include "platform/console.h"
+#include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "run/activity_log.h"
 #include "run/fatal_report.h"
@@ -87,8 +88,10 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
   platform::DirSearch search;
   platform::DirEntry entry;
-  bool found = platform::FindFirst(pattern.view(), platform::kAttrArchive,
-                                   search, entry);
+  // The inbound is read once a run: the releases' files are looked up in
+  // the same listing.
+  bool found = platform::FindFirstListed(pattern.view(), platform::kAttrArchive,
+                                         search, entry);
   bool any_announced = false;
   while (found) {
     if (announce_one(state, writer, entry.name)) any_announced = true;
