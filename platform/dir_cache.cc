@@ -32,10 +32,14 @@ Listing* ListingFor(const std::string& directory, bool list_new) {
 RunListings::RunListings() {
   ++Kept().holders;
   Kept().listings.clear();
+  Kept().resolved_directories.clear();
 }
 
 RunListings::~RunListings() {
-  if (--Kept().holders == 0) Kept().listings.clear();
+  if (--Kept().holders == 0) {
+    Kept().listings.clear();
+    Kept().resolved_directories.clear();
+  }
 }
 
 bool FindFirstListed(std::string_view path, std::uint8_t mask,

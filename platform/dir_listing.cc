@@ -216,4 +216,17 @@ Listing* KeptListing(const std::string& key) {
   return nullptr;
 }
 
+const std::string* ResolvedDirectory(const std::string& spelled) {
+  for (const auto& [known, resolved] : Kept().resolved_directories) {
+    if (known == spelled) return &resolved;
+  }
+  return nullptr;
+}
+
+void KeepResolvedDirectory(const std::string& spelled,
+                           const std::string& resolved) {
+  if (Kept().holders == 0) return;
+  Kept().resolved_directories.emplace_back(spelled, resolved);
+}
+
 }  // namespace toval::platform

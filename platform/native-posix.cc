@@ -91,25 +91,38 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
   return std::string(name);
 }
 
-// Resolves every component but the last; gives the prefix for the last
-// component (empty or ending in "/") and the last component itself.
-std::string ResolveDirectories(const std::string& slashed, std::string& last) {
-  std::string prefix = (!slashed.empty() && slashed[0] == '/') ? "/" : "";
+// Resolves every component of `directory` (empty or ending in "/"); gives
+// it as found on the system, and `all_found`, whether every one exists.
+std::string ResolveEachComponent(const std::string& directory,
+                                 bool& all_found) {
+  std::string prefix = (!directory.empty() && directory[0] == '/') ? "/" : "";
+  all_found = true;
   std::size_t start = 0;
-  while (true) {
-    const std::size_t end = slashed.find('/', start);
-    if (end == std::string::npos) {
-      last = slashed.substr(start);
-      return prefix;
-    }
-    if (end > start) {
-      bool found = false;
-      prefix += ResolveComponent(
-          prefix, std::string_view(slashed).substr(start, end - start), found);
-      prefix += '/';
-    }
-    start = end + 1;
+  for (std::size_t end; (end = directory.find('/', start)) != std::string::npos;
+       start = end + 1) {
+    if (end == start) continue;
+    bool found = false;
+    prefix += ResolveComponent(
+        prefix, std::string_view(directory).substr(start, end - start), found);
+    prefix += '/';
+    all_found = all_found && found;
   }
+  return prefix;
+}
+
+// Resolves every component but the last; gives the prefix for the last
+// component (empty or ending in "/") and the last component itself. A
+// directory found whole is looked up once a run.
+std::string ResolveDirectories(const std::string& slashed, std::string& last) {
+  const std::size_t slash = slashed.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string() : slashed.substr(0, slash + 1);
+  last = slashed.substr(directory.size());
+  if (const std::string* known = ResolvedDirectory(directory)) return *known;
+  bool all_found = false;
+  const std::string prefix = ResolveEachComponent(directory, all_found);
+  if (all_found) KeepResolvedDirectory(directory, prefix);
+  return prefix;
 }
 
 // The DOS attribute bits that mark an entry of this kind: a plain file or
