@@ -2,13 +2,17 @@
 // kept, not only its DOS names, since the path lookup finds a stored name
 // in any case through them.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/native-posix.h"
@@ -19,15 +23,25 @@ namespace toval::platform {
 // The directory in its native form already names one listing.
 std::string ListingKey(const std::string& directory) { return directory; }
 
+// Names taken from the system per call: a directory of thousands of
+// entries is read in a few calls.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
 bool ReadNames(const std::string& directory, std::string& names) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
-  while (const dirent* entry = readdir(dir)) {
-    names.append(entry->d_name);
-    names.push_back('\0');
+  const int fd = open(directory.empty() ? "." : directory.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<char> chunk(kReadChunk);
+  ssize_t got = 0;
+  while ((got = getdents64(fd, chunk.data(), chunk.size())) > 0) {
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const auto* entry = reinterpret_cast<const dirent64*>(chunk.data() + at);
+      AppendListedName(names, entry->d_name);
+      at += entry->d_reclen;
+    }
   }
-  closedir(dir);
-  return true;
+  close(fd);
+  return got == 0;
 }
 
 bool NativeEntry(const std::string& directory, const std::string& name,

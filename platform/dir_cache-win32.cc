@@ -25,8 +25,7 @@ bool ReadNames(const std::string& directory, std::string& names) {
   std::vector<DirEntry> view;
   if (!win32::DirectoryView(directory, view)) return false;
   for (const DirEntry& entry : view) {
-    names.append(entry.name);
-    names.push_back('\0');
+    AppendListedName(names, entry.name);
   }
   return true;
 }

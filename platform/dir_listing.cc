@@ -81,8 +81,23 @@ bool EndsWith(std::string_view name, std::string_view raised_ending) {
 // Questions answered by walking the names before they are indexed.
 constexpr int kQuestionsBeforeIndex = 8;
 
+void AppendListedName(std::string& names, std::string_view name) {
+  // No system gives a name this long; a longer one could not be told apart.
+  name = name.substr(0, 0xFFFF);
+  names.push_back(static_cast<char>(name.size() & 0xFF));
+  names.push_back(static_cast<char>(name.size() >> 8));
+  names.append(name);
+}
+
 Listing::Listing(std::string key, std::string names)
     : key_(std::move(key)), names_(std::move(names)) {}
+
+std::string_view Listing::NameAt(std::size_t offset) const {
+  const auto low = static_cast<unsigned char>(names_[offset]);
+  const auto high = static_cast<unsigned char>(names_[offset + 1]);
+  return std::string_view(names_.data() + offset + 2,
+                          low | static_cast<std::size_t>(high) << 8);
+}
 
 void Listing::CountQuestion() const {
   if (!indexed_ && ++questions_ > kQuestionsBeforeIndex) BuildIndex();
@@ -90,12 +105,10 @@ void Listing::CountQuestion() const {
 
 void Listing::BuildIndex() const {
   indexed_ = true;
-  index_.reserve(
-      static_cast<std::size_t>(std::count(names_.begin(), names_.end(), '\0')));
   for (std::size_t at = 0; at < names_.size();) {
-    const std::string_view name(names_.data() + at);
+    const std::string_view name = NameAt(at);
     index_.push_back({KeyOf(name), static_cast<std::uint32_t>(at)});
-    at += name.size() + 1;
+    at += name.size() + 2;
   }
   std::sort(index_.begin(), index_.end(),
             [this](const IndexEntry& a, const IndexEntry& b) {
@@ -105,7 +118,7 @@ void Listing::BuildIndex() const {
 }
 
 std::string_view Listing::NameAt(const IndexEntry& at) const {
-  return std::string_view(names_.data() + at.offset);
+  return NameAt(at.offset);
 }
 
 // Calls `visit` with each listed name that begins with the first eight
@@ -119,8 +132,8 @@ void Listing::ForEachBeginning(const std::string& raised, Visit visit) const {
       key_bytes == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - key_bytes));
   if (!indexed_) {
     for (std::size_t at = 0; at < names_.size();) {
-      const std::string_view name(names_.data() + at);
-      at += name.size() + 1;
+      const std::string_view name = NameAt(at);
+      at += name.size() + 2;
       if (key_bytes == 0 || (KeyOf(name) & fixed_mask) == low) visit(name);
     }
     return;
@@ -187,8 +200,7 @@ void Listing::Add(std::string_view name, bool any_case) {
                        if (candidate == name) listed = true;
                      });
     if (listed) return;
-    names_.append(name);
-    names_.push_back('\0');
+    AppendListedName(names_, name);
     return;
   }
   const std::uint64_t key = KeyOf(name);
@@ -199,8 +211,7 @@ void Listing::Add(std::string_view name, bool any_case) {
                              });
   if (at != index_.end() && at->key == key && NameAt(*at) == name) return;
   const IndexEntry added{key, static_cast<std::uint32_t>(names_.size())};
-  names_.append(name);
-  names_.push_back('\0');
+  AppendListedName(names_, name);
   index_.insert(at, added);
 }
 

@@ -20,7 +20,7 @@ namespace toval::platform {
 // pattern with a fixed beginning touches only the names that can match.
 class Listing {
  public:
-  // `names`: every name of the directory, each followed by a NUL.
+  // `names`: every name of the directory, each put by AppendListedName.
   Listing(std::string key, std::string names);
 
   // The ListingKey of the directory (platform/native.h).
@@ -48,6 +48,7 @@ class Listing {
     std::uint32_t offset;  // of the name in names_
   };
 
+  std::string_view NameAt(std::size_t offset) const;
   std::string_view NameAt(const IndexEntry& at) const;
   // Counts a question; builds the index once questions are many.
   void CountQuestion() const;
@@ -56,13 +57,18 @@ class Listing {
   void ForEachBeginning(const std::string& raised, Visit visit) const;
 
   std::string key_;
-  std::string names_;  // every name followed by a NUL
+  std::string names_;  // every name behind its length
   // Built at the first question past the few that walk the names; by
   // raised name, then stored bytes.
   mutable std::vector<IndexEntry> index_;
   mutable bool indexed_ = false;
   mutable int questions_ = 0;
 };
+
+// Appends `name` to `names` in the form a Listing keeps them: its length in
+// two bytes, low byte first, then its bytes, so that a walk over the names
+// needs no search for their ends.
+void AppendListedName(std::string& names, std::string_view name);
 
 // The listings of the run, kept while `holders` RunListings live, and the
 // directories whose every component the run found, as spelled (ending in

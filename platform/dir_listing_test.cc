@@ -21,9 +21,9 @@ Names Matches(const Listing& listing, std::string_view pattern) {
   return found;
 }
 
-std::string NulSeparated(const Names& names) {
+std::string Listed(const Names& names) {
   std::string bytes;
-  for (const std::string& name : names) bytes += name + '\0';
+  for (const std::string& name : names) AppendListedName(bytes, name);
   return bytes;
 }
 
@@ -31,9 +31,8 @@ std::string NulSeparated(const Names& names) {
 // question gives the same answer either way, and a name added before the
 // index is built is listed once and found after it.
 TEST(ListingTest, AnswersAlikeBeforeAndAfterTheIndex) {
-  Listing listing("",
-                  NulSeparated({"7.MSG", "007.msg", "README.TXT", "readme.zip",
-                                "LONG NAME.MSG", "12.MSGX", "ab.ms", "9.MSG"}));
+  Listing listing("", Listed({"7.MSG", "007.msg", "README.TXT", "readme.zip",
+                              "LONG NAME.MSG", "12.MSGX", "ab.ms", "9.MSG"}));
   listing.Add("10.MSG", false);
   listing.Add("10.MSG", false);
   listing.Add("9.msg", true);  // 9.MSG holds the name in another case
@@ -51,6 +50,16 @@ TEST(ListingTest, AnswersAlikeBeforeAndAfterTheIndex) {
   }
   listing.Add("10.msg", false);  // indexed now: another spelling is listed
   EXPECT_EQ(Matches(listing, "10.MSG"), (Names{"10.MSG", "10.msg"}));
+}
+
+// A name longer than 255 bytes (as a wide system name can be in UTF-8)
+// keeps its whole length, and the walk goes on behind it.
+TEST(ListingTest, LongNamesKeepTheirLength) {
+  const std::string long_name = std::string(300, 'x') + ".MSG";
+  Listing listing("", Listed({"1.MSG", long_name, "2.MSG"}));
+  const auto any = [](std::string_view) { return true; };
+  EXPECT_EQ(listing.FirstIgnoringCase(long_name, any), long_name);
+  EXPECT_EQ(Matches(listing, "*.MSG"), (Names{"1.MSG", "2.MSG"}));
 }
 
 }  // namespace

@@ -91,38 +91,40 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
   return std::string(name);
 }
 
-// Resolves every component of `directory` (empty or ending in "/"); gives
-// it as found on the system, and `all_found`, whether every one exists.
-std::string ResolveEachComponent(const std::string& directory,
-                                 bool& all_found) {
+// Resolves every component of `directory` (empty or ending in "/") that
+// the run has not found before; gives it as found on the system. Each
+// directory found whole, up to every component, is kept for the run.
+std::string ResolveEachComponent(const std::string& directory) {
   std::string prefix = (!directory.empty() && directory[0] == '/') ? "/" : "";
-  all_found = true;
+  bool all_found = true;
   std::size_t start = 0;
   for (std::size_t end; (end = directory.find('/', start)) != std::string::npos;
        start = end + 1) {
     if (end == start) continue;
+    const std::string spelled = directory.substr(0, end + 1);
+    if (const std::string* known = ResolvedDirectory(spelled)) {
+      prefix = *known;
+      continue;
+    }
     bool found = false;
     prefix += ResolveComponent(
         prefix, std::string_view(directory).substr(start, end - start), found);
     prefix += '/';
     all_found = all_found && found;
+    if (all_found) KeepResolvedDirectory(spelled, prefix);
   }
   return prefix;
 }
 
 // Resolves every component but the last; gives the prefix for the last
-// component (empty or ending in "/") and the last component itself. A
-// directory found whole is looked up once a run.
+// component (empty or ending in "/") and the last component itself.
 std::string ResolveDirectories(const std::string& slashed, std::string& last) {
   const std::size_t slash = slashed.rfind('/');
   const std::string directory =
       slash == std::string::npos ? std::string() : slashed.substr(0, slash + 1);
   last = slashed.substr(directory.size());
   if (const std::string* known = ResolvedDirectory(directory)) return *known;
-  bool all_found = false;
-  const std::string prefix = ResolveEachComponent(directory, all_found);
-  if (all_found) KeepResolvedDirectory(directory, prefix);
-  return prefix;
+  return ResolveEachComponent(directory);
 }
 
 // The DOS attribute bits that mark an entry of this kind: a plain file or

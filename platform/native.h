@@ -29,8 +29,9 @@ bool SplitNativePath(std::string_view path, SearchParts& parts);
 // (as SplitNativePath gives it) is written.
 std::string ListingKey(const std::string& directory);
 
-// Every name of `directory` that its listing keeps, each followed by a
-// NUL, in no set order; false when the directory cannot be read.
+// Every name of `directory` that its listing keeps, each put by
+// AppendListedName (platform/dir_listing.h), in no set order; false when
+// the directory cannot be read.
 bool ReadNames(const std::string& directory, std::string& names);
 
 // True and `entry` when `name` in `directory` exists now and `mask` admits
