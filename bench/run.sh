@@ -9,7 +9,9 @@ build=${TOVAL_BENCH_BUILD:-${TMPDIR:-/tmp}/toval-bench-build}
 # The machine's cores are shared: no more than six compile jobs.
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Linked wholly statically, as the README suggests for a mailer's system.
+cmake -S "$here/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DTOVAL_TESTS=OFF \
+  -DTOVAL_STATIC=ON >/dev/null
 cmake --build "$build" --target toval -j"$jobs" >/dev/null
 for program in launch floor limit; do
   cc -O2 -Wall -Wextra -o "$build/bench-$program" "$here/$program.c"

@@ -34,6 +34,8 @@ bool ReadNames(const std::string& directory, std::string& names) {
   std::vector<char> chunk(kReadChunk);
   ssize_t got = 0;
   while ((got = getdents64(fd, chunk.data(), chunk.size())) > 0) {
+    // Each entry's record holds more than its name and length take.
+    names.reserve(names.size() + static_cast<std::size_t>(got));
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       const auto* entry = reinterpret_cast<const dirent64*>(chunk.data() + at);
       AppendListedName(names, entry->d_name);

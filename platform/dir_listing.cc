@@ -175,7 +175,10 @@ std::string Listing::FirstIgnoringCase(
       keep_first_existing(candidate);
     }
   });
-  if (match.empty() && name.find_first_of("*?") == std::string_view::npos) {
+  // A DOS name taken as a pattern matches only itself in some case: what
+  // was looked for already. Any other plain name is cut to 8.3 first.
+  if (match.empty() && name.find_first_of("*?") == std::string_view::npos &&
+      !IsDosName(name)) {
     ForEachMatch(name, keep_first_existing);
   }
   return match;
