@@ -97,9 +97,9 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
 std::string ResolveEachComponent(const std::string& directory) {
   std::string prefix = (!directory.empty() && directory[0] == '/') ? "/" : "";
   bool all_found = true;
-  std::size_t start = 0;
-  for (std::size_t end; (end = directory.find('/', start)) != std::string::npos;
-       start = end + 1) {
+  for (std::size_t start = 0, end = directory.find('/');
+       end != std::string::npos;
+       start = end + 1, end = directory.find('/', start)) {
     if (end == start) continue;
     const std::string spelled = directory.substr(0, end + 1);
     if (const std::string* known = ResolvedDirectory(spelled)) {

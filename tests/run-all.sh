@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what the tests need, builds with g++ and clang, runs every test,
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and runs each
-# fuzz target for a minute.
+# checks the benchmark's static build, runs the tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs each fuzz
+# target for a minute.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -30,6 +31,11 @@ cmake -S . -B build-tidy -DTOVAL_TESTS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
 run-clang-tidy -quiet -p build-tidy -j "$jobs" \
   "$repo/(announce|config|core|fidonet|platform|run|support)/" >build-tidy/report.txt ||
   { grep -E "warning:|error:" build-tidy/report.txt; exit 1; }
+
+# The benchmark's statically linked Release build: one checked run of each
+# of its cases against the floor and limit programs.
+TOVAL_BENCH_BUILD="$repo/build-bench" bash bench/run.sh --smoke \
+  --root "$repo/build-bench/root"
 
 # g++ with AddressSanitizer and UndefinedBehaviorSanitizer: unit and
 # end-to-end tests; any report fails its test. The package is made from the
