@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,8 @@ std::string ListingKey(const std::string& directory) { return directory; }
 // entries is read in a few calls.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-bool ReadNames(const std::string& directory, std::string& names) {
+bool ReadNames(const std::string& directory, std::string& names,
+               const std::function<void(std::string_view)>& each) {
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -38,7 +40,9 @@ bool ReadNames(const std::string& directory, std::string& names) {
     names.reserve(names.size() + static_cast<std::size_t>(got));
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       const auto* entry = reinterpret_cast<const dirent64*>(chunk.data() + at);
-      AppendListedName(names, entry->d_name);
+      const std::string_view name = entry->d_name;
+      AppendListedName(names, name);
+      if (each) each(name);
       at += entry->d_reclen;
     }
   }

@@ -1,6 +1,7 @@
 // The Windows half of the kept listings: the names of a directory's 8.3
 // view, since the file system finds names without regard to case.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,13 @@ std::string ListingKey(const std::string& directory) {
   return FullPath(directory.empty() ? "." : directory + ".");
 }
 
-bool ReadNames(const std::string& directory, std::string& names) {
+bool ReadNames(const std::string& directory, std::string& names,
+               const std::function<void(std::string_view)>& each) {
   std::vector<DirEntry> view;
   if (!win32::DirectoryView(directory, view)) return false;
   for (const DirEntry& entry : view) {
     AppendListedName(names, entry.name);
+    if (each) each(entry.name);
   }
   return true;
 }

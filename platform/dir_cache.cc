@@ -15,16 +15,29 @@
 namespace toval::platform {
 namespace {
 
-// The kept listing of `directory`, read and kept now when it has none, a
-// RunListings lives and `list_new`; null when it has none or cannot be read.
-Listing* ListingFor(const std::string& directory, bool list_new) {
+using Visit = std::function<void(std::string_view)>;
+
+// Calls `visit` with each name of the directory's kept listing that
+// `matcher` takes. When the directory has no listing yet, it is read and
+// kept now if a RunListings lives and `list_new`, and the names are
+// matched as they are read. False when there is no listing and none was
+// made, or the directory cannot be read.
+bool VisitListed(const std::string& directory, const NameMatcher& matcher,
+                 bool list_new, const Visit& visit) {
   const std::string key = ListingKey(directory);
-  Listing* listing = KeptListing(key);
-  if (listing != nullptr || !list_new || Kept().holders == 0) return listing;
+  if (const Listing* listing = KeptListing(key)) {
+    listing->ForEachMatch(matcher, visit);
+    return true;
+  }
+  if (!list_new || Kept().holders == 0) return false;
   std::string names;
-  if (!ReadNames(directory, names)) return nullptr;
+  if (!ReadNames(directory, names, [&](std::string_view name) {
+        if (matcher.Matches(name)) visit(name);
+      })) {
+    return false;
+  }
   Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
-  return Kept().listings.back().get();
+  return true;
 }
 
 }  // namespace
@@ -47,33 +60,34 @@ bool FindFirstListed(std::string_view path, std::uint8_t mask,
   search = DirSearch{};
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
-  const Listing* listing = ListingFor(parts.directory, list_new);
-  if (listing == nullptr) {
+  const NameMatcher matcher(parts.pattern);
+  const bool listed = VisitListed(
+      parts.directory, matcher, list_new, [&](std::string_view name) {
+        DirEntry found;
+        if (NativeEntry(parts.directory, std::string(name), mask, found)) {
+          search.entries.push_back(std::move(found));
+        }
+      });
+  if (!listed) {
+    search = DirSearch{};
     // A listing was to be made: the directory cannot be read.
     if (list_new && Kept().holders > 0) return false;
     return FindFirst(path, mask, search, entry);
   }
-  listing->ForEachMatch(parts.pattern, [&](std::string_view name) {
-    DirEntry found;
-    if (NativeEntry(parts.directory, std::string(name), mask, found)) {
-      search.entries.push_back(std::move(found));
-    }
-  });
   SortByName(search);
   return FindNext(search, entry);
 }
 
-void ForEachListedName(std::string_view path,
-                       const std::function<void(std::string_view)>& visit) {
+void ForEachListedName(std::string_view path, const Visit& visit) {
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return;
-  if (const Listing* kept = ListingFor(parts.directory, true)) {
-    kept->ForEachMatch(parts.pattern, visit);
-    return;
-  }
+  const NameMatcher matcher(parts.pattern);
+  if (VisitListed(parts.directory, matcher, true, visit)) return;
   std::string names;
-  if (Kept().holders == 0 && ReadNames(parts.directory, names)) {
-    Listing(std::string(), std::move(names)).ForEachMatch(parts.pattern, visit);
+  if (Kept().holders == 0) {
+    ReadNames(parts.directory, names, [&](std::string_view name) {
+      if (matcher.Matches(name)) visit(name);
+    });
   }
 }
 

@@ -78,6 +78,16 @@ bool EndsWith(std::string_view name, std::string_view raised_ending) {
 
 }  // namespace
 
+NameMatcher::NameMatcher(std::string_view pattern)
+    : beginning_(FixedBeginning(pattern)),
+      ending_(FixedEnding(pattern)),
+      pattern_(pattern) {}
+
+bool NameMatcher::Matches(std::string_view name) const {
+  // The cheap test of the ending turns most names away before the full one.
+  return EndsWith(name, ending_) && pattern_.MatchesDosName(name);
+}
+
 // Questions answered by walking the names before they are indexed.
 constexpr int kQuestionsBeforeIndex = 8;
 
@@ -131,10 +141,16 @@ void Listing::ForEachBeginning(const std::string& raised, Visit visit) const {
   const std::uint64_t fixed_mask =
       key_bytes == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - key_bytes));
   if (!indexed_) {
+    // Most names differ in their first byte: no key is worth making.
+    const std::string_view fixed =
+        std::string_view(raised).substr(0, key_bytes);
     for (std::size_t at = 0; at < names_.size();) {
       const std::string_view name = NameAt(at);
       at += name.size() + 2;
-      if (key_bytes == 0 || (KeyOf(name) & fixed_mask) == low) visit(name);
+      if (name.size() >= fixed.size() &&
+          ascii::SameIgnoringCase(name.substr(0, fixed.size()), fixed)) {
+        visit(name);
+      }
     }
     return;
   }
@@ -149,12 +165,15 @@ void Listing::ForEachBeginning(const std::string& raised, Visit visit) const {
 void Listing::ForEachMatch(
     std::string_view pattern,
     const std::function<void(std::string_view)>& visit) const {
+  ForEachMatch(NameMatcher(pattern), visit);
+}
+
+void Listing::ForEachMatch(
+    const NameMatcher& matcher,
+    const std::function<void(std::string_view)>& visit) const {
   CountQuestion();
-  // The cheap test of the ending turns most names away before the full one.
-  const std::string ending = FixedEnding(pattern);
-  const DosPattern prepared(pattern);
-  ForEachBeginning(FixedBeginning(pattern), [&](std::string_view name) {
-    if (EndsWith(name, ending) && prepared.MatchesDosName(name)) visit(name);
+  ForEachBeginning(matcher.beginning(), [&](std::string_view name) {
+    if (matcher.Matches(name)) visit(name);
   });
 }
 

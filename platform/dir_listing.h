@@ -11,7 +11,26 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos_name.h"
+
 namespace toval::platform {
+
+// What a search's pattern asks of a listed name, made ready once.
+class NameMatcher {
+ public:
+  explicit NameMatcher(std::string_view pattern);
+
+  // True when `name` is a DOS name that the pattern matches.
+  bool Matches(std::string_view name) const;
+
+  // The raised fixed beginning every matching name has in some case.
+  const std::string& beginning() const { return beginning_; }
+
+ private:
+  std::string beginning_;
+  std::string ending_;  // raised, "." included; empty when not fixed
+  DosPattern pattern_;
+};
 
 // One directory's names, read once. The first few questions walk the
 // names as they were read, which is cheaper than sorting them when a run
@@ -28,6 +47,8 @@ class Listing {
 
   // Calls `visit` with each listed DOS name that `pattern` matches.
   void ForEachMatch(std::string_view pattern,
+                    const std::function<void(std::string_view)>& visit) const;
+  void ForEachMatch(const NameMatcher& matcher,
                     const std::function<void(std::string_view)>& visit) const;
 
   // The first listed name in byte order equal to `name` without regard to

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,11 @@ std::string ListingKey(const std::string& directory);
 
 // Every name of `directory` that its listing keeps, each put by
 // AppendListedName (platform/dir_listing.h), in no set order; false when
-// the directory cannot be read.
-bool ReadNames(const std::string& directory, std::string& names);
+// the directory cannot be read. `each` is called with every name as it is
+// read, so that the first question asked of a directory costs no walk of
+// its own.
+bool ReadNames(const std::string& directory, std::string& names,
+               const std::function<void(std::string_view)>& each);
 
 // True and `entry` when `name` in `directory` exists now and `mask` admits
 // it: the size and attributes a search gives for it.
