@@ -139,18 +139,22 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
 }
 
 // The number of a message's name: its part before the "." read as TextInt
-// reads it. Most names are a few digits, read here without a Text.
+// reads it. Most names are digits alone, read here in one pass without a
+// Text: up to nine digits stay below TextInt's limit, and as there the low
+// 16 bits are the number.
 std::int16_t NumberOf(std::string_view entry_name) {
+  std::uint32_t digits = 0;
+  std::size_t at = 0;
+  for (; at < entry_name.size() && at < 10; ++at) {
+    const char c = entry_name[at];
+    if (c < '0' || c > '9') break;
+    digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (at > 0 && at < 10 && (at == entry_name.size() || entry_name[at] == '.')) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+  }
   const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
   if (stem.empty()) return 0;
-  if (stem.size() <= 4 &&
-      stem.find_first_not_of("0123456789") == std::string_view::npos) {
-    std::int16_t number = 0;
-    for (char digit : stem) {
-      number = static_cast<std::int16_t>(number * 10 + (digit - '0'));
-    }
-    return number;
-  }
   // Nothing but blanks, a sign, "$" or a digit begins a number.
   if (std::string_view("0123456789+-$ ").find(stem.front()) ==
       std::string_view::npos) {

@@ -93,6 +93,9 @@ TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
       {{"7.msg"}, {}, 7},
       {{"9.TXT", "8"}, {}, 1},
       {{"40000.MSG"}, {}, 1},  // the 16-bit reading of 40000 is negative
+      {{"12345.MSG", "999.MSG"}, {}, 12345},
+      {{"70000.MSG", "5.MSG"}, {}, 4464},  // the low 16 bits of 70000
+      {{"$A.MSG", "9.MSG"}, {}, 10},       // "$" and hexadecimal digits
   };
   for (const DirCase& c : cases) {
     testing::ScratchDir dir;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,23 +30,37 @@ std::string ListingKey(const std::string& directory) { return directory; }
 // entries is read in a few calls.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
+// The length of a record of the system's directory buffer, read without
+// taking the record as a struct (it need not be aligned in `names`).
+std::size_t RecordLength(const char* record) {
+  unsigned short length = 0;
+  std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
+  return length;
+}
+
+// Each name is matched in the system's buffer and moved down within it
+// into its kept form; the kept part of the buffer is then added to the
+// listing at once. The buffer is used again for each read, so its pages
+// are taken from the system once.
 bool ReadNames(const std::string& directory, std::string& names,
                const std::function<void(std::string_view)>& each) {
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::vector<char> chunk(kReadChunk);
+  std::vector<char> buffer(kReadChunk);
   ssize_t got = 0;
-  while ((got = getdents64(fd, chunk.data(), chunk.size())) > 0) {
-    // Each entry's record holds more than its name and length take.
-    names.reserve(names.size() + static_cast<std::size_t>(got));
+  while ((got = getdents64(fd, buffer.data(), buffer.size())) > 0) {
+    char* const records = buffer.data();
+    std::size_t kept = 0;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-      const auto* entry = reinterpret_cast<const dirent64*>(chunk.data() + at);
-      const std::string_view name = entry->d_name;
-      AppendListedName(names, name);
+      // Read before the name's move can overwrite the record.
+      const char* record = records + at;
+      const std::string_view name(record + offsetof(dirent64, d_name));
+      at += RecordLength(record);
       if (each) each(name);
-      at += entry->d_reclen;
+      kept += PutListedName(records + kept, name);
     }
+    names.append(records, kept);
   }
   close(fd);
   return got == 0;

@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/file.h"
+#include "platform/native.h"
 #include "test_support.h"
 
 namespace toval::platform {
@@ -73,6 +75,44 @@ TEST(DirCacheTest, ListedSearchesFindWhatAFreshSearchFinds) {
           << pattern << " mask " << int{mask};
     }
   }
+}
+
+// The names of a listing's storage, in the order they were kept.
+Lines Decoded(const std::string& names) {
+  Lines decoded;
+  for (std::size_t at = 0; at + 2 <= names.size();) {
+    const std::size_t length = static_cast<unsigned char>(names[at]) |
+                               static_cast<unsigned char>(names[at + 1]) << 8;
+    decoded.push_back(names.substr(at + 2, length));
+    at += 2 + length;
+  }
+  return decoded;
+}
+
+// The system's records are turned into kept names in their own buffer:
+// names of every length, over more than one read, each seen whole once by
+// the caller and kept once.
+TEST(DirCacheTest, ReadNamesKeepsEveryNameWhole) {
+  ScratchDir dir;
+  Lines made = {".", ".."};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name =
+        std::to_string(i) + "." +
+        std::string(static_cast<std::size_t>(i % 250), 'n');
+    dir.WriteFile(name, "");
+    made.push_back(name);
+  }
+  std::string names = "kept before";
+  Lines seen;
+  ASSERT_TRUE(ReadNames(dir.path() + "/", names, [&](std::string_view name) {
+    seen.emplace_back(name);
+  }));
+  ASSERT_EQ(names.substr(0, 11), "kept before");
+  Lines kept = Decoded(names.substr(11));
+  EXPECT_EQ(kept, seen);
+  std::sort(kept.begin(), kept.end());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(kept, made);
 }
 
 TEST(DirCacheTest, HiddenFilesAreSeenThroughTheListing) {

@@ -91,6 +91,11 @@ class Listing {
 // needs no search for their ends.
 void AppendListedName(std::string& names, std::string_view name);
 
+// Puts `name` at `put` in that form, where the bytes of `name` may begin
+// at `put` or after it; gives the bytes written.
+std::size_t PutListedName(char* put, std::string_view name);
+inline constexpr std::size_t kLongestListedName = 0xFFFF;
+
 // The listings of the run, kept while `holders` RunListings live, and the
 // directories whose every component the run found, as spelled (ending in
 // the separator) and as resolved on the system: the configured paths are

@@ -107,6 +107,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name) {
 DosPattern::DosPattern(std::string_view pattern)
     : pattern_(pattern), want_(SplitFields(pattern, true)) {
   for (char& c : want_) c = ascii::Upper(c);
+  any_name_ = std::all_of(want_.begin(), want_.begin() + kNameField,
+                          [](char c) { return c == '?'; });
 }
 
 bool DosPattern::MatchesDosName(std::string_view name) const {
@@ -121,11 +123,11 @@ bool DosPattern::MatchesDosName(std::string_view name) const {
   for (; at < name.size() && name[at] != '.'; ++at) {
     const char c = name[at];
     if (at == kNameField || !IsDosNameChar(static_cast<unsigned char>(c)) ||
-        !takes(at, c)) {
+        (!any_name_ && !takes(at, c))) {
       return false;
     }
   }
-  for (std::size_t field = at; field < kNameField; ++field) {
+  for (std::size_t field = at; field < kNameField && !any_name_; ++field) {
     if (!takes(field, ' ')) return false;
   }
   std::size_t field = kNameField;

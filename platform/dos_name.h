@@ -37,6 +37,7 @@ class DosPattern {
  private:
   std::string pattern_;
   std::array<char, 11> want_;  // raised fields; '?' takes any character
+  bool any_name_ = false;      // the name field is all '?', as in "*.MSG"
 };
 
 // True when an entry with `attributes` is found by a search with `mask`:
