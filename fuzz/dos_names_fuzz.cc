@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "platform/dir_listing.h"
 #include "platform/dos_name.h"
 
 namespace {
@@ -67,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Require(toval::platform::DosPattern(pattern).MatchesDosName(name) ==
               (match && IsDosName(name)),
           "a prepared pattern agrees with the matcher and the name rule");
+  Require(toval::platform::NameMatcher(pattern).Matches(name) ==
+              (match && IsDosName(name)),
+          "a search's matcher agrees with the matcher and the name rule");
   Require(MatchesPattern(name, name) && MatchesPattern(pattern, pattern),
           "everything matches itself");
   Require(MatchesPattern("*.*", name), "*.* matches every name");

@@ -82,11 +82,18 @@ bool EndsWith(std::string_view name, std::string_view raised_ending) {
 NameMatcher::NameMatcher(std::string_view pattern)
     : beginning_(FixedBeginning(pattern)),
       ending_(FixedEnding(pattern)),
-      pattern_(pattern) {}
+      pattern_(pattern),
+      stem_only_(!ending_.empty() && pattern_.TakesAnyName() &&
+                 IsDosStem(std::string_view(ending_).substr(1))) {}
 
 bool NameMatcher::Matches(std::string_view name) const {
   // The cheap test of the ending turns most names away before the full one.
-  return EndsWith(name, ending_) && pattern_.MatchesDosName(name);
+  if (!EndsWith(name, ending_)) return false;
+  // "*.MSG": all that is left to ask is whether a DOS name stands there.
+  if (stem_only_) {
+    return IsDosStem(name.substr(0, name.size() - ending_.size()));
+  }
+  return pattern_.MatchesDosName(name);
 }
 
 // Questions answered by walking the names before they are indexed.

@@ -30,6 +30,8 @@ class NameMatcher {
   std::string beginning_;
   std::string ending_;  // raised, "." included; empty when not fixed
   DosPattern pattern_;
+  // Any name with the ending matches when it is a DOS name ("*.MSG").
+  bool stem_only_;
 };
 
 // One directory's names, read once. The first few questions walk the

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dir_search.h"
+#include "platform/dos_name.h"
+
 namespace toval::platform {
 namespace {
 
@@ -50,6 +53,28 @@ TEST(ListingTest, AnswersAlikeBeforeAndAfterTheIndex) {
   }
   listing.Add("10.msg", false);  // indexed now: another spelling is listed
   EXPECT_EQ(Matches(listing, "10.MSG"), (Names{"10.MSG", "10.msg"}));
+}
+
+// The prepared test of a search agrees with the name rule and the matcher
+// for every pair of these patterns and names.
+TEST(NameMatcherTest, AgreesWithNameRuleAndMatcher) {
+  const char* patterns[] = {"*.MSG",  "*.ms",   "*.",           "*",
+                            "??.MSG", "*A.MSG", "*.M?G",        "X*.MSG",
+                            "*.*",    "12.MSG", "????????.MSG", "*.MSG.",
+                            ".MSG",   "*.\r",   "*.A+"};
+  const char* names[] = {
+      "12.MSG",       "12.msg",  "A.B.MSG", ".MSG",  "123456789.MSG",
+      "12345678.MSG", "12.MSGX", "A+B.MSG", "12.MS", "12",
+      "X1.MSG",       "A B.MSG", ".",       "..",    "",
+      "12.M G",       "A.\r",    "A.a+"};
+  for (const char* pattern : patterns) {
+    const NameMatcher matcher(pattern);
+    for (const char* name : names) {
+      EXPECT_EQ(matcher.Matches(name),
+                IsDosName(name) && MatchesPattern(pattern, name))
+          << pattern << " against " << name;
+    }
+  }
 }
 
 // A name longer than 255 bytes (as a wide system name can be in UTF-8)

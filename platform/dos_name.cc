@@ -86,6 +86,10 @@ bool IsDosName(std::string_view name) {
          IsDosNamePart(name.substr(dot + 1), kExtensionField);
 }
 
+bool IsDosStem(std::string_view stem) {
+  return IsDosNamePart(stem, kNameField);
+}
+
 bool IsCreatableName(std::string_view path, std::string_view separators) {
   path = path.substr(0, path.find('\0'));
   const std::size_t separator = path.find_last_of(separators);

@@ -34,11 +34,18 @@ class DosPattern {
   // pass over the name.
   bool MatchesDosName(std::string_view name) const;
 
+  // True when every name field matches, as in "*.MSG".
+  bool TakesAnyName() const { return any_name_; }
+
  private:
   std::string pattern_;
   std::array<char, 11> want_;  // raised fields; '?' takes any character
   bool any_name_ = false;      // the name field is all '?', as in "*.MSG"
 };
+
+// True when `stem` can stand before the "." of a DOS name: 1 to 8
+// characters a DOS name may hold, no ".".
+bool IsDosStem(std::string_view stem);
 
 // True when an entry with `attributes` is found by a search with `mask`:
 // hidden, system and directory entries need their bits in the mask.
