@@ -99,16 +99,6 @@ bool NameMatcher::Matches(std::string_view name) const {
 // Questions answered by walking the names before they are indexed.
 constexpr int kQuestionsBeforeIndex = 8;
 
-std::size_t PutListedName(char* put, std::string_view name) {
-  // No system gives a name this long; a longer one could not be told apart.
-  name = name.substr(0, kLongestListedName);
-  // The bytes may overlap: a name moves towards the start of its buffer.
-  std::memmove(put + 2, name.data(), name.size());
-  put[0] = static_cast<char>(name.size() & 0xFF);
-  put[1] = static_cast<char>(name.size() >> 8);
-  return name.size() + 2;
-}
-
 void AppendListedName(std::string& names, std::string_view name) {
   const std::size_t at = names.size();
   names.resize(at + 2 + std::min(name.size(), kLongestListedName));

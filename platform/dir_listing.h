@@ -93,10 +93,22 @@ class Listing {
 // needs no search for their ends.
 void AppendListedName(std::string& names, std::string_view name);
 
-// Puts `name` at `put` in that form, where the bytes of `name` may begin
-// at `put` or after it; gives the bytes written.
-std::size_t PutListedName(char* put, std::string_view name);
 inline constexpr std::size_t kLongestListedName = 0xFFFF;
+
+// Puts `name` at `put` in that form, where the bytes of `name` may begin
+// at `put` or after it; gives the bytes written. Most names are a few
+// bytes: copied one by one, front to back, which is safe as they move
+// towards the front.
+inline std::size_t PutListedName(char* put, std::string_view name) {
+  // No system gives a name this long; a longer one could not be told apart.
+  name = name.substr(0, kLongestListedName);
+  const char* from = name.data();
+  char* to = put + 2;
+  for (std::size_t i = 0; i < name.size(); ++i) to[i] = from[i];
+  put[0] = static_cast<char>(name.size() & 0xFF);
+  put[1] = static_cast<char>(name.size() >> 8);
+  return name.size() + 2;
+}
 
 // The listings of the run, kept while `holders` RunListings live, and the
 // directories whose every component the run found, as spelled (ending in

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,25 @@ std::string FindIgnoringCase(const std::string& directory,
   return same.empty() ? dos_same : same;
 }
 
+// The first spelling of the DOS name `name` in byte order that exists in
+// `prefix`, asked of the system spelling by spelling: cheaper than a walk
+// over a large directory's names, and it sees what others made meanwhile.
+// Empty when none exists; nullopt when the name has too many letters.
+std::optional<std::string> FirstSpelling(const std::string& prefix,
+                                         std::string_view name) {
+  std::string first;
+  const Spelling spelling =
+      TrySpellings(name, [&](const std::string& candidate) {
+        struct stat status;
+        if (lstat((prefix + candidate).c_str(), &status) == 0) {
+          KeepFirst(first, candidate);
+        }
+        return false;  // every spelling is asked: the first in order counts
+      });
+  if (spelling == Spelling::kUndecided) return std::nullopt;
+  return first;
+}
+
 // The entry that `name` means inside `prefix` (empty or ending in "/");
 // `found` tells whether any entry of the name exists.
 std::string ResolveComponent(const std::string& prefix, std::string_view name,
@@ -84,8 +104,11 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
   if (lstat(exact.c_str(), &status) == 0) return std::string(name);
   // Any other failure than a missing entry shows in the call that follows.
   if (errno == ENOENT) {
-    std::string match = FindIgnoringCase(prefix, name);
-    if (!match.empty()) return match;
+    // A DOS name stands only for its own spellings.
+    std::optional<std::string> match;
+    if (IsDosName(name)) match = FirstSpelling(prefix, name);
+    if (!match) match = FindIgnoringCase(prefix, name);
+    if (!match->empty()) return *match;
   }
   found = false;
   return std::string(name);

@@ -1,8 +1,7 @@
 """How often a run reads each directory: the inbound, the SDN directory and
 the output directory once, however many releases it announces, and a
 directory above the configuration named in another case than it is stored
-in (looked through for the stored name) once, however often the path is
-used."""
+in at most once, however often the path is used."""
 
 import os
 import re
@@ -66,8 +65,11 @@ class DirectoryReads(unittest.TestCase):
 
     def check_each_read_once(self, packet):
         reads, s, setup = self.trace(packet)
-        for directory in (s.path, setup.inbound, setup.sdn, setup.output):
+        for directory in (setup.inbound, setup.sdn, setup.output):
             self.assertEqual(reads.get(directory, 0), 1, (directory, reads))
+        # The stored name of a short DOS name is asked for spelling by
+        # spelling; a directory is read for it at most once.
+        self.assertLessEqual(reads.get(s.path, 0), 1, reads)
 
     def test_stored(self):
         self.check_each_read_once(packet=False)
