@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +39,18 @@ std::size_t RecordLength(const char* record) {
   return length;
 }
 
+// Most file systems give a directory a size at least that of its names
+// with two bytes each (ext4 its blocks of entries): room reserved for that
+// is taken from the system only as the names fill it, and the listing is
+// not copied as it grows.
+void ReserveForNames(int fd, std::string& names) {
+  constexpr off_t kLargestHint = off_t{64} << 20;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || status.st_size <= 0) return;
+  names.reserve(names.size() + static_cast<std::size_t>(
+                                   std::min(status.st_size, kLargestHint)));
+}
+
 // Each name is matched in the system's buffer and moved down within it
 // into its kept form; the kept part of the buffer is then added to the
 // listing at once. The buffer is used again for each read, so its pages
@@ -47,6 +60,7 @@ bool ReadNames(const std::string& directory, std::string& names,
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  ReserveForNames(fd, names);
   std::vector<char> buffer(kReadChunk);
   ssize_t got = 0;
   while ((got = getdents64(fd, buffer.data(), buffer.size())) > 0) {
