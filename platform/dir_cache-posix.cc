@@ -56,7 +56,8 @@ void ReserveForNames(int fd, std::string& names) {
 // listing at once. The buffer is used again for each read, so its pages
 // are taken from the system once.
 bool ReadNames(const std::string& directory, std::string& names,
-               const std::function<void(std::string_view)>& each) {
+               const NameMatcher* matcher,
+               const std::function<void(std::string_view)>& visit) {
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -71,7 +72,7 @@ bool ReadNames(const std::string& directory, std::string& names,
       const char* record = records + at;
       const std::string_view name(record + offsetof(dirent64, d_name));
       at += RecordLength(record);
-      if (each) each(name);
+      if (matcher == nullptr || matcher->Matches(name)) visit(name);
       kept += PutListedName(records + kept, name);
     }
     names.append(records, kept);

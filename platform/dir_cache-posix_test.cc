@@ -104,9 +104,9 @@ TEST(DirCacheTest, ReadNamesKeepsEveryNameWhole) {
   }
   std::string names = "kept before";
   Lines seen;
-  ASSERT_TRUE(ReadNames(dir.path() + "/", names, [&](std::string_view name) {
-    seen.emplace_back(name);
-  }));
+  ASSERT_TRUE(
+      ReadNames(dir.path() + "/", names, nullptr,
+                [&](std::string_view name) { seen.emplace_back(name); }));
   ASSERT_EQ(names.substr(0, 11), "kept before");
   Lines kept = Decoded(names.substr(11));
   EXPECT_EQ(kept, seen);

@@ -23,12 +23,13 @@ std::string ListingKey(const std::string& directory) {
 }
 
 bool ReadNames(const std::string& directory, std::string& names,
-               const std::function<void(std::string_view)>& each) {
+               const NameMatcher* matcher,
+               const std::function<void(std::string_view)>& visit) {
   std::vector<DirEntry> view;
   if (!win32::DirectoryView(directory, view)) return false;
   for (const DirEntry& entry : view) {
     AppendListedName(names, entry.name);
-    if (each) each(entry.name);
+    if (matcher == nullptr || matcher->Matches(entry.name)) visit(entry.name);
   }
   return true;
 }

@@ -31,11 +31,7 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
   }
   if (!list_new || Kept().holders == 0) return false;
   std::string names;
-  if (!ReadNames(directory, names, [&](std::string_view name) {
-        if (matcher.Matches(name)) visit(name);
-      })) {
-    return false;
-  }
+  if (!ReadNames(directory, names, &matcher, visit)) return false;
   Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
   return true;
 }
@@ -85,9 +81,7 @@ void ForEachListedName(std::string_view path, const Visit& visit) {
   if (VisitListed(parts.directory, matcher, true, visit)) return;
   std::string names;
   if (Kept().holders == 0) {
-    ReadNames(parts.directory, names, [&](std::string_view name) {
-      if (matcher.Matches(name)) visit(name);
-    });
+    ReadNames(parts.directory, names, &matcher, visit);
   }
 }
 

@@ -108,13 +108,6 @@ void AppendListedName(std::string& names, std::string_view name) {
 Listing::Listing(std::string key, std::string names)
     : key_(std::move(key)), names_(std::move(names)) {}
 
-std::string_view Listing::NameAt(std::size_t offset) const {
-  const auto low = static_cast<unsigned char>(names_[offset]);
-  const auto high = static_cast<unsigned char>(names_[offset + 1]);
-  return std::string_view(names_.data() + offset + 2,
-                          low | static_cast<std::size_t>(high) << 8);
-}
-
 void Listing::CountQuestion() const {
   if (!indexed_ && ++questions_ > kQuestionsBeforeIndex) BuildIndex();
 }
@@ -131,10 +124,6 @@ void Listing::BuildIndex() const {
               if (a.key != b.key) return a.key < b.key;
               return CompareNames(NameAt(a), NameAt(b)) < 0;
             });
-}
-
-std::string_view Listing::NameAt(const IndexEntry& at) const {
-  return NameAt(at.offset);
 }
 
 // Calls `visit` with each listed name that begins with the first eight

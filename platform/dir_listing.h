@@ -71,8 +71,16 @@ class Listing {
     std::uint32_t offset;  // of the name in names_
   };
 
-  std::string_view NameAt(std::size_t offset) const;
-  std::string_view NameAt(const IndexEntry& at) const;
+  // The name whose length stands at `offset` of names_.
+  std::string_view NameAt(std::size_t offset) const {
+    const auto low = static_cast<unsigned char>(names_[offset]);
+    const auto high = static_cast<unsigned char>(names_[offset + 1]);
+    return std::string_view(names_.data() + offset + 2,
+                            low | static_cast<std::size_t>(high) << 8);
+  }
+  std::string_view NameAt(const IndexEntry& at) const {
+    return NameAt(at.offset);
+  }
   // Counts a question; builds the index once questions are many.
   void CountQuestion() const;
   void BuildIndex() const;

@@ -17,19 +17,7 @@ constexpr std::size_t kFields = kNameField + kExtensionField;
 
 using Fields = std::array<char, kFields>;
 
-// Which bytes a DOS name may hold: no control byte, blank or any of
-// " * + , / : ; < = > ? [ \ ] |. "." only between name and extension.
-constexpr std::array<bool, 256> NameCharTable() {
-  std::array<bool, 256> table{};
-  for (int c = 0x21; c < 256; ++c) table[static_cast<std::size_t>(c)] = true;
-  for (char c : std::string_view("\"*+,/:;<=>?[\\]|")) {
-    table[static_cast<unsigned char>(c)] = false;
-  }
-  return table;
-}
-constexpr std::array<bool, 256> kNameChars = NameCharTable();
-
-bool IsDosNameChar(unsigned char c) { return kNameChars[c]; }
+bool IsDosNameChar(unsigned char c) { return kDosNameChars[c]; }
 
 bool IsDosNamePart(std::string_view part, std::size_t longest) {
   if (part.empty() || part.size() > longest) return false;
@@ -84,10 +72,6 @@ bool IsDosName(std::string_view name) {
   if (dot == std::string_view::npos) return IsDosNamePart(name, kNameField);
   return IsDosNamePart(name.substr(0, dot), kNameField) &&
          IsDosNamePart(name.substr(dot + 1), kExtensionField);
-}
-
-bool IsDosStem(std::string_view stem) {
-  return IsDosNamePart(stem, kNameField);
 }
 
 bool IsCreatableName(std::string_view path, std::string_view separators) {

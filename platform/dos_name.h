@@ -43,9 +43,27 @@ class DosPattern {
   bool any_name_ = false;      // the name field is all '?', as in "*.MSG"
 };
 
+// Which bytes a DOS name may hold: no control byte, blank or any of
+// " * + , / : ; < = > ? [ \ ] |. "." only between name and extension.
+inline constexpr std::array<bool, 256> kDosNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x21; c < 256; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("\"*+,/:;<=>?[\\]|")) {
+    table[static_cast<unsigned char>(c)] = false;
+  }
+  return table;
+}();
+
 // True when `stem` can stand before the "." of a DOS name: 1 to 8
-// characters a DOS name may hold, no ".".
-bool IsDosStem(std::string_view stem);
+// characters a DOS name may hold, no ".". Asked of every name of a large
+// directory, so it is inline.
+inline bool IsDosStem(std::string_view stem) {
+  if (stem.empty() || stem.size() > 8) return false;
+  for (const char c : stem) {
+    if (c == '.' || !kDosNameChars[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
 
 // True when an entry with `attributes` is found by a search with `mask`:
 // hidden, system and directory entries need their bits in the mask.

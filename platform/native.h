@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_listing.h"
 #include "platform/dir_search.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_name.h"
@@ -32,11 +33,12 @@ std::string ListingKey(const std::string& directory);
 
 // Every name of `directory` that its listing keeps, each put by
 // AppendListedName (platform/dir_listing.h), in no set order; false when
-// the directory cannot be read. `each` is called with every name as it is
-// read, so that the first question asked of a directory costs no walk of
-// its own.
+// the directory cannot be read. `visit` is called with each name that
+// `matcher` takes (every name when it is null) as it is read, so that the
+// first question asked of a directory costs no walk of its own.
 bool ReadNames(const std::string& directory, std::string& names,
-               const std::function<void(std::string_view)>& each);
+               const NameMatcher* matcher,
+               const std::function<void(std::string_view)>& visit);
 
 // True and `entry` when `name` in `directory` exists now and `mask` admits
 // it: the size and attributes a search gives for it.
