@@ -255,6 +255,11 @@ void KeepResolvedDirectory(const std::string& spelled,
                            const std::string& resolved) {
   if (Kept().holders == 0) return;
   Kept().resolved_directories.emplace_back(spelled, resolved);
+  // The stored spelling names the same directory: the configured paths
+  // usually give it so.
+  if (resolved != spelled && ResolvedDirectory(resolved) == nullptr) {
+    Kept().resolved_directories.emplace_back(resolved, resolved);
+  }
 }
 
 }  // namespace toval::platform
