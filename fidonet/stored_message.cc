@@ -163,13 +163,8 @@ std::int16_t NumberOf(std::string_view entry_name) {
   return text::TextInt(Text(stem));
 }
 
-// Up to this many of the highest numbers are tried per later pass over the
-// names.
-constexpr std::size_t kNumbersPerPass = 32;
-
 // What one pass over the names `pattern` finds tells of their numbers.
 struct NumberScan {
-  std::vector<std::int16_t> numbers;  // above 0, in the order listed
   std::int16_t highest = 0;
   std::vector<std::string> highest_names;  // the names numbered `highest`
 };
@@ -178,13 +173,12 @@ NumberScan ScanNumbers(const Text& pattern) {
   NumberScan scan;
   platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
     const std::int16_t number = NumberOf(name);
-    if (number <= 0) return;
-    scan.numbers.push_back(number);
+    if (number <= 0 || number < scan.highest) return;
     if (number > scan.highest) {
       scan.highest = number;
       scan.highest_names.clear();
     }
-    if (number == scan.highest) scan.highest_names.emplace_back(name);
+    scan.highest_names.emplace_back(name);
   });
   return scan;
 }
@@ -204,26 +198,17 @@ std::vector<std::pair<std::int16_t, std::string>> NamesNumbered(
   return names;
 }
 
-// The highest number below `below` of the names `pattern` finds in
-// `numbers` whose entry is an ordinary file; 0 when there is none. Each
-// pass over the names tries the next few numbers.
-std::int16_t HighestHeldBelow(const Text& pattern,
-                              std::vector<std::int16_t> numbers,
-                              std::int16_t below) {
-  std::erase_if(numbers, [below](std::int16_t n) { return n >= below; });
-  std::sort(numbers.begin(), numbers.end(), std::greater<>());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+// The highest number below `below` of the names `pattern` finds whose
+// entry is an ordinary file; 0 when there is none. Only asked when the
+// highest number is no ordinary file: one more pass takes the rest.
+std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
+  if (below <= 1) return 0;
   platform::DirEntry entry;
-  for (std::size_t first = 0; first < numbers.size();
-       first += kNumbersPerPass) {
-    const std::size_t last =
-        std::min(first + kNumbersPerPass, numbers.size()) - 1;
-    for (const auto& [number, name] :
-         NamesNumbered(pattern, numbers[last], numbers[first])) {
-      if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
-                                entry)) {
-        return number;
-      }
+  for (const auto& [number, name] :
+       NamesNumbered(pattern, 1, static_cast<std::int16_t>(below - 1))) {
+    if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
+                              entry)) {
+      return number;
     }
   }
   return 0;
@@ -254,8 +239,8 @@ std::string StoredHeaderText(const StoredMessageHeader& header) {
 std::int16_t NextMessageNumber(const Text& dir) {
   const Text pattern = dir + "\\*.MSG";
   // The numbers come from the names alone; attributes are taken only of
-  // the names that could hold the highest. One pass finds it unless its
-  // entry is no ordinary file (or has gone since the listing).
+  // the names that hold the highest. One pass finds it unless its entry is
+  // no ordinary file (or has gone since the names were read).
   const NumberScan scan = ScanNumbers(pattern);
   platform::DirEntry entry;
   for (const std::string& name : scan.highest_names) {
@@ -264,8 +249,7 @@ std::int16_t NextMessageNumber(const Text& dir) {
       return scan.highest;
     }
   }
-  const std::int16_t held =
-      HighestHeldBelow(pattern, scan.numbers, scan.highest);
+  const std::int16_t held = HighestHeldBelow(pattern, scan.highest);
   return held > 0 ? held : 1;
 }
 

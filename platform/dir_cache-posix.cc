@@ -55,13 +55,13 @@ void ReserveForNames(int fd, std::string& names) {
 // into its kept form; the kept part of the buffer is then added to the
 // listing at once. The buffer is used again for each read, so its pages
 // are taken from the system once.
-bool ReadNames(const std::string& directory, std::string& names,
+bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
                const std::function<void(std::string_view)>& visit) {
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  ReserveForNames(fd, names);
+  if (names != nullptr) ReserveForNames(fd, *names);
   std::vector<char> buffer(kReadChunk);
   ssize_t got = 0;
   while ((got = getdents64(fd, buffer.data(), buffer.size())) > 0) {
@@ -73,9 +73,9 @@ bool ReadNames(const std::string& directory, std::string& names,
       const std::string_view name(record + offsetof(dirent64, d_name));
       at += RecordLength(record);
       if (matcher == nullptr || matcher->Matches(name)) visit(name);
-      kept += PutListedName(records + kept, name);
+      if (names != nullptr) kept += PutListedName(records + kept, name);
     }
-    names.append(records, kept);
+    if (names != nullptr) names->append(records, kept);
   }
   close(fd);
   return got == 0;

@@ -105,7 +105,7 @@ TEST(DirCacheTest, ReadNamesKeepsEveryNameWhole) {
   std::string names = "kept before";
   Lines seen;
   ASSERT_TRUE(
-      ReadNames(dir.path() + "/", names, nullptr,
+      ReadNames(dir.path() + "/", &names, nullptr,
                 [&](std::string_view name) { seen.emplace_back(name); }));
   ASSERT_EQ(names.substr(0, 11), "kept before");
   Lines kept = Decoded(names.substr(11));

@@ -22,13 +22,13 @@ std::string ListingKey(const std::string& directory) {
   return FullPath(directory.empty() ? "." : directory + ".");
 }
 
-bool ReadNames(const std::string& directory, std::string& names,
+bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
                const std::function<void(std::string_view)>& visit) {
   std::vector<DirEntry> view;
   if (!win32::DirectoryView(directory, view)) return false;
   for (const DirEntry& entry : view) {
-    AppendListedName(names, entry.name);
+    if (names != nullptr) AppendListedName(*names, entry.name);
     if (matcher == nullptr || matcher->Matches(entry.name)) visit(entry.name);
   }
   return true;

@@ -31,7 +31,7 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
   }
   if (!list_new || Kept().holders == 0) return false;
   std::string names;
-  if (!ReadNames(directory, names, &matcher, visit)) return false;
+  if (!ReadNames(directory, &names, &matcher, visit)) return false;
   Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
   return true;
 }
@@ -79,9 +79,9 @@ void ForEachListedName(std::string_view path, const Visit& visit) {
   if (!SplitNativePath(path, parts)) return;
   const NameMatcher matcher(parts.pattern);
   if (VisitListed(parts.directory, matcher, true, visit)) return;
-  std::string names;
+  // Without a run's listings the names are not kept.
   if (Kept().holders == 0) {
-    ReadNames(parts.directory, names, &matcher, visit);
+    ReadNames(parts.directory, nullptr, &matcher, visit);
   }
 }
 

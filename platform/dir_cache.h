@@ -36,11 +36,13 @@ class RunListings {
 bool FindFirstListed(std::string_view path, std::uint8_t mask,
                      DirSearch& search, DirEntry& entry, bool list_new = true);
 
-// Calls `visit` with each name of the kept listing of the directory of
-// `path` (read now if it has none) that matches its pattern and is a valid
-// DOS name, in no set order and without taking sizes or attributes: for a
-// caller that needs the attributes of only a few of them (ListedEntry).
-// Visits nothing when the directory cannot be read.
+// Calls `visit` with each name of the directory of `path` that matches its
+// pattern and is a valid DOS name, in no set order and without taking
+// sizes or attributes: for a caller that needs the attributes of only a
+// few of them (ListedEntry). The kept listing answers, made now while the
+// directory is read when it has none; without a RunListings the directory
+// is read afresh and nothing is kept. Visits nothing when the directory
+// cannot be read.
 void ForEachListedName(std::string_view path,
                        const std::function<void(std::string_view)>& visit);
 

@@ -31,12 +31,13 @@ bool SplitNativePath(std::string_view path, SearchParts& parts);
 // (as SplitNativePath gives it) is written.
 std::string ListingKey(const std::string& directory);
 
-// Every name of `directory` that its listing keeps, each put by
-// AppendListedName (platform/dir_listing.h), in no set order; false when
-// the directory cannot be read. `visit` is called with each name that
-// `matcher` takes (every name when it is null) as it is read, so that the
-// first question asked of a directory costs no walk of its own.
-bool ReadNames(const std::string& directory, std::string& names,
+// Appends to `names` (unless null) every name of `directory` that its
+// listing keeps, each put by AppendListedName (platform/dir_listing.h), in
+// no set order; false when the directory cannot be read. `visit` is called
+// with each name that `matcher` takes (every name when it is null) as it
+// is read, so that the first question asked of a directory costs no walk
+// of its own.
+bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
                const std::function<void(std::string_view)>& visit);
 
