@@ -31,8 +31,8 @@ std::string ListingKey(const std::string& directory) { return directory; }
 // entries is read in a few calls.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-// The length of a record of the system's directory buffer, read without
-// taking the record as a struct (it need not be aligned in `names`).
+// The length of a record of the system's directory buffer, read from its
+// bytes: the buffer holds bytes, not records the program made.
 std::size_t RecordLength(const char* record) {
   unsigned short length = 0;
   std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
