@@ -183,29 +183,19 @@ NumberScan ScanNumbers(const Text& pattern) {
   return scan;
 }
 
-// The names `pattern` finds numbered `lowest` to `highest`, highest first.
-std::vector<std::pair<std::int16_t, std::string>> NamesNumbered(
-    const Text& pattern, std::int16_t lowest, std::int16_t highest) {
-  std::vector<std::pair<std::int16_t, std::string>> names;
-  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
-    const std::int16_t number = NumberOf(name);
-    if (number >= lowest && number <= highest) {
-      names.emplace_back(number, std::string(name));
-    }
-  });
-  auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
-  std::stable_sort(names.begin(), names.end(), higher);
-  return names;
-}
-
 // The highest number below `below` of the names `pattern` finds whose
 // entry is an ordinary file; 0 when there is none. Only asked when the
 // highest number is no ordinary file: one more pass takes the rest.
 std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
-  if (below <= 1) return 0;
+  std::vector<std::pair<std::int16_t, std::string>> names;
+  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
+    const std::int16_t number = NumberOf(name);
+    if (number > 0 && number < below) names.emplace_back(number, name);
+  });
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
   platform::DirEntry entry;
-  for (const auto& [number, name] :
-       NamesNumbered(pattern, 1, static_cast<std::int16_t>(below - 1))) {
+  for (const auto& [number, name] : names) {
     if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
                               entry)) {
       return number;
