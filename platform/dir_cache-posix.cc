@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dir_cache.h"
 #include "platform/dir_listing.h"
@@ -51,6 +51,36 @@ void ReserveForNames(int fd, std::string& names) {
                                    std::min(status.st_size, kLargestHint)));
 }
 
+// The buffer the system fills with directory records, one for the run and
+// never cleared: only the pages the system writes into are ever touched. A
+// read begun from within another's visit gets a buffer of its own.
+class RecordBuffer {
+ public:
+  RecordBuffer() {
+    if (!kept_in_use_) {
+      if (!kept_) kept_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      data_ = kept_.get();
+      kept_in_use_ = true;
+    } else {
+      own_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      data_ = own_.get();
+    }
+  }
+  ~RecordBuffer() {
+    if (data_ == kept_.get()) kept_in_use_ = false;
+  }
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+  char* data() const { return data_; }
+
+ private:
+  static inline std::unique_ptr<char[]> kept_;
+  static inline bool kept_in_use_ = false;
+  std::unique_ptr<char[]> own_;
+  char* data_ = nullptr;
+};
+
 // Each name is matched in the system's buffer and moved down within it
 // into its kept form; the kept part of the buffer is then added to the
 // listing at once. The buffer is used again for each read, so its pages
@@ -62,9 +92,9 @@ bool ReadNames(const std::string& directory, std::string* names,
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   if (names != nullptr) ReserveForNames(fd, *names);
-  std::vector<char> buffer(kReadChunk);
+  const RecordBuffer buffer;
   ssize_t got = 0;
-  while ((got = getdents64(fd, buffer.data(), buffer.size())) > 0) {
+  while ((got = getdents64(fd, buffer.data(), kReadChunk)) > 0) {
     char* const records = buffer.data();
     std::size_t kept = 0;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
