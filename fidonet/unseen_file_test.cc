@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/dir_cache.h"
 #include "platform/dos_error.h"
 #include "test_support.h"
 
@@ -47,6 +49,33 @@ TEST(UnseenFileTest, NamedOnlyWhenWholeAndNeverReplacing) {
   EXPECT_EQ(NameUnseen(unseen, out + "\\3.MSG"), 0);
   EXPECT_EQ(dir.ReadFile("OUT/3.MSG"), "message");
   EXPECT_EQ(Names(dir, "OUT").size(), 2u);
+}
+
+// A name the run's listing of the directory does not hold may be taken in
+// another case by another program after the listing was read: it is still
+// never replaced, whether its spellings are few enough to be asked of the
+// system one by one (a message) or not (a packet).
+TEST(UnseenFileTest, NameTakenInAnotherCaseAfterTheListingStays) {
+  testing::ScratchDir dir;
+  const Text out(dir.MakeDir("OUT"));
+  dir.WriteFile("OUT/1.MSG", "old");
+  const platform::RunListings listings;
+  int listed = 0;
+  platform::ForEachListedName((out + "\\*.MSG").view(),
+                              [&](std::string_view) { ++listed; });
+  ASSERT_EQ(listed, 1);
+  dir.WriteFile("OUT/2.msg", "theirs");
+  dir.WriteFile("OUT/abcdef01.pkt", "their packet");
+  UnseenFile unseen;
+  ASSERT_EQ(CreateUnseen(out, unseen), 0);
+  ASSERT_EQ(Write(unseen, "ours"), 0);
+  EXPECT_EQ(NameUnseen(unseen, out + "\\2.MSG"), platform::kAccessDenied);
+  EXPECT_EQ(NameUnseen(unseen, out + "\\ABCDEF01.PKT"),
+            platform::kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("OUT/2.msg"), "theirs");
+  EXPECT_EQ(dir.ReadFile("OUT/abcdef01.pkt"), "their packet");
+  EXPECT_EQ(NameUnseen(unseen, out + "\\3.MSG"), 0);
+  EXPECT_EQ(dir.ReadFile("OUT/3.MSG"), "ours");
 }
 
 // Where the system has no files without a name: temporary names that no

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/clock.h"
+#include "platform/time_zone-posix.h"
 
 namespace toval::platform {
 namespace {
@@ -12,7 +13,7 @@ struct tm LocalNow(long& nanoseconds) {
   struct timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
   nanoseconds = now.tv_nsec;
-  tzset();
+  posix::ReadTimeZone();
   struct tm local = {};
   localtime_r(&now.tv_sec, &local);
   return local;

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
+#include "platform/time_zone-posix.h"
 
 namespace toval::platform {
 namespace {
@@ -263,10 +264,16 @@ int NameNewFile(std::string_view from, std::string_view to) {
   if (old_native.empty()) return kFileNotFound;
   std::string new_native;
   bool exists = false;
-  if (!posix::NativePathForCreate(to, new_native, exists)) return kPathNotFound;
+  bool asked = false;
+  if (!posix::NativePathForCreate(to, new_native, exists, &asked)) {
+    return kPathNotFound;
+  }
   // The run's listing of the directory may be older than an entry another
-  // program made meanwhile in another case: it is looked for afresh.
-  if (exists || posix::EntryExists(to)) return kAccessDenied;
+  // program made meanwhile in another case: unless every spelling was just
+  // asked for, the directory is read again.
+  if (exists || (!asked && posix::EntryExists(to, /*afresh=*/true))) {
+    return kAccessDenied;
+  }
   const int native_error = NameWithoutReplacing(old_native, new_native);
   if (native_error == EEXIST) return kAccessDenied;
   if (native_error == ENOENT) return posix::MissingPathError(old_native);
@@ -277,7 +284,7 @@ int GetFileStamp(File& file, DosStamp& stamp) {
   if (!file.is_open()) return kFileNotOpen;
   struct stat status;
   if (fstat(Descriptor(file), &status) != 0) return ErrorOf(Operation::kRead);
-  tzset();
+  posix::ReadTimeZone();
   struct tm local;
   if (localtime_r(&status.st_mtim.tv_sec, &local) == nullptr) {
     return kDiskReadError;

@@ -46,11 +46,13 @@ void KeepFirst(std::string& best, std::string_view candidate) {
 // regard to case; failing that, the first 8.3 entry that DOS would take the
 // name for (its parts cut to 8 and 3 characters, blanks behind them
 // ignored), so that opening agrees with the directory search. Empty when
-// there is none or the directory cannot be read.
+// there is none or the directory cannot be read. The run's listing of the
+// directory answers unless `afresh`.
 std::string FindIgnoringCase(const std::string& directory,
-                             std::string_view name) {
+                             std::string_view name, bool afresh = false) {
   // A native directory is its own listing key on this system.
-  if (const Listing* listing = KeptListing(directory)) {
+  const Listing* listing = afresh ? nullptr : KeptListing(directory);
+  if (listing != nullptr) {
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;
       return lstat((directory + std::string(candidate)).c_str(), &status) == 0;
@@ -78,13 +80,16 @@ std::string FindIgnoringCase(const std::string& directory,
 // `prefix`, asked of the system spelling by spelling: cheaper than a walk
 // over a large directory's names, and it sees what others made meanwhile.
 // Empty when none exists; nullopt when the name has too many letters.
+// `missing` is a spelling the caller found missing just now.
 std::optional<std::string> FirstSpelling(const std::string& prefix,
-                                         std::string_view name) {
+                                         std::string_view name,
+                                         std::string_view missing) {
   std::string first;
   const Spelling spelling =
       TrySpellings(name, [&](const std::string& candidate) {
         struct stat status;
-        if (lstat((prefix + candidate).c_str(), &status) == 0) {
+        if (candidate != missing &&
+            lstat((prefix + candidate).c_str(), &status) == 0) {
           KeepFirst(first, candidate);
         }
         return false;  // every spelling is asked: the first in order counts
@@ -94,10 +99,13 @@ std::optional<std::string> FirstSpelling(const std::string& prefix,
 }
 
 // The entry that `name` means inside `prefix` (empty or ending in "/");
-// `found` tells whether any entry of the name exists.
+// `found` tells whether any entry of the name exists, `afresh` whether
+// the system was asked for every spelling of the name just now, rather
+// than the run's listing of `prefix` read.
 std::string ResolveComponent(const std::string& prefix, std::string_view name,
-                             bool& found) {
+                             bool& found, bool& afresh) {
   found = true;
+  afresh = true;
   if (name == "." || name == "..") return std::string(name);
   struct stat status;
   const std::string exact = prefix + std::string(name);
@@ -106,12 +114,21 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
   if (errno == ENOENT) {
     // A DOS name stands only for its own spellings.
     std::optional<std::string> match;
-    if (IsDosName(name)) match = FirstSpelling(prefix, name);
-    if (!match) match = FindIgnoringCase(prefix, name);
+    if (IsDosName(name)) match = FirstSpelling(prefix, name, name);
+    if (!match) {
+      afresh = false;
+      match = FindIgnoringCase(prefix, name);
+    }
     if (!match->empty()) return *match;
   }
   found = false;
   return std::string(name);
+}
+
+std::string ResolveComponent(const std::string& prefix, std::string_view name,
+                             bool& found) {
+  bool afresh = false;
+  return ResolveComponent(prefix, name, found, afresh);
 }
 
 // Resolves every component of `directory` (empty or ending in "/") that
@@ -169,7 +186,7 @@ std::uint8_t KindAttributes(const struct stat& status) {
 
 }  // namespace
 
-bool EntryExists(std::string_view path) {
+bool EntryExists(std::string_view path, bool afresh) {
   const std::string slashed = SlashPath(path);
   if (slashed.empty()) return false;
   std::string last;
@@ -186,7 +203,7 @@ bool EntryExists(std::string_view path) {
     case Spelling::kUndecided:
       break;
   }
-  return !FindIgnoringCase(prefix, last).empty();
+  return !FindIgnoringCase(prefix, last, afresh).empty();
 }
 
 std::string NativePath(std::string_view path) {
@@ -200,13 +217,16 @@ std::string NativePath(std::string_view path) {
 }
 
 bool NativePathForCreate(std::string_view path, std::string& native,
-                         bool& exists) {
+                         bool& exists, bool* afresh) {
   exists = false;
+  if (afresh != nullptr) *afresh = false;
   if (!IsCreatableName(path, kSeparators)) return false;
   std::string last;
   native = ResolveDirectories(SlashPath(path), last);
   const std::string directory = native;
-  const std::string name = ResolveComponent(directory, last, exists);
+  bool asked = false;
+  const std::string name = ResolveComponent(directory, last, exists, asked);
+  if (afresh != nullptr) *afresh = asked;
   native += name;
   if (Listing* listing = KeptListing(directory)) listing->Add(name, false);
   return true;

@@ -24,14 +24,19 @@ std::string NativePath(std::string_view path);
 // A file about to be created: `native` is the path to create (the existing
 // entry of the name in any case, else the name as given, which the kept
 // listing of its directory then lists); `exists` tells whether such an
-// entry was found. False when the last component is no name a search could
-// see (IsCreatableName).
+// entry was found; `afresh` (unless null) whether that was asked of the
+// system for every spelling of the name just now, not read from the
+// listing. False when the last component is no name a search could see
+// (IsCreatableName).
 bool NativePathForCreate(std::string_view path, std::string& native,
-                         bool& exists);
+                         bool& exists, bool* afresh = nullptr);
 
 // True when any entry of the last component's name exists, in any case, a
-// dangling link included; notes nothing in the kept listings.
-bool EntryExists(std::string_view path);
+// dangling link included; notes nothing in the kept listings. A name of
+// too many spellings to ask for one by one is looked for in the run's
+// listing of its directory, or, when `afresh`, in the directory as it is
+// now.
+bool EntryExists(std::string_view path, bool afresh = false);
 
 // The DOS number for a missing `native` path: 2 when its directory exists,
 // 3 when a directory on the way does not.

@@ -53,10 +53,16 @@ int NameUnnamedFile(File& file, std::string_view path) {
   if (!file.is_open()) return kFileNotOpen;
   std::string native;
   bool exists = false;
-  if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
+  bool asked = false;
+  if (!posix::NativePathForCreate(path, native, exists, &asked)) {
+    return kPathNotFound;
+  }
   // The run's listing of the directory may be older than an entry another
-  // program made meanwhile in another case: it is looked for afresh.
-  if (exists || posix::EntryExists(path)) return kAccessDenied;
+  // program made meanwhile in another case: unless every spelling was just
+  // asked for, the directory is read again.
+  if (exists || (!asked && posix::EntryExists(path, /*afresh=*/true))) {
+    return kAccessDenied;
+  }
   const std::string source = ProcessPathOf(static_cast<int>(file.handle));
   if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, native.c_str(),
              AT_SYMLINK_FOLLOW) == 0) {

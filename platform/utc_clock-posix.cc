@@ -1,5 +1,6 @@
 #include <time.h>
 
+#include "platform/time_zone-posix.h"
 #include "platform/utc_clock.h"
 
 namespace toval::platform {
@@ -13,7 +14,7 @@ std::int64_t UnixSeconds() {
 int UtcOffsetMinutes() {
   struct timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
-  tzset();
+  posix::ReadTimeZone();
   struct tm local = {};
   if (localtime_r(&now.tv_sec, &local) == nullptr) return 0;
   return static_cast<int>(local.tm_gmtoff / 60);
