@@ -412,6 +412,14 @@ def paired(samples, a, b, key=lambda m: m["wall_us"]):
     return med([key(x) - key(y) for x, y in zip(samples[a], samples[b])])
 
 
+def paired_ratio(samples, a, b):
+    """Median of the round-by-round ratios a / b of wall times. The cells of
+    one case run one after another in every round, so a ratio taken within
+    a round does not move with the load the machine has at the time."""
+    return med([x["wall_us"] / y["wall_us"]
+                for x, y in zip(samples[a], samples[b])])
+
+
 SESSIONS = (("1 release, stored", "growth 1"),
             ("2 releases, stored", "growth 2"),
             ("1 release, packet", "packet 1"),
@@ -427,12 +435,20 @@ def figures(samples, sizes):
     rows = []
 
     def whole(label, case):
-        rows.append((label, {p: ms(wall(samples, (case, p)))
-                             for p in YARDSTICKS}))
+        v = {p: ms(wall(samples, (case, p))) for p in YARDSTICKS}
+        for p in ("floor", "limit"):
+            v["/" + p] = paired_ratio(samples, (case, "toval"), (case, p))
+        v["limit/floor"] = paired_ratio(samples, (case, "limit"),
+                                        (case, "floor"))
+        rows.append((label, v))
 
     def per(label, case, base, n):
-        rows.append((label, {p: ms(paired(samples, (case, p), (base, p))) / n
-                             for p in YARDSTICKS}))
+        v = {p: ms(paired(samples, (case, p), (base, p))) / n
+             for p in YARDSTICKS}
+        for p in ("floor", "limit"):
+            v["/" + p] = v["toval"] / v[p]
+        v["limit/floor"] = v["limit"] / v["floor"]
+        rows.append((label, v))
 
     for mode in ("stored", "packet"):
         whole("typical %s run" % mode, "typical " + mode)
@@ -459,19 +475,24 @@ def report(samples, sizes, dims, full):
     rows = figures(samples, sizes)
     value = dict(rows)
     say("")
-    say("| figure | toval ms | floor ms | limit ms | / floor | / limit |")
-    say("|---|---:|---:|---:|---:|---:|")
+    say("Whole runs: median wall times; the ratios are medians of the"
+        " ratios within each round. Costs per announcement or release:"
+        " medians of the differences within each round.")
+    say("")
+    say("| figure | toval ms | floor ms | limit ms | / floor | / limit"
+        " | limit / floor |")
+    say("|---|---:|---:|---:|---:|---:|---:|")
     for label, v in rows:
-        say("| %s | %.3f | %.3f | %.3f | %.3f | %.3f |" % (
-            label, v["toval"], v["floor"], v["limit"],
-            v["toval"] / v["floor"], v["toval"] / v["limit"]))
+        say("| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |" % (
+            label, v["toval"], v["floor"], v["limit"], v["/floor"],
+            v["/limit"], v["limit/floor"]))
     targets = []
 
-    def target(label, got, limit):
-        targets.append((label, got, limit, got <= limit))
+    def target(label, got, limit, least=None):
+        targets.append((label, got, limit, got <= limit, least))
 
     def ratio(label, against):
-        return value[label]["toval"] / value[label][against]
+        return value[label]["/" + against]
 
     for mode in ("stored", "packet"):
         target("typical %s run / floor" % mode,
@@ -484,7 +505,8 @@ def report(samples, sizes, dims, full):
            2.0)
     for label, _ in SESSIONS:
         target("session %s / floor" % label,
-               ratio("session, " + label, "floor"), 0.8)
+               ratio("session, " + label, "floor"), 0.8,
+               value["session, " + label]["limit/floor"])
         target("session %s / limit" % label,
                ratio("session, " + label, "limit"), 1.15)
     top = max(sizes)
@@ -509,9 +531,13 @@ def report(samples, sizes, dims, full):
     say("")
     say("| target | value | limit | |")
     say("|---|---:|---:|---|")
-    for label, got, limit, ok in targets:
-        say("| %s | %.3f | %.2f | %s |" % (label, got, limit,
-                                             "met" if ok else "MISSED"))
+    for label, got, limit, ok, least in targets:
+        state = "met" if ok else "MISSED"
+        # A target below what the limit program itself takes is out of
+        # reach of any program that does the same work.
+        if not ok and least is not None and least > limit:
+            state += " (the limit program itself: %.3f)" % least
+        say("| %s | %.3f | %.2f | %s |" % (label, got, limit, state))
     say("")
     say("growth directories: inbound %d, SDN %d, area %d (%s mode)"
         % (dims + ("full" if full else "quick",)))
@@ -532,7 +558,7 @@ def main():
                    help="one checked run of each cell, no figures")
     args = p.parse_args()
     if args.rounds is None:
-        args.rounds = 13 if args.full else 11
+        args.rounds = 19 if args.full else 21
     subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
                    check=True)
     cases, sizes, dims = build_layout(args.root, args.full)
