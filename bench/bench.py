@@ -34,6 +34,7 @@ benchmark with exit code 1.
 import argparse
 import calendar
 import os
+import random
 import re
 import statistics
 import subprocess
@@ -374,12 +375,30 @@ def run_cell(args, cases, cell):
     return m
 
 
+def round_order(cells, r):
+    """The cells of round `r`: the cells of one case one after another, so
+    that a ratio within the round compares runs under the same load; the
+    programs of a case each in turn first, as the first one runs after
+    another case's directories were used; the cases in an order of their
+    own each round."""
+    groups = {}
+    for cell in cells:
+        groups.setdefault(cell[0], []).append(cell)
+    names = list(groups)
+    random.Random(r).shuffle(names)
+    order = []
+    for name in names:
+        group = groups[name]
+        shift = r % len(group)
+        order += group[shift:] + group[:shift]
+    return order
+
+
 def measure(args, cases, cells):
     samples = {cell: [] for cell in cells}
     total = args.warmup + args.rounds
     for r in range(total):
-        shift = r % len(cells)
-        for cell in cells[shift:] + cells[:shift]:
+        for cell in round_order(cells, r):
             m = run_cell(args, cases, cell)
             if r >= args.warmup:
                 samples[cell].append(m)
