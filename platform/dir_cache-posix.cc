@@ -39,6 +39,19 @@ std::size_t RecordLength(const char* record) {
   return length;
 }
 
+// The name of a record `length` bytes long. The system pads a record to
+// eight bytes behind the name's NUL, so that NUL is within its last eight
+// bytes, and only bytes of the name stand before it there: it is looked
+// for from that point on, not from the name's start. The bytes behind the
+// NUL are not the system's to set, and are never read.
+std::string_view RecordName(const char* record, std::size_t length) {
+  constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
+  constexpr std::size_t kPadding = 8;
+  std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
+  while (end < length && record[end] != '\0') ++end;
+  return std::string_view(record + kNameAt, end - kNameAt);
+}
+
 // Most file systems give a directory a size at least that of its names
 // with two bytes each (ext4 its blocks of entries): room reserved for that
 // is taken from the system only as the names fill it, and the listing is
@@ -100,8 +113,9 @@ bool ReadNames(const std::string& directory, std::string* names,
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       // Read before the name's move can overwrite the record.
       const char* record = records + at;
-      const std::string_view name(record + offsetof(dirent64, d_name));
-      at += RecordLength(record);
+      const std::size_t length = RecordLength(record);
+      const std::string_view name = RecordName(record, length);
+      at += length;
       if (matcher == nullptr || matcher->Matches(name)) visit(name);
       if (names != nullptr) kept += PutListedName(records + kept, name);
     }

@@ -1,7 +1,9 @@
 #include "platform/dir_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -83,16 +85,22 @@ NameMatcher::NameMatcher(std::string_view pattern)
       ending_(FixedEnding(pattern)),
       pattern_(pattern),
       stem_only_(!ending_.empty() && pattern_.TakesAnyName() &&
-                 IsDosStem(std::string_view(ending_).substr(1))) {}
-
-bool NameMatcher::Matches(std::string_view name) const {
-  // The cheap test of the ending turns most names away before the full one.
-  if (!EndsWith(name, ending_)) return false;
-  // "*.MSG": all that is left to ask is whether a DOS name stands there.
-  if (stem_only_) {
-    return IsDosStem(name.substr(0, name.size() - ending_.size()));
+                 IsDosStem(std::string_view(ending_).substr(1))) {
+  if (ending_.size() != sizeof lowered_ending_) return;
+  std::array<char, sizeof lowered_ending_> lowered{};
+  std::array<char, sizeof case_bits_> case_bits{};
+  for (std::size_t i = 0; i < ending_.size(); ++i) {
+    lowered[i] = ascii::Lower(ending_[i]);
+    case_bits[i] = ascii::IsLetter(ending_[i]) ? '\x20' : '\0';
   }
-  return pattern_.MatchesDosName(name);
+  std::memcpy(&lowered_ending_, lowered.data(), lowered.size());
+  std::memcpy(&case_bits_, case_bits.data(), case_bits.size());
+  four_byte_ending_ = true;
+}
+
+// The cheap test of the ending turns most names away before the full one.
+bool NameMatcher::EndsWithEnding(std::string_view name) const {
+  return EndsWith(name, ending_);
 }
 
 // Questions answered by walking the names before they are indexed.

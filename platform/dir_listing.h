@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,18 +21,42 @@ class NameMatcher {
  public:
   explicit NameMatcher(std::string_view pattern);
 
-  // True when `name` is a DOS name that the pattern matches.
-  bool Matches(std::string_view name) const;
+  // True when `name` is a DOS name that the pattern matches. Asked of
+  // every name of a large directory, so it is inline.
+  bool Matches(std::string_view name) const {
+    if (four_byte_ending_ ? !EndsWithWord(name) : !EndsWithEnding(name)) {
+      return false;
+    }
+    // "*.MSG": all that is left to ask is whether a DOS name stands there.
+    if (stem_only_) {
+      return IsDosStem(name.substr(0, name.size() - ending_.size()));
+    }
+    return pattern_.MatchesDosName(name);
+  }
 
   // The raised fixed beginning every matching name has in some case.
   const std::string& beginning() const { return beginning_; }
 
  private:
+  // A fixed ending of four bytes (".MSG") is compared as one word: the
+  // name's last four bytes with the case bit of each letter of the ending
+  // set, against the ending in lower case.
+  bool EndsWithWord(std::string_view name) const {
+    if (name.size() < 4) return false;
+    std::uint32_t tail = 0;
+    std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+    return (tail | case_bits_) == lowered_ending_;
+  }
+  bool EndsWithEnding(std::string_view name) const;
+
   std::string beginning_;
   std::string ending_;  // raised, "." included; empty when not fixed
   DosPattern pattern_;
   // Any name with the ending matches when it is a DOS name ("*.MSG").
   bool stem_only_;
+  bool four_byte_ending_ = false;
+  std::uint32_t lowered_ending_ = 0;
+  std::uint32_t case_bits_ = 0;
 };
 
 // One directory's names, read once. The first few questions walk the
