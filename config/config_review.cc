@@ -15,7 +15,14 @@ namespace {
 constexpr int kFailedExitCode = 100;
 constexpr char kIndent[] = "       ";
 
-std::string Quoted(const Text& text) { return "\"" + text.str() + "\""; }
+// Built by appending: GCC 12 warns of an overlap that cannot happen in
+// `"\"" + text.str()` when it inlines the insert at the front (-Wrestrict).
+std::string Quoted(const Text& text) {
+  std::string quoted = "\"";
+  quoted += text.view();
+  quoted += '"';
+  return quoted;
+}
 
 std::string Keyword(const LineEffect& effect) {
   return std::string(effect.keyword);
