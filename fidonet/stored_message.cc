@@ -1,6 +1,7 @@
 #include "fidonet/stored_message.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
+#include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -83,7 +85,12 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
       (writer.log_creations_counted != state.log_creations &&
        NamedLikeMessage(state.settings.log_file))) {
     // The run's own messages may still be unnamed: none is counted twice.
-    last_number = std::max(last_number, NextMessageNumber(dir));
+    // The first read also finds the temporary names to remove.
+    std::vector<Text>* temporaries = nullptr;
+    if (!writer.stale_temporaries && !writer.stale_temporaries_removed) {
+      temporaries = &writer.stale_temporaries.emplace();
+    }
+    last_number = std::max(last_number, NextMessageNumber(dir, temporaries));
     writer.log_creations_counted = state.log_creations;
   }
   int number = last_number + 1;
@@ -169,17 +176,32 @@ struct NumberScan {
   std::vector<std::string> highest_names;  // the names numbered `highest`
 };
 
-NumberScan ScanNumbers(const Text& pattern) {
+// The names are read once and not kept: no later question of the run needs
+// all of a large area's names. `temporaries`, when given, takes the
+// directory's temporary names from the same read.
+NumberScan ScanNumbers(const Text& dir, const Text& pattern,
+                       std::vector<Text>* temporaries) {
+  std::vector<std::string> patterns{pattern.str()};
+  if (temporaries != nullptr) {
+    patterns.push_back(TemporaryNamePattern(dir).str());
+  }
   NumberScan scan;
-  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
-    const std::int16_t number = NumberOf(name);
-    if (number <= 0 || number < scan.highest) return;
-    if (number > scan.highest) {
-      scan.highest = number;
-      scan.highest_names.clear();
-    }
-    scan.highest_names.emplace_back(name);
-  });
+  platform::ForEachNameOnce(
+      patterns, [&](std::size_t which, std::string_view name) {
+        if (which == 1) {
+          if (IsTemporaryName(name)) {
+            temporaries->push_back(dir + "\\" + Text(name));
+          }
+          return;
+        }
+        const std::int16_t number = NumberOf(name);
+        if (number <= 0 || number < scan.highest) return;
+        if (number > scan.highest) {
+          scan.highest = number;
+          scan.highest_names.clear();
+        }
+        scan.highest_names.emplace_back(name);
+      });
   return scan;
 }
 
@@ -188,10 +210,11 @@ NumberScan ScanNumbers(const Text& pattern) {
 // highest number is no ordinary file: one more pass takes the rest.
 std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
   std::vector<std::pair<std::int16_t, std::string>> names;
-  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
+  const auto take = [&](std::size_t, std::string_view name) {
     const std::int16_t number = NumberOf(name);
     if (number > 0 && number < below) names.emplace_back(number, name);
-  });
+  };
+  platform::ForEachNameOnce({pattern.str()}, take);
   std::sort(names.begin(), names.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   platform::DirEntry entry;
@@ -226,12 +249,13 @@ std::string StoredHeaderText(const StoredMessageHeader& header) {
   return bytes;
 }
 
-std::int16_t NextMessageNumber(const Text& dir) {
+std::int16_t NextMessageNumber(const Text& dir,
+                               std::vector<Text>* temporaries) {
   const Text pattern = dir + "\\*.MSG";
   // The numbers come from the names alone; attributes are taken only of
   // the names that hold the highest. One pass finds it unless its entry is
   // no ordinary file (or has gone since the names were read).
-  const NumberScan scan = ScanNumbers(pattern);
+  const NumberScan scan = ScanNumbers(dir, pattern, temporaries);
   platform::DirEntry entry;
   for (const std::string& name : scan.highest_names) {
     if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
@@ -239,6 +263,7 @@ std::int16_t NextMessageNumber(const Text& dir) {
       return scan.highest;
     }
   }
+  if (scan.highest_names.empty()) return 1;
   const std::int16_t held = HighestHeldBelow(pattern, scan.highest);
   return held > 0 ? held : 1;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
@@ -30,7 +31,10 @@ struct StoredMessageHeader {
 std::string StoredHeaderText(const StoredMessageHeader& header);
 
 // The highest number among the directory's ordinary *.MSG files, or 1.
-std::int16_t NextMessageNumber(const Text& dir);
+// When `temporaries` is given, the paths of the directory's temporary
+// names (see UnseenFile) are put there, from the same read.
+std::int16_t NextMessageNumber(const Text& dir,
+                               std::vector<Text>* temporaries = nullptr);
 
 // Writes the announcement as the next N.MSG, logs it and reports it. The
 // message waits unseen for PublishStoredMessages, which this calls itself

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -103,16 +104,21 @@ void DiscardUnseen(UnseenFile& unseen) {
   }
 }
 
+Text TemporaryNamePattern(const Text& dir) { return dir + "\\TOVAL$??.TMP"; }
+
+bool IsTemporaryName(std::string_view name) {
+  return name.size() == 12 &&
+         std::isdigit(static_cast<unsigned char>(name[6])) != 0 &&
+         std::isdigit(static_cast<unsigned char>(name[7])) != 0;
+}
+
 void RemoveStaleTemporaries(const Text& dir) {
-  const Text pattern = dir + "\\TOVAL$??.TMP";
   std::vector<Text> stale;
-  platform::ForEachListedName(pattern.view(), [&](std::string_view name) {
-    // "?" also matches no character: only two digits make one of ours.
-    const bool ours = name.size() == 12 &&
-                      std::isdigit(static_cast<unsigned char>(name[6])) != 0 &&
-                      std::isdigit(static_cast<unsigned char>(name[7])) != 0;
-    if (ours) stale.push_back(dir + "\\" + Text(name));
-  });
+  platform::ForEachNameOnce({TemporaryNamePattern(dir).str()},
+                            [&](std::size_t, std::string_view name) {
+                              if (IsTemporaryName(name))
+                                stale.push_back(dir + "\\" + Text(name));
+                            });
   for (const Text& path : stale) platform::RemoveFile(path.view());
 }
 

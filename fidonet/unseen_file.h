@@ -3,6 +3,8 @@
 // it.
 #pragma once
 
+#include <string_view>
+
 #include "platform/file.h"
 #include "support/short_text.h"
 
@@ -34,6 +36,11 @@ int NameUnseen(UnseenFile& unseen, const Text& path);
 
 // Drops a file that is not to be named: closed, its temporary name removed.
 void DiscardUnseen(UnseenFile& unseen);
+
+// The search for the temporary names in `dir`, and whether a name it finds
+// is one ("?" also matches no character: only two digits make one).
+Text TemporaryNamePattern(const Text& dir);
+bool IsTemporaryName(std::string_view name);
 
 // Removes every TOVAL$NN.TMP of `dir`, left by runs that were killed while
 // writing; only for a run that holds the directory's lock.

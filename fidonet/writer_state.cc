@@ -4,6 +4,7 @@
 
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
+#include "platform/file.h"
 #include "platform/storage_sync.h"
 
 namespace toval::fidonet {
@@ -14,7 +15,13 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
   if (!writer.stale_temporaries_removed &&
       platform::HoldsLock(state.locks, dir.str())) {
     writer.stale_temporaries_removed = true;
-    RemoveStaleTemporaries(dir);
+    if (writer.stale_temporaries) {
+      for (const Text& path : *writer.stale_temporaries) {
+        platform::RemoveFile(path.view());
+      }
+    } else {
+      RemoveStaleTemporaries(dir);
+    }
   }
   const int result = CreateUnseen(dir, unseen);
   if (result == platform::kOk) NoteWritten(state.written_paths, dir.str());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/run_state.h"
@@ -34,6 +35,10 @@ struct WriterState {
   // The packet's temporary name until it has its own (see UnseenFile).
   Text packet_temporary;
   bool stale_temporaries_removed = false;
+  // The temporary names that the read of the output directory for the
+  // message numbers found, so that the directory is not read again for
+  // them; unset until then.
+  std::optional<std::vector<Text>> stale_temporaries;
 };
 
 // Creates an unseen file in the output directory (see UnseenFile). A run

@@ -1,11 +1,13 @@
 #include "platform/dir_cache.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/dir_listing.h"
 #include "platform/dir_search.h"
@@ -37,6 +39,18 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
 }
 
 }  // namespace
+
+const Listing* ListingOf(const std::string& directory) {
+  const std::string key = ListingKey(directory);
+  if (const Listing* listing = KeptListing(key)) return listing;
+  if (Kept().holders == 0) return nullptr;
+  std::string names;
+  if (!ReadNames(directory, &names, nullptr, [](std::string_view) {})) {
+    return nullptr;
+  }
+  Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
+  return Kept().listings.back().get();
+}
 
 RunListings::RunListings() {
   ++Kept().holders;
@@ -83,6 +97,38 @@ void ForEachListedName(std::string_view path, const Visit& visit) {
   if (Kept().holders == 0) {
     ReadNames(parts.directory, nullptr, &matcher, visit);
   }
+}
+
+void ForEachNameOnce(
+    const std::vector<std::string>& paths,
+    const std::function<void(std::size_t, std::string_view)>& visit) {
+  std::vector<NameMatcher> matchers;
+  std::string directory;
+  for (const std::string& path : paths) {
+    SearchParts parts;
+    if (!SplitNativePath(path, parts)) return;
+    if (matchers.empty()) directory = parts.directory;
+    matchers.emplace_back(parts.pattern);
+  }
+  if (matchers.empty()) return;
+  // The index of the first matcher that takes `name`, or their count.
+  const auto first_taking = [&](std::string_view name) {
+    std::size_t which = 0;
+    while (which < matchers.size() && !matchers[which].Matches(name)) ++which;
+    return which;
+  };
+  if (const Listing* listing = KeptListing(ListingKey(directory))) {
+    for (std::size_t which = 0; which < matchers.size(); ++which) {
+      listing->ForEachMatch(matchers[which], [&](std::string_view name) {
+        if (first_taking(name) == which) visit(which, name);
+      });
+    }
+    return;
+  }
+  ReadNames(directory, nullptr, nullptr, [&](std::string_view name) {
+    const std::size_t which = first_taking(name);
+    if (which < matchers.size()) visit(which, name);
+  });
 }
 
 bool ListedEntry(std::string_view path, const std::string& name,

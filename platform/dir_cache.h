@@ -11,10 +11,12 @@
 // is). Without a RunListings, every search reads the directory afresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dir_search.h"
 
@@ -45,6 +47,17 @@ bool FindFirstListed(std::string_view path, std::uint8_t mask,
 // cannot be read.
 void ForEachListedName(std::string_view path,
                        const std::function<void(std::string_view)>& visit);
+
+// For questions asked of a directory once a run, all answered in one
+// read: calls `visit` with each valid DOS name of the directory of
+// `paths` (patterns in that one directory) that one of the patterns
+// matches, and the index of the first that does, in no set order. A kept
+// listing answers when there is one; else the directory is read afresh
+// and nothing is kept, so that a large directory's names cost no memory
+// the rest of the run. Visits nothing when the directory cannot be read.
+void ForEachNameOnce(
+    const std::vector<std::string>& paths,
+    const std::function<void(std::size_t, std::string_view)>& visit);
 
 // True and the entry when `name`, one of the listed names of `path`, still
 // exists in that directory and `mask` admits it; false otherwise.

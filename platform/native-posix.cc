@@ -46,12 +46,12 @@ void KeepFirst(std::string& best, std::string_view candidate) {
 // regard to case; failing that, the first 8.3 entry that DOS would take the
 // name for (its parts cut to 8 and 3 characters, blanks behind them
 // ignored), so that opening agrees with the directory search. Empty when
-// there is none or the directory cannot be read. The run's listing of the
-// directory answers unless `afresh`.
+// there is none or the directory cannot be read. Unless `afresh`, the
+// run's listing of the directory answers, made now when it has none: such
+// names are looked up again and again (the log's, every temporary name).
 std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name, bool afresh = false) {
-  // A native directory is its own listing key on this system.
-  const Listing* listing = afresh ? nullptr : KeptListing(directory);
+  const Listing* listing = afresh ? nullptr : ListingOf(directory);
   if (listing != nullptr) {
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;

@@ -25,6 +25,13 @@ namespace toval::platform {
 // the directory then in the form this system's calls take.
 bool SplitNativePath(std::string_view path, SearchParts& parts);
 
+// In dir_cache.cc.
+
+// The kept listing of `directory` (as SplitNativePath gives it); when it
+// has none and a RunListings lives, the directory is read now and its
+// listing kept. Null when neither, or when the directory cannot be read.
+const Listing* ListingOf(const std::string& directory);
+
 // In dir_cache-posix.cc and dir_cache-win32.cc.
 
 // The one key a directory's listing is kept under, however the directory

@@ -128,6 +128,31 @@ class StoppedAndKilled(unittest.TestCase):
         self.run_stopped_at_each_change(packet=True, kludges=False)
 
 
+class LeftoversOfKilledRuns(unittest.TestCase):
+    """Files a killed run left under temporary names, where the system made
+    no file without a name, are removed by the next run that writes into
+    the directory; names that are not of that form stay."""
+
+    def test_removed_in_either_mode(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = h.Scratch()
+                self.addCleanup(s.cleanup)
+                h.standard_setup(s, packet=packet)
+                out = "OUT" if packet else "ECHO"
+                s.write("IN/README.SDA", b"Release\r\n")
+                for name in ("TOVAL$03.TMP", "toval$04.tmp", "TOVAL$5.TMP",
+                             "3.MSG"):
+                    s.write(out + "/" + name, b"left")
+                result = h.run_toval(s)
+                self.assertEqual(result.code, 0, result)
+                written = [n for n in s.listing(out)
+                           if n.endswith(".PKT" if packet else "4.MSG")]
+                self.assertEqual(len(written), 1, s.listing(out))
+                self.assertEqual(sorted(set(s.listing(out)) - set(written)),
+                                 ["3.MSG", "TOVAL$5.TMP"])
+
+
 def strip_msgid(body):
     return re.sub(rb"\x01MSGID: [^\r]*\r", b"", body)
 
