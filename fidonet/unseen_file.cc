@@ -114,11 +114,10 @@ bool IsTemporaryName(std::string_view name) {
 
 void RemoveStaleTemporaries(const Text& dir) {
   std::vector<Text> stale;
-  platform::ForEachNameOnce({TemporaryNamePattern(dir).str()},
-                            [&](std::size_t, std::string_view name) {
-                              if (IsTemporaryName(name))
-                                stale.push_back(dir + "\\" + Text(name));
-                            });
+  const auto take = [&](std::size_t, std::string_view name) {
+    if (IsTemporaryName(name)) stale.push_back(dir + "\\" + Text(name));
+  };
+  platform::ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
   for (const Text& path : stale) platform::RemoveFile(path.view());
 }
 
