@@ -155,13 +155,19 @@ TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
   ASSERT_GT(packet.size(), 58u);
   EXPECT_EQ(packet.substr(24, 34),
             Nuls(10) + string("\x02\0\x02\0", 4) + Nuls(20));
-  const string date = packet.substr(58 + 14, 19);
-  const string packed = string("\x02\0\x02\0\x01\0\xAB\0\xAA\0\0\0\0\0", 14) +
-                        date + Nuls(1) + "All" + Nuls(1) + "Joe Sysop" +
-                        Nuls(1) + "Games 1.0" + Nuls(1) + "AREA: SDN_FILES\r\n";
-  EXPECT_EQ(MaskedZone(packet.substr(58)),
-            packed + Expected("0a1b2c3d") + Body() + packed +
-                Expected("0a1b2c3e") + Body() + Nuls(4) + "\r\n");
+  // Each message is dated when it is written: the clock may pass a second
+  // between the two.
+  const auto packed = [](const string& date) {
+    return string("\x02\0\x02\0\x01\0\xAB\0\xAA\0\0\0\0\0", 14) + date +
+           Nuls(1) + "All" + Nuls(1) + "Joe Sysop" + Nuls(1) + "Games 1.0" +
+           Nuls(1) + "AREA: SDN_FILES\r\n";
+  };
+  const string messages = MaskedZone(packet.substr(58));
+  const string first =
+      packed(messages.substr(14, 19)) + Expected("0a1b2c3d") + Body();
+  const string second_date = messages.substr(first.size() + 14, 19);
+  EXPECT_EQ(messages, first + packed(second_date) + Expected("0a1b2c3e") +
+                          Body() + Nuls(4) + "\r\n");
 }
 
 TEST_F(KludgeWritersTest, NoneWithoutKludges) {
