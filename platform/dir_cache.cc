@@ -19,6 +19,18 @@ namespace {
 
 using Visit = std::function<void(std::string_view)>;
 
+// Reads `directory` and keeps its listing under `key`, calling `visit`
+// with each name `matcher` takes (every name when it is null) as it is
+// read. Null when the directory cannot be read.
+const Listing* ReadAndKeep(const std::string& directory, std::string key,
+                           const NameMatcher* matcher, const Visit& visit) {
+  std::string names;
+  if (!ReadNames(directory, &names, matcher, visit)) return nullptr;
+  Kept().listings.push_back(
+      std::make_unique<Listing>(std::move(key), std::move(names)));
+  return Kept().listings.back().get();
+}
+
 // Calls `visit` with each name of the directory's kept listing that
 // `matcher` takes. When the directory has no listing yet, it is read and
 // kept now if a RunListings lives and `list_new`, and the names are
@@ -32,10 +44,7 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
     return true;
   }
   if (!list_new || Kept().holders == 0) return false;
-  std::string names;
-  if (!ReadNames(directory, &names, &matcher, visit)) return false;
-  Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
-  return true;
+  return ReadAndKeep(directory, key, &matcher, visit) != nullptr;
 }
 
 }  // namespace
@@ -44,12 +53,7 @@ const Listing* ListingOf(const std::string& directory) {
   const std::string key = ListingKey(directory);
   if (const Listing* listing = KeptListing(key)) return listing;
   if (Kept().holders == 0) return nullptr;
-  std::string names;
-  if (!ReadNames(directory, &names, nullptr, [](std::string_view) {})) {
-    return nullptr;
-  }
-  Kept().listings.push_back(std::make_unique<Listing>(key, std::move(names)));
-  return Kept().listings.back().get();
+  return ReadAndKeep(directory, key, nullptr, [](std::string_view) {});
 }
 
 RunListings::RunListings() {
