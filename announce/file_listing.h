@@ -12,6 +12,9 @@ struct DownloadTimes {
 // Estimated minutes for `size` bytes at 1200, 2400 and 9600 baud.
 DownloadTimes DownloadMinutes(std::int32_t size);
 
+// Columns of the name field of a row (and of the table's heading).
+inline constexpr std::size_t kListingNameColumns = 13;
+
 // The 67-character row of one file.
 Text ListingRow(const Text& name, std::int32_t size);
 

@@ -1,6 +1,7 @@
 #include "announce/tic_file.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -14,7 +15,7 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = 26;  // ^Z
 
 // Bytes kept of a line: the longest keyword, any usual run of blanks and
-// a value of 80 characters fit; the rest of a longer line is skipped.
+// a value of several text lines fit; the rest of a longer line is skipped.
 constexpr std::size_t kKeptLineBytes = 512;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -32,17 +33,30 @@ bool SameKeyword(std::string_view word, std::string_view keyword) {
 struct SingleValue {
   std::string_view keyword;  // upper case
   bool TicFile::*seen;
-  ShortText<80> TicFile::*value;
+  std::string TicFile::*value;
 };
 
 constexpr SingleValue kSingleValues[] = {
     {"AREA", &TicFile::has_area, &TicFile::area},
     {"AREADESC", &TicFile::has_areadesc, &TicFile::areadesc},
     {"FILE", &TicFile::has_file, &TicFile::file},
-    {"DESC", &TicFile::has_desc, &TicFile::desc},
+    {"LFILE", &TicFile::has_long_name, &TicFile::long_name},
+    {"FULLNAME", &TicFile::has_long_name, &TicFile::long_name},
     {"REPLACES", &TicFile::has_replaces, &TicFile::replaces},
     {"CRC", &TicFile::has_crc, &TicFile::crc},
+    {"FROM", &TicFile::has_from, &TicFile::from},
+    {"PW", &TicFile::has_password, &TicFile::password},
+    {"ORIGIN", &TicFile::has_origin, &TicFile::origin},
 };
+
+std::string_view WithoutTrailingSeparators(std::string_view value) {
+  while (!value.empty() && IsSeparator(value.back())) value.remove_suffix(1);
+  return value;
+}
+
+void AddBounded(std::vector<std::string>& lines, std::string_view line) {
+  if (lines.size() < kMaxDescLines) lines.emplace_back(line);
+}
 
 // Feeds the bytes of a file to ApplyTicLine line by line.
 struct LineSplitter {
@@ -78,14 +92,15 @@ void ApplyTicLine(TicFile& tic, std::string_view line) {
   std::size_t end = 0;
   while (end < line.size() && !IsSeparator(line[end])) ++end;
   const std::string_view keyword = line.substr(0, end);
-  while (end < line.size() && IsSeparator(line[end])) ++end;
-  std::string_view value = line.substr(end);
-  while (!value.empty() && IsSeparator(value.back())) value.remove_suffix(1);
-
   if (SameKeyword(keyword, "LDESC")) {
-    if (tic.ldesc_count < kMaxLdescLines) {
-      tic.ldesc[static_cast<std::size_t>(tic.ldesc_count++)] = value;
-    }
+    const std::size_t text = std::min(end + 1, line.size());
+    AddBounded(tic.ldesc, WithoutTrailingSeparators(line.substr(text)));
+    return;
+  }
+  while (end < line.size() && IsSeparator(line[end])) ++end;
+  const std::string_view value = WithoutTrailingSeparators(line.substr(end));
+  if (SameKeyword(keyword, "DESC")) {
+    if (!value.empty()) AddBounded(tic.desc, value);
     return;
   }
   for (const SingleValue& single : kSingleValues) {

@@ -15,24 +15,26 @@ using std::string;
 // The values kept, in a fixed order, each quoted so that blanks show.
 string Describe(const TicFile& tic) {
   string out;
-  auto single = [&out](const char* name, bool seen, const ShortText<80>& v) {
-    if (seen) out += string(name) + "='" + v.str() + "' ";
+  auto single = [&out](const char* name, bool seen, const string& v) {
+    if (seen) out += string(name) + "='" + v + "' ";
   };
   single("Area", tic.has_area, tic.area);
   single("Areadesc", tic.has_areadesc, tic.areadesc);
   single("File", tic.has_file, tic.file);
-  single("Desc", tic.has_desc, tic.desc);
+  single("Long", tic.has_long_name, tic.long_name);
   single("Replaces", tic.has_replaces, tic.replaces);
   single("Crc", tic.has_crc, tic.crc);
-  for (int i = 0; i < tic.ldesc_count; ++i) {
-    out += "Ldesc='" + tic.ldesc[i].str() + "' ";
-  }
+  single("From", tic.has_from, tic.from);
+  single("Pw", tic.has_password, tic.password);
+  single("Origin", tic.has_origin, tic.origin);
+  for (const string& line : tic.desc) out += "Desc='" + line + "' ";
+  for (const string& line : tic.ldesc) out += "Ldesc='" + line + "' ";
   if (!out.empty()) out.pop_back();
   return out;
 }
 
 TEST(ApplyTicLineTest, KeepsTheValuesAnAnnouncementTakes) {
-  const string long_value = string(80, 'v') + "CUT";
+  const string long_value = string(300, 'v');
   const struct {
     const char* what;
     std::vector<string> lines;
@@ -40,36 +42,43 @@ TEST(ApplyTicLineTest, KeepsTheValuesAnAnnouncementTakes) {
   } cases[] = {
       {"every keyword used",
        {"Area SDNFILES", "Areadesc SDN releases", "File README.ZIP",
-        "Desc A fine release", "Ldesc first", "Ldesc second",
-        "Replaces README.OLD", "Crc CBF43926"},
+        "Lfile readme-2026.zip", "Desc A fine release", "Ldesc first",
+        "Ldesc second", "Replaces README.OLD", "Crc CBF43926",
+        "From 2:170/2", "Pw Secret", "Origin 2:2/0"},
        "Area='SDNFILES' Areadesc='SDN releases' File='README.ZIP' "
-       "Desc='A fine release' Replaces='README.OLD' Crc='CBF43926' "
+       "Long='readme-2026.zip' Replaces='README.OLD' Crc='CBF43926' "
+       "From='2:170/2' Pw='Secret' Origin='2:2/0' Desc='A fine release' "
        "Ldesc='first' Ldesc='second'"},
       {"keywords in any case",
-       {"AREA A", "fIlE F.ZIP", "desc d", "LDESC l", "cRc 1"},
-       "Area='A' File='F.ZIP' Desc='d' Crc='1' Ldesc='l'"},
-      {"blanks and tabs around the value",
-       {"Area \t  SDN  \t", "Desc\tTabbed  desc", "Ldesc    indented  "},
-       "Area='SDN' Desc='Tabbed  desc' Ldesc='indented'"},
-      {"the first value counts",
-       {"Area ONE", "Area TWO", "Desc a", "Desc b"},
-       "Area='ONE' Desc='a'"},
+       {"AREA A", "fIlE F.ZIP", "desc d", "LDESC l", "cRc 1", "fullNAME f"},
+       "Area='A' File='F.ZIP' Long='f' Crc='1' Desc='d' Ldesc='l'"},
+      {"Lfile or Fullname, the first counts",
+       {"Fullname first.zip", "Lfile second.zip"}, "Long='first.zip'"},
+      {"blanks and tabs around a value; Ldesc keeps what follows its "
+       "separator",
+       {"Area \t  SDN  \t", "Desc\tTabbed  desc", "Ldesc    indented  ",
+        "Ldesc\t\tart\t", "Ldesc x"},
+       "Area='SDN' Desc='Tabbed  desc' Ldesc='   indented' Ldesc='\tart' "
+       "Ldesc='x'"},
+      {"the first value counts, every Desc line does",
+       {"Area ONE", "Area TWO", "Desc a", "Desc b", "Desc c"},
+       "Area='ONE' Desc='a' Desc='b' Desc='c'"},
       {"an empty value does not count",
        {"Area", "Area   ", "Area REAL", "Desc \t", "Desc later"},
        "Area='REAL' Desc='later'"},
       {"empty Ldesc lines count",
        {"Ldesc", "Ldesc   ", "Ldesc x"},
        "Ldesc='' Ldesc='' Ldesc='x'"},
-      {"values cut to 80",
+      {"long values kept whole",
        {"Desc " + long_value, "Ldesc " + long_value},
-       "Desc='" + string(80, 'v') + "' Ldesc='" + string(80, 'v') + "'"},
-      {"secrets and routes leave nothing",
-       {"Pw SECRET", "Path 1:2/3 1234567890 Mon Jan 01", "Seenby 1:2/3", "PW x",
-        "seenby y", "Origin 1:2/3", "From 1:2/3", "To Sysop"},
+       "Desc='" + long_value + "' Ldesc='" + long_value + "'"},
+      {"routes leave nothing",
+       {"Path 1:2/3 1234567890 Mon Jan 01", "Seenby 1:2/3", "seenby y",
+        "To Sysop"},
        ""},
       {"unknown and near keywords",
        {"Areas X", "Are X", "Files Y", "xDesc z", " Area LEADING", "", "   ",
-        "Desc"},
+        "Desc", "Ldescx y"},
        ""},
       {"control bytes and NUL kept as bytes",
        {string("Desc a\x01"
@@ -87,14 +96,15 @@ TEST(ApplyTicLineTest, KeepsTheValuesAnAnnouncementTakes) {
   }
 }
 
-TEST(ApplyTicLineTest, LdescLinesStopAtTheMostThatCanFit) {
+TEST(ApplyTicLineTest, DescriptionLinesStopAtTheMostThatCanFit) {
   TicFile tic;
-  for (int i = 0; i < kMaxLdescLines + 10; ++i) {
+  for (std::size_t i = 0; i < kMaxDescLines + 10; ++i) {
     ApplyTicLine(tic, "Ldesc line " + std::to_string(i));
+    ApplyTicLine(tic, "Desc line " + std::to_string(i));
   }
-  ASSERT_EQ(tic.ldesc_count, kMaxLdescLines);
-  EXPECT_EQ(tic.ldesc[kMaxLdescLines - 1].str(),
-            "line " + std::to_string(kMaxLdescLines - 1));
+  ASSERT_EQ(tic.ldesc.size(), kMaxDescLines);
+  ASSERT_EQ(tic.desc.size(), kMaxDescLines);
+  EXPECT_EQ(tic.ldesc.back(), "line " + std::to_string(kMaxDescLines - 1));
 }
 
 class ReadTicFileTest : public ::testing::Test {
@@ -130,10 +140,10 @@ TEST_F(ReadTicFileTest, LineEnds) {
 }
 
 TEST_F(ReadTicFileTest, ReadsAtMostItsBounds) {
-  // A line far longer than a buffer keeps its first 80 value characters
-  // and the next line is read in full.
+  // A line far longer than a buffer keeps its first 512 bytes and the
+  // next line is read in full.
   EXPECT_EQ(Read("Desc " + string(100000, 'd') + "\r\nArea A\r\n"),
-            "Area='A' Desc='" + string(80, 'd') + "'");
+            "Area='A' Desc='" + string(507, 'd') + "'");
 
   // Lines beyond the limit are not read.
   string many;

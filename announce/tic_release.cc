@@ -5,8 +5,9 @@
 #include "platform/dir_cache.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/dir_search.h"
+#include "support/ascii.h"
 #include "support/crc32.h"
-#include "support/text.h"
 
 namespace toval::announce {
 namespace {
@@ -15,33 +16,45 @@ namespace {
 constexpr std::uint8_t kReleaseMask = 0x23;
 constexpr std::size_t kCrcBufferSize = 64 * 1024;
 
-bool SameName(std::string_view a, const Text& b) {
-  return text::UpperText(Text(a)) == text::UpperText(b);
-}
-
-bool FindIn(const Text& dir, const Text& name, platform::DirEntry& entry,
-            Text& path) {
-  platform::DirSearch search;
-  const Text pattern = dir + "\\" + name;
-  // A search path cut at its limit could name another file.
-  if (!platform::FindFirstListed(pattern.view(), kReleaseMask, search, entry) ||
-      !SameName(entry.name, name)) {
+bool FindIn(const Text& dir, std::string_view name, platform::DirEntry& entry,
+            std::string& path) {
+  if (name.empty()) return false;
+  const std::string pattern = dir.str() + "\\" + std::string(name);
+  if (platform::IsDosName(name)) {
+    platform::DirSearch search;
+    // A search path cut at its limit could name another file.
+    if (!platform::FindFirstListed(pattern, kReleaseMask, search, entry) ||
+        !ascii::SameIgnoringCase(entry.name, name)) {
+      return false;
+    }
+  } else if (!platform::FindNamedEntry(pattern, kReleaseMask, entry)) {
     return false;
   }
-  path = dir + "\\" + Text(entry.name);
+  path = dir.str() + "\\" + entry.name;
   return true;
 }
 
 }  // namespace
 
-bool IsReleaseName(const Text& name) {
-  return platform::IsDosName(name.view()) && name != "." && name != "..";
+bool IsReleaseName(std::string_view name) {
+  if (name.empty() || name.size() > kMaxReleaseName || name == "." ||
+      name == ".." || name.front() == ' ') {
+    return false;
+  }
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return name.find_first_of("/\\:*?") == std::string_view::npos;
 }
 
-bool FindReleaseFile(const Settings& settings, const Text& name,
-                     platform::DirEntry& entry, Text& path) {
+bool FindReleaseFile(const Settings& settings, std::string_view name,
+                     std::string_view long_name, platform::DirEntry& entry,
+                     std::string& path) {
   return FindIn(settings.inbound_dir, name, entry, path) ||
-         FindIn(settings.sdn_dir, name, entry, path);
+         FindIn(settings.inbound_dir, long_name, entry, path) ||
+         FindIn(settings.sdn_dir, name, entry, path) ||
+         FindIn(settings.sdn_dir, long_name, entry, path);
 }
 
 int FileCrc32(std::string_view path, std::uint32_t& crc) {

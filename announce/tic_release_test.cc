@@ -12,23 +12,27 @@ namespace {
 
 using std::string;
 
-TEST(IsReleaseNameTest, OnlyDosNamesWithoutWildcards) {
+TEST(IsReleaseNameTest, PlainFileNamesOfAnyLength) {
   const struct {
-    const char* name;
+    string name;
     bool ok;
   } cases[] = {
       {"README.ZIP", true},
       {"readme.zip", true},
       {"NODELIST", true},
-      {"A.B", true},
-      {"NODELIST.Z06", true},
       {"\x80\xb0.ZIP", true},
+      {"fsxnet-nodelist-2026-241.zip", true},
+      {"LONGNAME1.ZIP", true},
+      {"A.B.C", true},
+      {"A B.ZIP", true},
+      {".ZIP", true},
+      {"Stra\xc3\x9f" "e.zip", true},
+      {string(255, 'n'), true},
+      {string(256, 'n'), false},
       {"", false},
       {".", false},
       {"..", false},
-      {"LONGNAME1.ZIP", false},
-      {"A.ZIPX", false},
-      {"A.B.C", false},
+      {" LEADING.ZIP", false},
       {"../X.ZIP", false},
       {"..\\X.ZIP", false},
       {"/etc/pw", false},
@@ -36,14 +40,13 @@ TEST(IsReleaseNameTest, OnlyDosNamesWithoutWildcards) {
       {"DIR\\X.ZIP", false},
       {"*.ZIP", false},
       {"X?.ZIP", false},
-      {"A B.ZIP", false},
       {"A\x01.ZIP", false},
       {"A\x1b[2J", false},
-      {".ZIP", false},
-      {"X.", false},
+      {"A\x7f", false},
+      {string("A\0B", 3), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IsReleaseName(Text(c.name)), c.ok) << c.name;
+    EXPECT_EQ(IsReleaseName(c.name), c.ok) << c.name;
   }
 }
 
@@ -55,13 +58,14 @@ class FindReleaseFileTest : public ::testing::Test {
   }
 
   // The path found below the scratch directory, or "" when none is.
-  string Find(const string& name, std::int32_t* size = nullptr) {
+  string Find(const string& name, std::int32_t* size = nullptr,
+              const string& long_name = "") {
     // Every case reads the directories afresh.
     platform::DirEntry entry;
-    Text path;
-    if (!FindReleaseFile(settings_, Text(name), entry, path)) return "";
+    string path;
+    if (!FindReleaseFile(settings_, name, long_name, entry, path)) return "";
     if (size != nullptr) *size = entry.size;
-    return path.str().substr(dir_.path().size() + 1);
+    return path.substr(dir_.path().size() + 1);
   }
 
   testing::ScratchDir dir_;
@@ -82,6 +86,37 @@ TEST_F(FindReleaseFileTest, InboundFirstThenSdnAnyCase) {
   EXPECT_EQ(Find("MISSING.ZIP"), "");
   EXPECT_EQ(Find("DIR.ZIP"), "");  // directories are no release files
   EXPECT_EQ(Find("OTHER"), "");    // the exact name only
+}
+
+TEST_F(FindReleaseFileTest, LongNamesAndTheirOrder) {
+  dir_.WriteFile("IN/fsxnet-nodelist-2026-241.zip", "long");
+  dir_.WriteFile("SDN/FSXNL241.ZIP", "short in the SDN directory");
+  dir_.WriteFile("SDN/Only-Here-Long.Zip", "sdn");
+  dir_.WriteFile("IN/FSXNET-N.ZIP", "what DOS would cut the long name to");
+  dir_.MakeDir("IN/a-directory-of-a-long-name");
+  const struct {
+    const char* what;
+    string name, long_name, found;
+  } cases[] = {
+      {"a long File in another case", "FSXNET-NODELIST-2026-241.ZIP", "",
+       "IN\\fsxnet-nodelist-2026-241.zip"},
+      {"the long name in the inbound before File in the SDN directory",
+       "FSXNL241.ZIP", "fsxnet-nodelist-2026-241.zip",
+       "IN\\fsxnet-nodelist-2026-241.zip"},
+      {"File in the SDN directory when the long name is nowhere",
+       "FSXNL241.ZIP", "fsxnet-nodelist-2026-242.zip", "SDN\\FSXNL241.ZIP"},
+      {"the long name in the SDN directory", "NONE.ZIP", "only-here-long.zip",
+       "SDN\\Only-Here-Long.Zip"},
+      {"no 8.3 cut of a long name", "fsxnet-nothing.zip", "", ""},
+      {"no directory", "a-directory-of-a-long-name", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Find(c.name, nullptr, c.long_name), c.found) << c.what;
+  }
+  // File first in the inbound, then the long name.
+  dir_.WriteFile("IN/FSXNL241.ZIP", "short in the inbound");
+  EXPECT_EQ(Find("FSXNL241.ZIP", nullptr, "fsxnet-nodelist-2026-241.zip"),
+            "IN\\FSXNL241.ZIP");
 }
 
 TEST_F(FindReleaseFileTest, MissingDirectoriesFindNothing) {

@@ -37,8 +37,12 @@ struct Settings {
   bool have_zone = false;
   bool kludges = false;
   bool lower_case = false;
-  // Opt-in: the releases that arrive with a TIC file are announced too.
+  // Opt-in: the releases that arrive with a TIC file are announced too,
+  // those from the links (TICLINK "address password") for the areas
+  // (TICAREA masks; none: every area) the file processor takes.
   bool tic = false;
+  std::vector<ShortText<80>> tic_links;
+  std::vector<ShortText<80>> tic_areas;
 };
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
@@ -46,6 +50,9 @@ inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
 struct AnnouncementText {
   std::array<ShortText<80>, kAnnouncementSlots> lines;
   std::uint16_t last_line = 0;
+  // The text is UTF-8 (a TIC's that holds a character of more bytes), not
+  // code page 437; the message's character set line says so.
+  bool utf8 = false;
 };
 
 inline constexpr int kListingRows = 10;  // rows 1 to 10
@@ -53,6 +60,9 @@ inline constexpr int kListingRows = 10;  // rows 1 to 10
 struct FileListing {
   std::array<ShortText<75>, kListingRows + 1> rows;  // rows[0] unused
   std::uint8_t row_count = 0;
+  // A name too long for the rows' name field (a TIC's long file name):
+  // the line of its own above the first row; empty for none.
+  Text long_name;
 };
 
 // Month names for months 1 to 12; entry 0 unused.
@@ -121,12 +131,14 @@ inline void Log(RunState& state, const Text& text) {
 inline void ClearAnnouncement(AnnouncementText& text) {
   for (auto& line : text.lines) line.Clear();
   text.last_line = 0;
+  text.utf8 = false;
 }
 
 // Clears the file listing to zero bytes, row_count 0.
 inline void ClearListing(FileListing& listing) {
   for (auto& row : listing.rows) row.Clear();
   listing.row_count = 0;
+  listing.long_name.Clear();
 }
 
 }  // namespace toval

@@ -28,7 +28,7 @@ std::string TzutcText(int offset_minutes) {
 }
 
 std::string KludgeText(const Settings& settings, std::uint32_t serial,
-                       int offset_minutes) {
+                       int offset_minutes, bool utf8) {
   // Net and node as the origin line writes them: unsigned.
   const std::string address =
       text::IntText(settings.zone).str() + ":" +
@@ -38,7 +38,7 @@ std::string KludgeText(const Settings& settings, std::uint32_t serial,
   AddControlLine(lines, "MSGID: " + address + " " + SerialText(serial));
   AddControlLine(lines, "PID: TOVAL " + settings.version.str());
   AddControlLine(lines, "TZUTC: " + TzutcText(offset_minutes));
-  AddControlLine(lines, "CHRS: CP437 2");
+  AddControlLine(lines, utf8 ? "CHRS: UTF-8 4" : "CHRS: CP437 2");
   return lines;
 }
 
@@ -46,7 +46,8 @@ std::string KludgeLines(RunState& state, MessageSerials& serials) {
   if (!state.settings.kludges) return std::string();
   const std::uint32_t serial = NextSerial(serials, state.settings.log_file,
                                           state.locks, state.written_paths);
-  return KludgeText(state.settings, serial, platform::UtcOffsetMinutes());
+  return KludgeText(state.settings, serial, platform::UtcOffsetMinutes(),
+                    state.announcement.utf8);
 }
 
 }  // namespace toval::fidonet

@@ -17,12 +17,13 @@ std::string TzutcText(int offset_minutes);
 
 // The four control lines, each ending in CR LF: MSGID with this system's
 // address Zone:Net/Node and the serial in eight lower-case hex digits,
-// PID, TZUTC and CHRS.
+// PID, TZUTC and CHRS (UTF-8 level 4 when `utf8`, else CP437 level 2).
 std::string KludgeText(const Settings& settings, std::uint32_t serial,
-                       int offset_minutes);
+                       int offset_minutes, bool utf8 = false);
 
 // The control lines of the next announcement when KLUDGES is set, with
-// the next of `serials` and the offset from UTC now; empty otherwise.
+// the next of `serials`, the offset from UTC now and the character set of
+// the announcement text; empty otherwise.
 // Ends the run with IoFailure when the serial record cannot be written.
 std::string KludgeLines(RunState& state, MessageSerials& serials);
 

@@ -40,6 +40,9 @@ void AddTable(std::string& body, const FileListing& listing) {
   AddLine(body, kTableRule);
   const int rows = std::min<int>(listing.row_count, kListingRows);
   if (rows == 0) AddLine(body, kNoFiles);
+  if (rows > 0 && !listing.long_name.empty()) {
+    AddLine(body, "   " + NulToBlank(listing.long_name).str());
+  }
   for (int row = 1; row <= rows; ++row) {
     AddLine(
         body,

@@ -13,6 +13,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/native.h"
+#include "support/ascii.h"
 
 namespace toval::platform {
 namespace {
@@ -140,6 +141,32 @@ bool ListedEntry(std::string_view path, const std::string& name,
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
   return NativeEntry(parts.directory, name, mask, entry);
+}
+
+bool FindNamedEntry(std::string_view path, std::uint8_t mask,
+                    DirEntry& entry) {
+  SearchParts parts;
+  if (!SplitNativePath(path, parts)) return false;
+  const std::string& name = parts.pattern;
+  if (NativeEntry(parts.directory, name, mask, entry)) return true;
+  const auto admitted = [&](std::string_view candidate) {
+    DirEntry found;
+    return NativeEntry(parts.directory, std::string(candidate), mask, found);
+  };
+  std::string stored;
+  if (const Listing* listing = ListingOf(parts.directory)) {
+    stored = listing->FirstIgnoringCase(name, admitted);
+  } else {
+    ReadNames(parts.directory, nullptr, nullptr, [&](std::string_view seen) {
+      if (ascii::SameIgnoringCase(seen, name) &&
+          (stored.empty() || seen < stored) && admitted(seen)) {
+        stored = seen;
+      }
+    });
+  }
+  // The listing falls back on names that DOS would cut this one to.
+  if (stored.empty() || !ascii::SameIgnoringCase(stored, name)) return false;
+  return NativeEntry(parts.directory, stored, mask, entry);
 }
 
 Spelling FindSpelling(std::string_view path, std::uint8_t mask,

@@ -64,6 +64,16 @@ void ForEachNameOnce(
 bool ListedEntry(std::string_view path, const std::string& name,
                  std::uint8_t mask, DirEntry& entry);
 
+// True and the entry when a file of exactly the name at the end of `path`
+// (no pattern: "*" and "?" are characters; a long name too) exists in that
+// directory in any case and `mask` admits it; the entry's name is the
+// stored one, of any length. The exact spelling is asked of the system
+// first; any other case is looked up among the names of the run's listing
+// of the directory, made now when it has none (read afresh without a
+// RunListings). The first such name in byte order counts.
+bool FindNamedEntry(std::string_view path, std::uint8_t mask,
+                    DirEntry& entry);
+
 enum class Spelling { kFound, kMissing, kUndecided };
 
 // Looks afresh, without reading the directory, for an entry that a search
