@@ -5,17 +5,6 @@
 namespace toval::announce {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view NextWord(std::string_view& text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  std::size_t end = 0;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  const std::string_view word = text.substr(0, end);
-  text.remove_prefix(end);
-  return word;
-}
-
 bool Carries(const Settings& settings, std::string_view area) {
   if (settings.tic_areas.empty()) return true;
   for (const ShortText<80>& mask : settings.tic_areas) {
@@ -25,14 +14,6 @@ bool Carries(const Settings& settings, std::string_view area) {
 }
 
 }  // namespace
-
-bool ParseTicLink(std::string_view link, fido_address::Address& address,
-                  std::string_view& password) {
-  const std::string_view address_text = NextWord(link);
-  password = NextWord(link);
-  return fido_address::Parse(address_text, address) && !password.empty() &&
-         NextWord(link).empty();
-}
 
 bool AreaMatches(std::string_view mask, std::string_view area) {
   // Greedy, going back only to the last "*": linear in the tag for each
@@ -68,7 +49,7 @@ LinkVerdict VerdictOf(const Settings& settings, const TicFile& tic) {
   for (const ShortText<80>& link : settings.tic_links) {
     fido_address::Address address;
     std::string_view password;
-    if (!ParseTicLink(link.view(), address, password) || address != from) {
+    if (!fido_address::ParseLink(link.view(), address, password) || address != from) {
       continue;
     }
     known = true;

@@ -12,11 +12,6 @@ namespace toval::announce {
 
 enum class LinkVerdict { kTaken, kUnknownLink, kWrongPassword, kAreaNotCarried };
 
-// The TICLINK value `link` ("address password") taken apart: true when it
-// holds a valid FidoNet address and a password, nothing else.
-bool ParseTicLink(std::string_view link, fido_address::Address& address,
-                  std::string_view& password);
-
 // True when the file echo tag `area` matches `mask`: "*" stands for any
 // run of characters, "?" for one, letters in any case.
 bool AreaMatches(std::string_view mask, std::string_view area);

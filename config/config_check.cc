@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/verified_mark.h"
@@ -9,6 +10,7 @@
 #include "core/run_end.h"
 #include "platform/file.h"
 #include "support/dos_path.h"
+#include "support/fido_address.h"
 #include "support/text.h"
 
 namespace toval::config {
@@ -45,8 +47,18 @@ struct ValueCheck {
   const char* message;
 };
 
+// True when every TICLINK holds an address and a password.
+bool LinksAreWhole(const Settings& s) {
+  for (const ShortText<80>& link : s.tic_links) {
+    fido_address::Address address;
+    std::string_view password;
+    if (!fido_address::ParseLink(link.view(), address, password)) return false;
+  }
+  return true;
+}
+
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 9> kValueChecks{{
+constexpr std::array<ValueCheck, 11> kValueChecks{{
     {[](const Settings& s, Probing) { return !s.sysop_name.empty(); },
      "SYSOP not defined in Config File"},
     {[](const Settings& s, Probing) { return s.net != 0; },
@@ -58,6 +70,11 @@ constexpr std::array<ValueCheck, 9> kValueChecks{{
      "Invalid ZONE specified in Config File"},
     {[](const Settings& s, Probing) { return !s.kludges || s.have_zone; },
      "KLUDGES needs ZONE in Config File"},
+    // Only the TICs of a link are announced: without one, none would be.
+    {[](const Settings& s, Probing) { return !s.tic || !s.tic_links.empty(); },
+     "TIC needs a TICLINK in Config File"},
+    {[](const Settings& s, Probing) { return LinksAreWhole(s); },
+     "Invalid TICLINK specified in Config File"},
     {[](const Settings& s, Probing p) {
        return ProbePath(PathKind::kFile, s.log_file, p);
      },

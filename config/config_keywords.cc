@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "support/text.h"
 
@@ -18,9 +19,12 @@ enum class ValueForm {
   kNothing,      // the keyword alone does the work
 };
 
-enum class Conversion { kNone, kTextInt, kUpperText };
+// kLink: stored as written, shown with its second word (a password)
+// masked.
+enum class Conversion { kNone, kTextInt, kUpperText, kLink };
 
-// One keyword: the value goes into `text` or, for numbers, into `number`;
+// One keyword: the value goes into `text` or, for numbers, into `number`,
+// or, for a keyword that may be given again and again, is added to `list`;
 // `flag` is set whenever the keyword is seen.
 struct KeywordRule {
   std::string_view keyword;
@@ -29,6 +33,7 @@ struct KeywordRule {
   ValueForm form;
   Conversion conversion;
   bool Settings::*flag;
+  std::vector<ShortText<80>> Settings::*list = nullptr;
 };
 
 // Sized by its rows: a row left over would be an empty keyword that every
@@ -67,6 +72,10 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::lower_case},
     {"TIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::tic},
+    {"TICLINK", nullptr, nullptr, ValueForm::kWords2And3, Conversion::kLink,
+     nullptr, &Settings::tic_links},
+    {"TICAREA", nullptr, nullptr, ValueForm::kWord2, Conversion::kNone,
+     nullptr, &Settings::tic_areas},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {
@@ -75,6 +84,8 @@ static_assert(std::ranges::none_of(kKeywords,
               "every row names its keyword");
 
 constexpr char kCommentMark = ';';
+// What --check shows of a password, whatever its length.
+constexpr std::string_view kMaskedPassword = "********";
 
 Text ValueOf(ValueForm form, const Text& line) {
   const std::uint8_t words = text::WordCount(line);
@@ -90,6 +101,13 @@ Text ValueOf(ValueForm form, const Text& line) {
       break;
   }
   return Text();
+}
+
+// The link's address with its password masked (nothing to mask: as
+// written).
+Text Masked(const Text& link) {
+  if (text::WordCount(link) < 2) return link;
+  return text::Words(1, 1, link) + " " + Text(kMaskedPassword);
 }
 
 // Stores the line's value into the rule's field and tells what was stored.
@@ -108,6 +126,12 @@ LineEffect Apply(const KeywordRule& rule, Settings& settings,
         effect.outcome = LineOutcome::kNotANumber;
         effect.written = value;
       }
+    } else if (rule.list != nullptr) {
+      (settings.*rule.list).push_back(value);
+      effect.kind = ValueKind::kText;
+      effect.text = rule.conversion == Conversion::kLink
+                        ? Masked(value)
+                        : Text((settings.*rule.list).back());
     } else {
       settings.*rule.text = rule.conversion == Conversion::kUpperText
                                 ? text::UpperText(value)

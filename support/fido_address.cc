@@ -40,7 +40,26 @@ bool IsDomain(std::string_view text) {
   return true;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view NextWord(std::string_view& text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < text.size() && !IsBlank(text[end])) ++end;
+  const std::string_view word = text.substr(0, end);
+  text.remove_prefix(end);
+  return word;
+}
+
 }  // namespace
+
+bool ParseLink(std::string_view link, Address& address,
+               std::string_view& password) {
+  const std::string_view address_text = NextWord(link);
+  password = NextWord(link);
+  return Parse(address_text, address) && !password.empty() &&
+         NextWord(link).empty();
+}
 
 bool Parse(std::string_view text, Address& address) {
   Address parsed;

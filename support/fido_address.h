@@ -18,4 +18,10 @@ struct Address {
 // the domain is checked but not kept, as systems write it or leave it out.
 bool Parse(std::string_view text, Address& address);
 
+// A link's address and password as one configuration value gives them
+// ("address password", blanks or tabs between): true when it holds a
+// valid address and a password, nothing else.
+bool ParseLink(std::string_view link, Address& address,
+               std::string_view& password);
+
 }  // namespace toval::fido_address
