@@ -43,8 +43,8 @@ TEST(ApplyTicLineTest, KeepsTheValuesAnAnnouncementTakes) {
       {"every keyword used",
        {"Area SDNFILES", "Areadesc SDN releases", "File README.ZIP",
         "Lfile readme-2026.zip", "Desc A fine release", "Ldesc first",
-        "Ldesc second", "Replaces README.OLD", "Crc CBF43926",
-        "From 2:170/2", "Pw Secret", "Origin 2:2/0"},
+        "Ldesc second", "Replaces README.OLD", "Crc CBF43926", "From 2:170/2",
+        "Pw Secret", "Origin 2:2/0"},
        "Area='SDNFILES' Areadesc='SDN releases' File='README.ZIP' "
        "Long='readme-2026.zip' Replaces='README.OLD' Crc='CBF43926' "
        "From='2:170/2' Pw='Secret' Origin='2:2/0' Desc='A fine release' "
@@ -53,7 +53,8 @@ TEST(ApplyTicLineTest, KeepsTheValuesAnAnnouncementTakes) {
        {"AREA A", "fIlE F.ZIP", "desc d", "LDESC l", "cRc 1", "fullNAME f"},
        "Area='A' File='F.ZIP' Long='f' Crc='1' Desc='d' Ldesc='l'"},
       {"Lfile or Fullname, the first counts",
-       {"Fullname first.zip", "Lfile second.zip"}, "Long='first.zip'"},
+       {"Fullname first.zip", "Lfile second.zip"},
+       "Long='first.zip'"},
       {"blanks and tabs around a value; Ldesc keeps what follows its "
        "separator",
        {"Area \t  SDN  \t", "Desc\tTabbed  desc", "Ldesc    indented  ",

@@ -49,12 +49,12 @@ LinkVerdict VerdictOf(const Settings& settings, const TicFile& tic) {
   for (const ShortText<80>& link : settings.tic_links) {
     fido_address::Address address;
     std::string_view password;
-    if (!fido_address::ParseLink(link.view(), address, password) || address != from) {
+    if (!fido_address::ParseLink(link.view(), address, password) ||
+        address != from) {
       continue;
     }
     known = true;
-    if (tic.has_password &&
-        ascii::SameIgnoringCase(tic.password, password)) {
+    if (tic.has_password && ascii::SameIgnoringCase(tic.password, password)) {
       return Carries(settings, tic.area) ? LinkVerdict::kTaken
                                          : LinkVerdict::kAreaNotCarried;
     }

@@ -10,7 +10,12 @@
 
 namespace toval::announce {
 
-enum class LinkVerdict { kTaken, kUnknownLink, kWrongPassword, kAreaNotCarried };
+enum class LinkVerdict {
+  kTaken,
+  kUnknownLink,
+  kWrongPassword,
+  kAreaNotCarried
+};
 
 // True when the file echo tag `area` matches `mask`: "*" stands for any
 // run of characters, "?" for one, letters in any case.

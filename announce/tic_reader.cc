@@ -12,8 +12,8 @@
 #include "announce/tic_release.h"
 #include "announce/tic_text.h"
 #include "core/console.h"
-#include "platform/dos_error.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "support/ascii.h"
 #include "support/crc32.h"
 #include "support/fido_address.h"
@@ -99,8 +99,8 @@ void ListFile(const TicFile& tic, const platform::DirEntry& entry,
   Text row_name = AsFound(shown, entry);
   if (shown.size() > kListingNameColumns) {
     listing.long_name = row_name;
-    row_name = platform::IsDosName(tic.file) ? AsFound(tic.file, entry)
-                                             : Text();
+    row_name =
+        platform::IsDosName(tic.file) ? AsFound(tic.file, entry) : Text();
   }
   listing.row_count = 1;
   listing.rows[1] = ListingRow(row_name, entry.size);
@@ -203,8 +203,8 @@ bool ReadTicAnnouncement(RunState& state, const ShortText<80>& tic_path,
   platform::DirEntry entry;
   std::string path;
   const bool found =
-      problem.empty() && FindReleaseFile(state.settings, tic->file,
-                                         LongNameOf(*tic), entry, path);
+      problem.empty() &&
+      FindReleaseFile(state.settings, tic->file, LongNameOf(*tic), entry, path);
   if (found) problem = CrcProblemOf(*tic, path, Text(entry.name));
   if (!problem.empty()) {
     ReportNotAnnounced(state, tic_path, tic_name, problem);

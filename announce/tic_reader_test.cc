@@ -94,7 +94,8 @@ TEST_F(ReadTicAnnouncementTest, Layout) {
       {"the first Ldesc line with text is the subject without Desc",
        "Area A\r\nFile A.ZIP\r\nLdesc\r\nLdesc  \t \r\nLdesc   Kit\r\n",
        {"Kit", "", "", "  Kit", "", "File echo: A", "", kTear, kOrigin}},
-      {"the file name without Desc or Ldesc", "Area AGN\r\nFile agn0610.zip\r\n",
+      {"the file name without Desc or Ldesc",
+       "Area AGN\r\nFile agn0610.zip\r\n",
        {"agn0610.zip", "agn0610.zip", "", "File echo: AGN", "", kTear,
         kOrigin}},
       {"no REGISTRAT rule for the subject",
@@ -223,8 +224,9 @@ TEST_F(ReadTicAnnouncementTest, FileRowFromTheInboundOrTheSdnDirectory) {
   EXPECT_FALSE(Read("Area SDN\r\nFile RELEASE.ZIP\r\nCrc 0\r\n"));  // no match
   ASSERT_TRUE(Read("Area SDN\r\nFile RELEASE.ZIP\r\n"));
   EXPECT_EQ(Listing(),
-            (Lines{"", "Release.Zip    1024    Bytes      0.15       0.07    "
-                       "   0.02       "}));
+            (Lines{"",
+                   "Release.Zip    1024    Bytes      0.15       0.07    "
+                   "   0.02       "}));
 }
 
 TEST_F(ReadTicAnnouncementTest, LongNamesInTheTable) {
@@ -246,15 +248,19 @@ TEST_F(ReadTicAnnouncementTest, LongNamesInTheTable) {
        "File fsxnl241.zip\r\nLfile FSXNET-NODELIST-2026-241.ZIP\r\n",
        {"FSXNET-NODELIST-2026-241.ZIP", "FSXNL241.ZIP   " + times},
        "FSXNET-NODELIST-2026-241.ZIP"},
-      {"Fullname as the long name", "File FSXNL241.ZIP\r\n"
+      {"Fullname as the long name",
+       "File FSXNL241.ZIP\r\n"
        "Fullname fsxnet-nodelist-2026-241.zip\r\n",
        {"fsxnet-nodelist-2026-241.zip", "FSXNL241.ZIP   " + times},
        "fsxnet-nodelist-2026-241.zip"},
-      {"a name of 13 characters fits the row", "File NL.2026.ARC\r\n",
-       {"", "nl.2026.arc    " + times}, "NL.2026.ARC"},
+      {"a name of 13 characters fits the row",
+       "File NL.2026.ARC\r\n",
+       {"", "nl.2026.arc    " + times},
+       "NL.2026.ARC"},
       {"a long name that is no plain name is left out",
        "File FSXNL241.ZIP\r\nLfile ../fsxnet-nodelist-2026-241.zip\r\n",
-       {"", "FSXNL241.ZIP   " + times}, "FSXNL241.ZIP"},
+       {"", "FSXNL241.ZIP   " + times},
+       "FSXNL241.ZIP"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(Read("Area A\r\n" + c.tic)) << c.what;
@@ -282,10 +288,9 @@ TEST_F(ReadTicAnnouncementTest, OnlyWhatTheFileProcessorTakes) {
       {"a point", "From 2:170/3.1@fidonet\r\nPw POINTPW\r\nArea fsx_inf",
        taken},
       {"no From", "Pw SECRET\r\nArea SDN", "unknown link"},
-      {"From no link", "From 2:170/9\r\nPw SECRET\r\nArea SDN",
-       "unknown link"},
-      {"From the boss of a point link", "From 2:170/3\r\nPw POINTPW\r\nArea SDN",
-       "unknown link"},
+      {"From no link", "From 2:170/9\r\nPw SECRET\r\nArea SDN", "unknown link"},
+      {"From the boss of a point link",
+       "From 2:170/3\r\nPw POINTPW\r\nArea SDN", "unknown link"},
       {"From no address", "From Ada\r\nPw SECRET\r\nArea SDN", "unknown link"},
       {"another link's password", "From 2:170/2\r\nPw OTHER\r\nArea SDN",
        "wrong password"},
@@ -301,8 +306,9 @@ TEST_F(ReadTicAnnouncementTest, OnlyWhatTheFileProcessorTakes) {
     const bool announced = ReadRaw(c.head + "\r\nFile A.ZIP\r\n");
     EXPECT_EQ(announced, c.refusal.empty()) << c.what;
     const string said =
-        c.refusal.empty() ? "" : "        Not announced: RELEASE.TIC    (" +
-                                     c.refusal + ")\r\n";
+        c.refusal.empty()
+            ? ""
+            : "        Not announced: RELEASE.TIC    (" + c.refusal + ")\r\n";
     EXPECT_EQ(console_, said) << c.what;
     EXPECT_EQ(console_.find("ECRE"), string::npos) << c.what;
   }
@@ -329,8 +335,8 @@ TEST_F(ReadTicAnnouncementTest, FormFirstThenTheLinkThenTheCrc) {
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(ReadRaw(c.tic)) << c.what;
-    EXPECT_EQ(console_, "        Not announced: RELEASE.TIC    (" + c.refusal +
-                            ")\r\n")
+    EXPECT_EQ(console_,
+              "        Not announced: RELEASE.TIC    (" + c.refusal + ")\r\n")
         << c.what;
   }
 }

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "platform/dir_search.h"
 #include "support/ascii.h"
 #include "support/crc32.h"
 

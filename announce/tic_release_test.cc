@@ -26,7 +26,9 @@ TEST(IsReleaseNameTest, PlainFileNamesOfAnyLength) {
       {"A.B.C", true},
       {"A B.ZIP", true},
       {".ZIP", true},
-      {"Stra\xc3\x9f" "e.zip", true},
+      {"Stra\xc3\x9f"
+       "e.zip",
+       true},
       {string(255, 'n'), true},
       {string(256, 'n'), false},
       {"", false},

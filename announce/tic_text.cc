@@ -107,7 +107,8 @@ std::vector<std::string> WrapLine(std::string_view line, bool utf8) {
     // A blank right behind the piece that fits ends it as well as one in it.
     std::size_t cut = line.rfind(' ', fits);
     std::size_t kept = cut;
-    while (kept != std::string_view::npos && kept > 0 && line[kept - 1] == ' ') {
+    while (kept != std::string_view::npos && kept > 0 &&
+           line[kept - 1] == ' ') {
       --kept;
     }
     if (cut == std::string_view::npos || kept == 0) {
@@ -132,8 +133,7 @@ std::string SubjectText(std::string_view text, bool utf8) {
     const std::size_t fits =
         FittingBytes(subject, kSubjectBytes, kSubjectBytes, utf8);
     const std::size_t blank = subject.rfind(' ', fits);
-    const std::size_t cut =
-        blank == std::string_view::npos ? fits : blank;
+    const std::size_t cut = blank == std::string_view::npos ? fits : blank;
     subject = TrimBlanks(subject.substr(0, cut));
   }
   return std::string(subject);

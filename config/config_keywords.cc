@@ -74,8 +74,8 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::tic},
     {"TICLINK", nullptr, nullptr, ValueForm::kWords2And3, Conversion::kLink,
      nullptr, &Settings::tic_links},
-    {"TICAREA", nullptr, nullptr, ValueForm::kWord2, Conversion::kNone,
-     nullptr, &Settings::tic_areas},
+    {"TICAREA", nullptr, nullptr, ValueForm::kWord2, Conversion::kNone, nullptr,
+     &Settings::tic_areas},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {

@@ -143,8 +143,7 @@ bool ListedEntry(std::string_view path, const std::string& name,
   return NativeEntry(parts.directory, name, mask, entry);
 }
 
-bool FindNamedEntry(std::string_view path, std::uint8_t mask,
-                    DirEntry& entry) {
+bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry) {
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
   const std::string& name = parts.pattern;

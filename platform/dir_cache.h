@@ -71,8 +71,7 @@ bool ListedEntry(std::string_view path, const std::string& name,
 // first; any other case is looked up among the names of the run's listing
 // of the directory, made now when it has none (read afresh without a
 // RunListings). The first such name in byte order counts.
-bool FindNamedEntry(std::string_view path, std::uint8_t mask,
-                    DirEntry& entry);
+bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry);
 
 enum class Spelling { kFound, kMissing, kUndecided };
 
