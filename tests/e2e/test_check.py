@@ -74,9 +74,13 @@ class Verdicts(CheckCase):
         for packet in (False, True):
             with self.subTest(packet=packet):
                 self.fresh()
-                setup = self.setup(extra_lines=["TIC"], packet=packet)
+                setup = self.setup(
+                    extra_lines=["TIC", "TICLINK 2:170/2 PASSWORD"],
+                    packet=packet)
                 rest = self.check()
-                tic = shown(len(setup.lines), "TIC is set")
+                tic = (shown(len(setup.lines) - 1, "TIC is set")
+                       + shown(len(setup.lines),
+                               'TICLINK = "2:170/2 ********"'))
                 self.assertIn(tic + CHECKING + CRLF + PASSES, rest)
 
     def test_every_failure_is_named_whatever_the_mark(self):

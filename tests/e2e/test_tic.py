@@ -13,6 +13,9 @@ from expected import DATE, HEADING, NOT_YET, PACKET, STAMP, TABLE_END
 from fido_parse import parse_packet, parse_stored
 
 AREA_LINES = ("AREANAME sdnann", "ORIGIN Analytical Engine BBS")
+# The link whose TICs are announced, and what it writes into each.
+LINK_LINE = "TICLINK 2:170/2 PASSWORD"
+LINKED = b"From 2:170/2\r\nPw password\r\n"
 ORIGIN = b" * Origin: Analytical Engine BBS (170/1)"
 CLOSING = b"\r\n--- TOVAL v1.11\r\n" + ORIGIN + b" \r\x00"
 
@@ -42,11 +45,11 @@ NODELIST_TIC = (
     b"Pw PASSWORD\r\n") % zlib.crc32(RELEASE)
 
 NODELIST_TEXT = (b"\r\n"
-                 b"Nodelist for day 006\r\n"
                  b"The nodelist of the zone,\r\n"
-                 b"compressed with ZIP.\r\n"
+                 b"  compressed with ZIP.\r\n"
                  b"\r\n"
-                 b"File echo: NODELIST - The weekly nodelist\r\n")
+                 b"File echo: NODELIST - The weekly nodelist\r\n"
+                 b"Hatched at: 2:2/0\r\n")
 
 
 def stored_header(subject):
@@ -93,7 +96,7 @@ class TicCase(unittest.TestCase):
     """A scratch directory with the stored-mode configuration and TIC."""
 
     packet = False
-    extra_lines = ("TIC",) + AREA_LINES
+    extra_lines = ("TIC", LINK_LINE) + AREA_LINES
 
     def setUp(self):
         self.fresh()
@@ -110,6 +113,13 @@ class TicCase(unittest.TestCase):
         self.inbound = self.setup.inbound.encode()
 
     def put(self, rel, data):
+        """Writes the file; a .TIC file as the link of the configuration
+        sends it."""
+        if rel.upper().endswith(".TIC"):
+            data = LINKED + data
+        self.scratch.write(rel, data)
+
+    def put_raw(self, rel, data):
         self.scratch.write(rel, data)
 
     def run_ok(self, **kw):
@@ -166,17 +176,21 @@ class StoredTic(TicCase):
              b"Crc 12345678\r\n", {},
              b"Nodelist", NOT_YET,
              b"\r\nNodelist\r\n\r\nFile echo: NODELIST\r\n"),
-            ("no Desc: the file name stands in",
+            ("no Desc: the Ldesc line is the subject",
              b"Area AGN\r\nFile agn0610.zip\r\nLdesc A long line\r\n",
              {"SDN/AGN0610.ZIP": b"z" * 1024},
-             b"agn0610.zip",
+             b"A long line",
              b"   AGN0610.ZIP    1024    Bytes      0.15       0.07       "
              b"0.02       \r\n",
-             b"\r\nagn0610.zip\r\nA long line\r\n\r\nFile echo: AGN\r\n"),
+             b"\r\nA long line\r\n\r\nFile echo: AGN\r\n"),
+            ("neither Desc nor Ldesc: the file name stands in",
+             b"Area AGN\r\nFile agn0610.zip\r\n", {},
+             b"agn0610.zip", NOT_YET,
+             b"\r\nagn0610.zip\r\n\r\nFile echo: AGN\r\n"),
             ("a Replaces line",
              b"Area NODELIST\r\nFile NODELIST.Z06\r\nReplaces NODELIST.Z99\r\n"
              b"Desc Nodelist  REGISTRATION free\r\n", {},
-             b"Nodelist", NOT_YET,
+             b"Nodelist  REGISTRATION free", NOT_YET,
              b"\r\nNodelist  REGISTRATION free\r\n\r\n"
              b"File echo: NODELIST\r\nReplaces: NODELIST.Z99\r\n"),
             ("LF-only lines read as CR LF ones",
@@ -188,7 +202,7 @@ class StoredTic(TicCase):
              b"Desc \x01MSGID: 2:2/0 12345678\r\nLdesc SEEN-BY: 2/0\r\n"
              b"Ldesc \x01PATH: 2/0\r\nLdesc Nul\x00byte\r\n", {},
              b"@MSGID: 2:2/0 12345678", NOT_YET,
-             b"\r\n@MSGID: 2:2/0 12345678\r\n SEEN-BY: 2/0\r\n@PATH: 2/0\r\n"
+             b"\r\n SEEN-BY: 2/0\r\n@PATH: 2/0\r\n"
              b"Nul byte\r\n\r\nFile echo: @NODELIST\r\n"),
         ]
         for label, tic, files, subject, rows, text in cases:
@@ -205,9 +219,8 @@ class StoredTic(TicCase):
 
     def test_not_announced(self):
         bad_names = [b"../../etc/passwd", b"C:\\FILES\\NL.Z06",
-                     b"/srv/NL.Z06", b"LONGFILENAME.ZIP", b"NL.Z0601",
-                     b"*.ZIP", b"NL?.Z06", b"A B.ZIP", b"..",
-                     b"NL\x1b[2J.Z06"]
+                     b"/srv/NL.Z06", b"*.ZIP", b"NL?.Z06", b"..",
+                     b"NL\x1b[2J.Z06", b"N" * 256]
         cases = [
             ("no Area", b"File NODELIST.Z06\r\nDesc x\r\n", b"no Area line"),
             ("an empty Area", b"Area   \r\nFile NODELIST.Z06\r\n",
@@ -216,7 +229,7 @@ class StoredTic(TicCase):
             ("an empty file", b"", b"no Area line"),
         ] + [("File " + repr(name),
               b"Area NODELIST\r\nFile " + name + b"\r\n",
-              b"File is not an 8.3 name") for name in bad_names]
+              b"File is not a plain file name") for name in bad_names]
         for label, tic, reason in cases:
             with self.subTest(label):
                 self.fresh()
@@ -280,24 +293,26 @@ class StoredTic(TicCase):
                  b"Area BIG\r\nFile BIG.ZIP\r\nDesc Big\r\n" + ldesc
                  + b"Replaces LATE.ZIP\r\n")
         self.run_ok()
-        # The table's 251 slots less the subject, the Desc line, the empty
-        # and the file echo line, and the three closing lines.
-        kept = 251 - 7
+        # The table's 251 slots less the subject, the empty and the file
+        # echo line, and the three closing lines.
+        kept = 251 - 6
         self.assertEqual(
             self.scratch.read("ECHO/2.MSG"),
             stored_message(b"Big", NOT_YET,
-                           b"\r\nBig\r\n"
+                           b"\r\n"
                            + b"".join(b"%06d\r\n" % i for i in range(kept))
                            + b"\r\nFile echo: BIG\r\n"))
 
     def test_huge_line(self):
         # A line longer than the bytes read at most is dropped; a long line
-        # within them keeps 80 characters of its value.
+        # within them keeps its first 512 bytes (507 of its value), wrapped
+        # at 79 characters.
         cases = [
-            (b"Desc " + b"d" * 100000 + b"\r\n", b"d" * 80),
-            (b"Desc " + b"d" * (2 << 20) + b"\r\n", b"BIG.ZIP"),
+            (b"Desc " + b"d" * 100000 + b"\r\n", b"d" * 71,
+             (b"d" * 79 + b"\r\n") * 6 + b"d" * 33),
+            (b"Desc " + b"d" * (2 << 20) + b"\r\n", b"BIG.ZIP", b"BIG.ZIP"),
         ]
-        for head, first in cases:
+        for head, subject, text in cases:
             with self.subTest(len(head)):
                 self.fresh()
                 self.put("IN/HUGE.TIC",
@@ -305,8 +320,8 @@ class StoredTic(TicCase):
                 self.run_ok()
                 self.assertEqual(
                     self.scratch.read("ECHO/2.MSG"),
-                    stored_message(first, NOT_YET,
-                                   b"\r\n" + first
+                    stored_message(subject, NOT_YET,
+                                   b"\r\n" + text
                                    + b"\r\n\r\nFile echo: BIG\r\n"))
 
     def test_binary_tic(self):
@@ -437,7 +452,7 @@ class SecretsOfTheTic(TicCase):
 class PacketTic(TicCase):
 
     packet = True
-    extra_lines = ("TIC",)
+    extra_lines = ("TIC", LINK_LINE)
 
     def adding_line(self, name):
         return b"               Adding: " + self.in_path(name) + CRLF
@@ -492,8 +507,8 @@ class CheckAcceptsTic(unittest.TestCase):
     def test_in_every_mode(self):
         for packet in (False, True):
             with self.subTest(packet=packet), Scratch() as scratch:
-                standard_setup(scratch, packet=packet, extra_lines=["TIC"],
-                               verified=False)
+                standard_setup(scratch, packet=packet,
+                               extra_lines=["TIC", LINK_LINE], verified=False)
                 scratch.write("IN/NODE0006.TIC", NODELIST_TIC)
                 result = run_toval(scratch)
                 self.assertEqual(result.code, 0, result)

@@ -35,9 +35,10 @@ FILES = {
         b"File NODELIST.Z06\r\nDesc Nodelist for day 006\r\n"
         b"Ldesc The nodelist of the zone.\r\nReplaces NODELIST.Z99\r\n"
         b"Crc %08X\r\nPath 2:2/0 1783346700\r\nSeenby 2:2/0\r\n"
-        b"Pw SECRET\r\n") % zlib.crc32(RELEASE),
+        b"From 1:170/2\r\nPw SECRET\r\n") % zlib.crc32(RELEASE),
     "IN/NODELIST.Z06": RELEASE,
-    "IN/AGN0610.TIC": b"Area AGN\nFile agn0610.zip\nLdesc \x01No kludge\n",
+    "IN/AGN0610.TIC": (b"Area AGN\nFile agn0610.zip\nLdesc \x01No kludge\n"
+                       b"From 1:170/2\nPw secret\n"),
 }
 
 # (subject, body lines after the area line up to the tear line) of each
@@ -48,15 +49,15 @@ ANNOUNCEMENTS = [
      + [b"   README.SDN     1024    Bytes      0.15       0.07       0.02"
         b"       "]
      + TABLE_END + [b"", b"Best release ever", b"Two lines long.", b""]),
-    (b"agn0610.zip",
+    (b"@No kludge",
      HEADING + NOT_YET + TABLE_END
-     + [b"", b"agn0610.zip", b"@No kludge", b"", b"File echo: AGN", b""]),
+     + [b"", b"@No kludge", b"", b"File echo: AGN", b""]),
     (b"Nodelist for day 006",
      HEADING
      + [b"   NODELIST.Z06   12345   Bytes      1.82       0.90       0.22"
         b"       "]
      + TABLE_END
-     + [b"", b"Nodelist for day 006", b"The nodelist of the zone.", b"",
+     + [b"", b"The nodelist of the zone.", b"",
         b"File echo: NODELIST - The weekly nodelist",
         b"Replaces: NODELIST.Z99", b""]),
 ]
@@ -95,7 +96,8 @@ class MixedRunTossed(unittest.TestCase):
 
     def run_toval(self, packet, lines):
         standard_setup(self.scratch, packet=packet,
-                       extra_lines=["TIC", "AREANAME SDNANN"] + lines)
+                       extra_lines=["TIC", "TICLINK 1:170/2 SECRET",
+                                    "AREANAME SDNANN"] + lines)
         for rel, data in FILES.items():
             self.scratch.write(rel, data)
         result = run_toval(self.scratch)
