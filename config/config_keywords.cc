@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fido_address.h"
 #include "support/text.h"
 
 namespace toval::config {
@@ -72,7 +73,7 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::lower_case},
     {"TIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::tic},
-    {"TICLINK", nullptr, nullptr, ValueForm::kWords2And3, Conversion::kLink,
+    {"TICLINK", nullptr, nullptr, ValueForm::kWords2ToEnd, Conversion::kLink,
      nullptr, &Settings::tic_links},
     {"TICAREA", nullptr, nullptr, ValueForm::kWord2, Conversion::kNone, nullptr,
      &Settings::tic_areas},
@@ -103,11 +104,15 @@ Text ValueOf(ValueForm form, const Text& line) {
   return Text();
 }
 
-// The link's address with its password masked (nothing to mask: as
-// written).
+// The link's address with its password (all behind the address) masked;
+// a lone word is masked too unless it is an address, as it may be the
+// password alone.
 Text Masked(const Text& link) {
+  const Text first = text::Words(1, 1, link);
+  fido_address::Address address;
+  if (!fido_address::Parse(first.view(), address)) return kMaskedPassword;
   if (text::WordCount(link) < 2) return link;
-  return text::Words(1, 1, link) + " " + Text(kMaskedPassword);
+  return first + " " + Text(kMaskedPassword);
 }
 
 // Stores the line's value into the rule's field and tells what was stored.
