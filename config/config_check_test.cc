@@ -167,6 +167,30 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
         "Invalid NEXTNET specified in Config File",
         "KLUDGES needs ZONE in Config File",
         "Invalid SDN_DIR specified in Config File"}},
+      {"TIC without a link",
+       [](Settings& s) {
+         s.tic = true;
+         s.tic_areas = {"NODE*"};
+       },
+       {"TIC needs a TICLINK in Config File"}},
+      {"TIC with its links",
+       [](Settings& s) {
+         s.tic = true;
+         s.tic_links = {"2:170/2 Sesame", "21:1/100.5@fsxnet pw"};
+       },
+       {}},
+      {"a link without its password or address, or with more",
+       [](Settings& s) {
+         s.tic = true;
+         s.tic_links = {"2:170/2 Sesame", "2:170/3"};
+       },
+       {"Invalid TICLINK specified in Config File"}},
+      {"a link of no address",
+       [](Settings& s) { s.tic_links = {"170/3 pw"}; },
+       {"Invalid TICLINK specified in Config File"}},
+      {"a link of three words",
+       [](Settings& s) { s.tic_links = {"2:170/3 pw more"}; },
+       {"Invalid TICLINK specified in Config File"}},
       {"log file nowhere",
        [](Settings& s) { s.log_file = "/nonexistent/TOVAL.LOG"; },
        {"Invalid LOGFILE specified in Config File"}},

@@ -108,6 +108,7 @@ Text ValueOf(ValueForm form, const Text& line) {
 // a lone word is masked too unless it is an address, as it may be the
 // password alone.
 Text Masked(const Text& link) {
+  if (link.empty()) return link;
   const Text first = text::Words(1, 1, link);
   fido_address::Address address;
   if (!fido_address::Parse(first.view(), address)) return kMaskedPassword;

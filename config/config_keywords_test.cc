@@ -41,6 +41,8 @@ std::string Describe(const Settings& s) {
   flag("Kludges", s.kludges);
   flag("LowerCase", s.lower_case);
   flag("Tic", s.tic);
+  for (const auto& link : s.tic_links) out += "Link='" + link.str() + "' ";
+  for (const auto& area : s.tic_areas) out += "TicArea='" + area.str() + "' ";
   if (!out.empty()) out.pop_back();
   return out;
 }
@@ -96,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Kludges LowerCase"},
         LineCase{"KludgesWithTrailingBlankIsNotRecognised", {"KLUDGES "}, ""},
         LineCase{"Tic", {"Tic"}, "Tic"},
+        LineCase{"TicLinksAndAreasAddUp",
+                 {"TICLINK 2:170/2 Sesame", "ticlink 21:1/100@fsxnet pw x",
+                  "TICAREA NODE*", "TicArea fsx_inf ; the info packs"},
+                 "Link='2:170/2 Sesame' Link='21:1/100@fsxnet pw x' "
+                 "TicArea='NODE*' TicArea='fsx_inf'"},
 
         // Keywords in any case and behind blanks; values keep their case.
         LineCase{

@@ -33,6 +33,13 @@ TEST(ReviewLineTest, ShowsTheValueOrWhyTheLineWasIgnored) {
       {"NODE 65535", "NODE = -1"},
       {"PACKET ; packets", "PACKET is set"},
       {"KLUDGES", "KLUDGES is set"},
+      // A link's password never shows, nor a lone word that may be one.
+      {"TICLINK 2:170/2 Sesame", "TICLINK = \"2:170/2 ********\""},
+      {"TICLINK 2:170/2  two words", "TICLINK = \"2:170/2 ********\""},
+      {"TICLINK Sesame", "TICLINK = \"********\""},
+      {"TICLINK 2:170/2", "TICLINK = \"2:170/2\""},
+      {"TICLINK", "TICLINK = \"\""},
+      {"TICAREA fsx_*", "TICAREA = \"fsx_*\""},
       // One warning for each line a run ignores, or reads as 0.
       {"NET 170 ", "Warning: NET \"170 \" is no number, 0 taken"},
       {"ZONE", "Warning: ZONE \"\" is no number, 0 taken"},

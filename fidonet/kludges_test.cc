@@ -38,6 +38,10 @@ TEST(KludgeTextTest, FourControlLines) {
             "\x01TZUTC: -0500\r\n"
             "\x01"
             "CHRS: CP437 2\r\n");
+  // A text of UTF-8 says so.
+  EXPECT_EQ(KludgeText(settings, 0xabcdu, -300, true).substr(59),
+            "\x01"
+            "CHRS: UTF-8 4\r\n");
   settings.zone = 32767;
   settings.net = 5020;
   settings.node = 0;

@@ -32,6 +32,21 @@ TEST(AnnouncementBodyTest, NoRowsShowsTheNotYetAvailableLine) {
   EXPECT_EQ(AnnouncementBody(listing, TextOf({"First", "", "End"})), expected);
 }
 
+TEST(AnnouncementBodyTest, ALongNameStandsAboveTheRows) {
+  FileListing listing;
+  listing.rows[1] = "ROW1";
+  listing.row_count = 1;
+  listing.long_name = std::string(200, 'n');
+  EXPECT_EQ(AnnouncementBody(listing, TextOf({"End"})),
+            kTable + "   " + std::string(200, 'n') + "\r\n   ROW1\r\n" +
+                kTableEnd + "\r\n" + kEnd);
+  // Without a file there is no name to show above its row.
+  listing.row_count = 0;
+  EXPECT_EQ(AnnouncementBody(listing, TextOf({"End"})),
+            kTable + "   *** File Not Yet Available *** \r\n" + kTableEnd +
+                "\r\n" + kEnd);
+}
+
 TEST(AnnouncementBodyTest, TenRowsAndNoNotYetLine) {
   FileListing listing;
   std::string rows;
