@@ -1,7 +1,7 @@
 // The TIC reader: any bytes as a TIC file, read as a run reads it, into the
 // file listing and the announcement text, then into the message body. The
-// first byte picks the origin line and whether the release file A.ZIP is
-// there.
+// first byte picks the origin line, whether the release file A.ZIP is
+// there and whether the TIC starts with the From and Pw lines of the link.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,10 +24,12 @@ using toval::fuzz::Require;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
 
-template <std::size_t N>
-void CheckValue(bool seen, const toval::ShortText<N>& value) {
-  const std::string_view v = value.view();
-  Require(v.size() <= 80, "value within 80");
+// The link of the run, and the lines it writes into its TICs.
+constexpr char kLink[] = "1:1/1 pw";
+constexpr char kLinkLines[] = "From 1:1/1\r\nPw PW\r\n";
+
+void CheckValue(bool seen, std::string_view v) {
+  Require(v.size() <= 512, "value within a kept line");
   Require(v.find_first_of("\r\n\x1a") == std::string_view::npos,
           "no line end or ^Z in a value");
   if (!seen) {
@@ -41,12 +43,16 @@ void CheckTicFile(const toval::announce::TicFile& tic) {
   CheckValue(tic.has_area, tic.area);
   CheckValue(tic.has_areadesc, tic.areadesc);
   CheckValue(tic.has_file, tic.file);
-  CheckValue(tic.has_desc, tic.desc);
+  CheckValue(tic.has_long_name, tic.long_name);
   CheckValue(tic.has_replaces, tic.replaces);
   CheckValue(tic.has_crc, tic.crc);
-  Require(tic.ldesc_count >= 0 &&
-              tic.ldesc_count <= toval::announce::kMaxLdescLines,
-          "Ldesc lines within their slots");
+  CheckValue(tic.has_from, tic.from);
+  CheckValue(tic.has_password, tic.password);
+  CheckValue(tic.has_origin, tic.origin);
+  for (const std::string& line : tic.desc) CheckValue(true, line);
+  Require(tic.desc.size() <= toval::announce::kMaxDescLines &&
+              tic.ldesc.size() <= toval::announce::kMaxDescLines,
+          "description lines within their slots");
 }
 
 // Every line of the body is text: a CR only in a line end or the final
@@ -80,6 +86,8 @@ void CheckAnnounced(const toval::RunState& state, bool have_origin) {
     Require(text.lines[slot].empty(), "slots after the last empty");
   }
   Require(state.listing.row_count <= 1, "one row at most");
+  Require(state.listing.long_name.empty() || state.listing.row_count == 1,
+          "a long name only above its row");
   CheckBody(toval::fidonet::AnnouncementBody(state.listing, text));
 }
 
@@ -110,7 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::uint8_t choice = size > 0 ? data[0] : 0;
   const std::uint8_t* tic = size > 0 ? data + 1 : data;
   const std::size_t tic_size = size > 0 ? size - 1 : 0;
-  toval::fuzz::WriteScratchFile("FUZZ.TIC", tic, tic_size);
+  std::string bytes((choice & 4) != 0 ? kLinkLines : "");
+  bytes.append(reinterpret_cast<const char*>(tic), tic_size);
+  toval::fuzz::WriteScratchFile(
+      "FUZZ.TIC", reinterpret_cast<const std::uint8_t*>(bytes.data()),
+      bytes.size());
   const std::string release = scratch.inbound + "/A.ZIP";
   if ((choice & 2) != 0) {
     toval::fuzz::WriteScratchFile(
@@ -131,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   settings.origin = "Fuzz BBS";
   settings.inbound_dir = scratch.inbound;
   settings.sdn_dir = scratch.inbound;
+  settings.tic_links = {kLink};
   const bool announced = toval::announce::ReadTicAnnouncement(
       *state, toval::ShortText<80>(scratch.tic_path), toval::Text("FUZZ.TIC"));
   if (announced) {

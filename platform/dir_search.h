@@ -27,6 +27,7 @@ inline constexpr std::size_t kMaxSearchPath = 79;
 
 struct DirEntry {
   std::string name;       // 8.3 form, case as stored, at most 12 chars
+                          // (FindNamedEntry: the stored name, any length)
   std::int32_t size = 0;  // capped at 2147483647
   std::uint8_t attributes = 0;
 };

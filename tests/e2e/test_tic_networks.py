@@ -159,6 +159,7 @@ class StoredTicBytes(TicCase):
                 self.assertEqual(reader_lines(msg["text"]),
                                  [b"AREA: SDNANN"] + lines + [TEAR, ORIGIN])
                 self.assertNotIn(b"\t", msg["text"])
+                self.assertNotRegex(msg["text"].upper(), rb"SESAME|OTHER")
                 for line in reader_lines(msg["text"]):
                     self.assertLessEqual(len(line.decode("utf-8")), 79)
 
