@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/ascii.h"
 #include "support/crc32.h"
 #include "test_support.h"
 
@@ -112,8 +113,12 @@ TEST_F(FindReleaseFileTest, LongNamesAndTheirOrder) {
       {"no 8.3 cut of a long name", "fsxnet-nothing.zip", "", ""},
       {"no directory", "a-directory-of-a-long-name", "", ""},
   };
+  // Windows lists the 8.3 names of long ones: there a long name found
+  // keeps the spelling asked for.
   for (const auto& c : cases) {
-    EXPECT_EQ(Find(c.name, nullptr, c.long_name), c.found) << c.what;
+    EXPECT_EQ(ascii::Raised(Find(c.name, nullptr, c.long_name)),
+              ascii::Raised(c.found))
+        << c.what;
   }
   // File first in the inbound, then the long name.
   dir_.WriteFile("IN/FSXNL241.ZIP", "short in the inbound");

@@ -147,11 +147,12 @@ bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry) {
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
   const std::string& name = parts.pattern;
-  if (NativeEntry(parts.directory, name, mask, entry)) return true;
   const auto admitted = [&](std::string_view candidate) {
     DirEntry found;
     return NativeEntry(parts.directory, std::string(candidate), mask, found);
   };
+  // The names as stored: a system that finds any case would give the
+  // spelling asked for.
   std::string stored;
   if (const Listing* listing = ListingOf(parts.directory)) {
     stored = listing->FirstIgnoringCase(name, admitted);
@@ -163,8 +164,9 @@ bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry) {
       }
     });
   }
-  // The listing falls back on names that DOS would cut this one to.
-  if (stored.empty() || !ascii::SameIgnoringCase(stored, name)) return false;
+  // The listing falls back on names that DOS would cut this one to; a
+  // file made since the directory was read is found by its exact name.
+  if (stored.empty() || !ascii::SameIgnoringCase(stored, name)) stored = name;
   return NativeEntry(parts.directory, stored, mask, entry);
 }
 

@@ -67,10 +67,12 @@ bool ListedEntry(std::string_view path, const std::string& name,
 // True and the entry when a file of exactly the name at the end of `path`
 // (no pattern: "*" and "?" are characters; a long name too) exists in that
 // directory in any case and `mask` admits it; the entry's name is the
-// stored one, of any length. The exact spelling is asked of the system
-// first; any other case is looked up among the names of the run's listing
-// of the directory, made now when it has none (read afresh without a
-// RunListings). The first such name in byte order counts.
+// stored one, of any length, where the listing shows it. The names of the
+// run's listing of the directory answer, made now when it has none (read
+// afresh without a RunListings), the first in byte order counting; else
+// the name is asked of the system as spelled (a file made since the
+// directory was read; on Windows, whose listing shows the 8.3 names, a
+// long name then keeps the spelling asked for).
 bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry);
 
 enum class Spelling { kFound, kMissing, kUndecided };

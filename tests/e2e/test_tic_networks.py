@@ -57,7 +57,7 @@ FILES = {
         b"Ldesc Nodelist, day 241\r\n"),
     "SDN/FSXNL241.ZIP": NODELIST,
     "IN/LONG.TIC": LINK + (
-        b"Area INFO\r\nFile fsxnet-infopack-2026-08.zip\r\n"
+        b"Area INFO\r\nFile FSXNET-INFOPACK-2026-08.ZIP\r\n"
         b"Desc fsxNet info pack\r\nDesc   for August\r\nDesc with the rules\r\n"),
     "IN/fsxnet-infopack-2026-08.zip": NODELIST,
     "IN/NOTCARR.TIC": LINK + b"Area GAMES\r\nFile GAME.ZIP\r\nDesc A game\r\n",
