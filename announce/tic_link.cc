@@ -8,7 +8,10 @@ namespace {
 bool Carries(const Settings& settings, std::string_view area) {
   if (settings.tic_areas.empty()) return true;
   for (const ShortText<80>& mask : settings.tic_areas) {
-    if (AreaMatches(mask.view(), area)) return true;
+    // The configuration keeps the blanks at a line's end; no tag has any.
+    std::string_view trimmed = mask.view();
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (AreaMatches(trimmed, area)) return true;
   }
   return false;
 }

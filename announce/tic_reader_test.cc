@@ -272,7 +272,7 @@ TEST_F(ReadTicAnnouncementTest, LongNamesInTheTable) {
 TEST_F(ReadTicAnnouncementTest, OnlyWhatTheFileProcessorTakes) {
   state_.settings.tic_links = {"2:170/2 secret", "21:1/100@fsxnet Other",
                                "2:170/3.1 pointpw"};
-  state_.settings.tic_areas = {"NODE*", "FSX_?NF", "sdn"};
+  state_.settings.tic_areas = {"NODE*", "FSX_?NF", "sdn  "};
   const string taken;
   const struct {
     const char* what;

@@ -58,7 +58,7 @@ bool LinksAreWhole(const Settings& s) {
 }
 
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 11> kValueChecks{{
+constexpr std::array<ValueCheck, 12> kValueChecks{{
     {[](const Settings& s, Probing) { return !s.sysop_name.empty(); },
      "SYSOP not defined in Config File"},
     {[](const Settings& s, Probing) { return s.net != 0; },
@@ -75,6 +75,14 @@ constexpr std::array<ValueCheck, 11> kValueChecks{{
      "TIC needs a TICLINK in Config File"},
     {[](const Settings& s, Probing) { return LinksAreWhole(s); },
      "Invalid TICLINK specified in Config File"},
+    // A TICAREA without a mask would match no area at all.
+    {[](const Settings& s, Probing) {
+       for (const ShortText<80>& mask : s.tic_areas) {
+         if (mask.empty()) return false;
+       }
+       return true;
+     },
+     "Invalid TICAREA specified in Config File"},
     {[](const Settings& s, Probing p) {
        return ProbePath(PathKind::kFile, s.log_file, p);
      },

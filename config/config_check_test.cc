@@ -188,6 +188,11 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"a link of no address",
        [](Settings& s) { s.tic_links = {"170/3 pw"}; },
        {"Invalid TICLINK specified in Config File"}},
+      {"a TICAREA without its mask",
+       [](Settings& s) {
+         s.tic_areas = {"NODE*", ""};
+       },
+       {"Invalid TICAREA specified in Config File"}},
       {"a link of three words",
        [](Settings& s) { s.tic_links = {"2:170/3 pw more"}; },
        {"Invalid TICLINK specified in Config File"}},
