@@ -115,7 +115,7 @@ bool IsUtf8Tic(const TicFile& tic) {
     return IsValidUtf8(text);
   };
   const std::string_view singles[] = {tic.area, tic.areadesc, tic.file,
-                                      tic.long_name, tic.replaces};
+                                      LongNameOf(tic), tic.replaces};
   for (const std::string_view text : singles) {
     if (!valid(text)) return false;
   }
