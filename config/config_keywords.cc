@@ -67,6 +67,10 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::lower_case},
     {"TIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::tic},
+    {"HISTORY", &Settings::history_file, nullptr, ValueForm::kWord2,
+     Conversion::kNone, nullptr},
+    {"HISTORYDAYS", nullptr, &Settings::history_days, ValueForm::kWord2,
+     Conversion::kTextInt, nullptr},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {

@@ -39,6 +39,10 @@ struct Settings {
   bool lower_case = false;
   // Opt-in: the releases that arrive with a TIC file are announced too.
   bool tic = false;
+  // Opt-in: the record of the releases announced, and how many days an
+  // entry is kept in it.
+  ShortText<80> history_file;
+  std::int16_t history_days = 60;
 };
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
