@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/run_end.h"
 #include "platform/file.h"
+#include "platform/same_volume.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
@@ -44,6 +45,29 @@ struct ValueCheck {
   bool (*passes)(const Settings&, Probing);
   const char* message;
 };
+
+// Checked on every run, right after the PACKET rule: a DONE directory gone
+// since the check would leave every release announced and not moved.
+constexpr std::array<ValueCheck, 3> kEveryRunChecks{{
+    {[](const Settings& s, Probing) {
+       return s.done_dir.empty() || ProbePath(PathKind::kDirectory, s.done_dir);
+     },
+     "Invalid DONE specified in Config File"},
+    // The files are moved by a rename, which never crosses file systems.
+    {[](const Settings& s, Probing) {
+       // Either missing is its own check's failure.
+       return s.done_dir.empty() || !dos_path::FileExists(s.done_dir) ||
+              !dos_path::FileExists(s.inbound_dir) ||
+              platform::OnOneVolume(s.done_dir.view(), s.inbound_dir.view());
+     },
+     "DONE not on the disk of INBOUND in Config File"},
+    // Without the history a .TIC file kept in the inbound is announced
+    // again at every run.
+    {[](const Settings& s, Probing) {
+       return !s.keep_tic || !s.history_file.empty();
+     },
+     "KEEPTIC needs HISTORY in Config File"},
+}};
 
 // In this order; the first value that fails is the one reported.
 constexpr std::array<ValueCheck, 9> kValueChecks{{
@@ -86,6 +110,11 @@ bool ProbePath(PathKind kind, const Text& path, Probing probing) {
 std::vector<std::string> FailedChecks(const Settings& settings) {
   std::vector<std::string> failed;
   if (!PassesPacketRule(settings)) failed.emplace_back(kPacketRuleMessage);
+  for (const ValueCheck& check : kEveryRunChecks) {
+    if (!check.passes(settings, Probing::kLookOnly)) {
+      failed.emplace_back(check.message);
+    }
+  }
   for (const ValueCheck& check : kValueChecks) {
     if (!check.passes(settings, Probing::kLookOnly)) {
       failed.emplace_back(check.message);
@@ -96,6 +125,11 @@ std::vector<std::string> FailedChecks(const Settings& settings) {
 
 void CheckConfig(const Settings& settings) {
   if (!PassesPacketRule(settings)) throw FatalEnd{kPacketRuleMessage};
+  for (const ValueCheck& check : kEveryRunChecks) {
+    if (!check.passes(settings, Probing::kLookOnly)) {
+      throw FatalEnd{check.message};
+    }
+  }
   if (!CheckPending(settings.config_path)) return;
 
   console::WriteLine("       Config File updated, Verifying information.....");

@@ -16,6 +16,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "run/activity_log.h"
+#include "run/done_move.h"
 #include "run/fatal_report.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
@@ -53,6 +54,15 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
   ClearAnnouncement(state.announcement);
 }
 
+// Notes that the message about to be written announces the inbound file
+// `entry_name`.
+void NoteAnnounced(RunState& state, const std::string& entry_name, bool tic) {
+  AnnouncedFile file;
+  file.entry_name = entry_name;
+  file.tic = tic;
+  state.announced.push_back(file);
+}
+
 // Announces the .SDA file `entry_name`; gives true.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
                    const std::string& entry_name) {
@@ -61,6 +71,7 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
   announce::BuildFileListing(state.settings, PatternSourceOf(entry_name),
                              state.listing);
   announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
+  NoteAnnounced(state, entry_name, false);
   WriteAnnouncement(state, writer, entry_name, sda_path);
   return true;
 }
@@ -74,6 +85,7 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
   if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
     return false;
   }
+  NoteAnnounced(state, entry_name, true);
   WriteAnnouncement(state, writer, entry_name, tic_path);
   return true;
 }
@@ -151,10 +163,11 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   }
 
   if (state.settings.packet_mode && any_announced) {
-    fidonet::FinishPacket(state.settings, writer);
+    fidonet::FinishPacket(state, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
   run_storage::FinishRun(state.written_paths);
+  done_move::MoveHandled(state, writer);
   return 0;
 }
 
@@ -162,7 +175,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
 // the log tells why the run ended. Never fails.
 void EndEarly(RunState& state, fidonet::WriterState& writer,
               const std::string& why, int code) {
-  fidonet::SavePacketOnEarlyEnd(state.settings, writer);
+  fidonet::SavePacketOnEarlyEnd(state, writer);
   try {
     fatal_report::ReportFatalEnd(
         state, [&] { fidonet::PublishStoredMessages(state, writer); });
@@ -175,7 +188,13 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
-  run_storage::SyncChanged(state.written_paths);  // as much as can be kept
+  // as much as can be kept; what was published is moved only once its
+  // names are durable
+  if (run_storage::SyncChanged(state.written_paths) != 0) return;
+  try {
+    done_move::MoveHandled(state, writer);
+  } catch (const IoFailure&) {  // the files left are announced again
+  }
 }
 
 int RunToExitCode(RunState& state) {
