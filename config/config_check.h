@@ -27,8 +27,8 @@ bool ProbePath(PathKind kind, const Text& path,
 std::vector<std::string> FailedChecks(const Settings& settings);
 
 // The PACKET, DONE and KEEPTIC rules on every run, then the values in
-// order when the mark is missing. Returns only when the configuration is acceptable; raises
-// FatalEnd with the first rule it fails.
+// order when the mark is missing. Returns only when the configuration is
+// acceptable; raises FatalEnd with the first rule it fails.
 void CheckConfig(const Settings& settings);
 
 }  // namespace toval::config

@@ -71,8 +71,8 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      Conversion::kNone, nullptr},
     {"HISTORYDAYS", nullptr, &Settings::history_days, ValueForm::kWord2,
      Conversion::kTextInt, nullptr},
-    {"DONE", &Settings::done_dir, nullptr, ValueForm::kWord2,
-     Conversion::kNone, nullptr},
+    {"DONE", &Settings::done_dir, nullptr, ValueForm::kWord2, Conversion::kNone,
+     nullptr},
     {"KEEPTIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::keep_tic},
 });

@@ -19,7 +19,8 @@ constexpr int kMostSuffixes = 9999;
 // NAME, NAME.1, NAME.2...; gives 0 or the DOS error number.
 int MoveOne(const Settings& settings, const std::string& name) {
   const std::string from = settings.inbound_dir.str() + "\\" + name;
-  int result = platform::MoveIntoDirectory(from, settings.done_dir.view(), name);
+  int result =
+      platform::MoveIntoDirectory(from, settings.done_dir.view(), name);
   for (int suffix = 1;
        result == platform::kAccessDenied && suffix <= kMostSuffixes; ++suffix) {
     result = platform::MoveIntoDirectory(from, settings.done_dir.view(),
