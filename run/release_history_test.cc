@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -294,13 +295,13 @@ class HistoryTest : public ::testing::Test {
 
   History Load() { return History::LoadOn(state_, RecordPath(), kToday); }
 
-  // The names in the scratch directory, sorted.
+  // The names in the scratch directory as stored, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const char* name : {"TOVAL.HIS", "TOVAL.BAD", "TOVAL.B01", "TOVAL.B02",
-                             "toval.bad", "toval.his"}) {
-      if (dir_.Exists(name)) names.push_back(name);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
 
