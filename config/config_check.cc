@@ -15,6 +15,11 @@
 namespace toval::config {
 namespace {
 
+// An entry of the release history is kept at least a day and at most
+// about ten years.
+constexpr int kFewestHistoryDays = 1;
+constexpr int kMostHistoryDays = 3650;
+
 constexpr char kPacketRuleMessage[] =
     "AREA and/or ORIGIN not found with PACKET enabled.";
 
@@ -70,7 +75,7 @@ constexpr std::array<ValueCheck, 3> kEveryRunChecks{{
 }};
 
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 9> kValueChecks{{
+constexpr std::array<ValueCheck, 11> kValueChecks{{
     {[](const Settings& s, Probing) { return !s.sysop_name.empty(); },
      "SYSOP not defined in Config File"},
     {[](const Settings& s, Probing) { return s.net != 0; },
@@ -98,6 +103,18 @@ constexpr std::array<ValueCheck, 9> kValueChecks{{
        return ProbePath(PathKind::kDirectory, s.sdn_dir);
      },
      "Invalid SDN_DIR specified in Config File"},
+    // The record of announced releases is opt-in; when named, it must be
+    // a file the run can read and replace, as the log must.
+    {[](const Settings& s, Probing p) {
+       return s.history_file.empty() ||
+              ProbePath(PathKind::kFile, s.history_file, p);
+     },
+     "Invalid HISTORY specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return s.history_days >= kFewestHistoryDays &&
+              s.history_days <= kMostHistoryDays;
+     },
+     "Invalid HISTORYDAYS specified in Config File"},
 }};
 
 }  // namespace

@@ -96,6 +96,9 @@ class History {
   // exists but cannot be read or set aside.
   static History Load(RunState& state, const Text& path);
 
+  // Load as on the day `today`.
+  static History LoadOn(RunState& state, const Text& path, const Date& today);
+
   // The same, from entries already read, for `today`: no file is touched
   // until WritePending.
   History(const Text& path, std::vector<Entry> entries, const Date& today,
@@ -124,8 +127,8 @@ class History {
   // Removes a pending record that is not to be committed. Never fails.
   void Abandon();
 
-  // The entries the record would hold if written now.
-  std::vector<Entry> Entries() const;
+  // The entries the record would hold if written now, oldest first.
+  const std::vector<Entry>& Entries() const;
 
   // The name of this run's pending record (DOS form).
   Text PendingPath() const;
