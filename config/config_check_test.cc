@@ -190,6 +190,34 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"history days negative",
        [](Settings& s) { s.history_days = -60; },
        {"Invalid HISTORYDAYS specified in Config File"}},
+      {"done beside the inbound",
+       [](Settings& s) { s.done_dir = s.inbound_dir; }, {}},
+      {"done nowhere",
+       [](Settings& s) { s.done_dir = "/nonexistent/DONE"; },
+       {"Invalid DONE specified in Config File"}},
+      // Only the missing inbound's own message: the file system of a
+      // directory that is not there is not asked for.
+      {"done with the inbound missing",
+       [](Settings& s) {
+         s.done_dir = s.sdn_dir;
+         s.inbound_dir = "/nonexistent/IN";
+       },
+       {"Invalid INBOUND specified in Config File"}},
+      {"keeptic with history",
+       [](Settings& s) {
+         s.tic = true;
+         s.keep_tic = true;
+       },
+       {}},
+      // The rules of every run come before the values, after PACKET's.
+      {"keeptic without history",
+       [](Settings& s) {
+         s.keep_tic = true;
+         s.history_file.Clear();
+         s.sysop_name.Clear();
+       },
+       {"KEEPTIC needs HISTORY in Config File",
+        "SYSOP not defined in Config File"}},
   };
   for (const Case& c : cases) {
     Settings settings = good();
