@@ -9,13 +9,21 @@
 #include "announce/tic_file.h"
 #include "announce/tic_release.h"
 #include "core/console.h"
+#include "core/run_end.h"
 #include "platform/dir_search.h"
+#include "platform/storage_sync.h"
 #include "support/text.h"
 
 namespace toval::release_record {
 
 using release_history::History;
 using release_history::Release;
+
+namespace {
+
+constexpr char kPlace[] = "History";
+
+}  // namespace
 
 void Recorder::Start(RunState& state, const fidonet::WriterState& writer) {
   if (state.settings.history_file.empty()) return;
@@ -87,6 +95,13 @@ void Recorder::AfterPublishing(RunState& state) {
     pending_ = committed_;
     for (const std::size_t i : published) pending_->Add(*releases_[i]);
     pending_->WritePending(state);
+  }
+  // The messages' names are made durable first: the record, perhaps on
+  // another file system, must never hold a release whose name a power
+  // loss could still take.
+  if (!published.empty()) {
+    CheckIo(platform::SyncStorage({state.settings.output_dir.str()}, {}),
+            kPlace);
   }
   pending_->Commit(state);
   for (const std::size_t i : published) recorded_[i] = true;
