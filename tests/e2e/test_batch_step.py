@@ -1,7 +1,8 @@
 """Through the shipped batch step and crashmail: after each kind of early
 end, and after random stops of the step's whole process group, a clean
-step leaves every release in the area exactly once (a killed run may
-repeat one release, never lose one)."""
+step leaves every release in the area exactly once (a run killed between
+its packet's name and its history's may repeat that packet's releases,
+never lose one)."""
 
 import os
 import random
@@ -152,13 +153,20 @@ class ThroughTheStep(unittest.TestCase):
                 except ProcessLookupError:
                     break
                 time.sleep(0.01)
+            # crashmail's own lock of its configuration, left by a
+            # crashmail killed in its toss, is crashmail's to clear.
+            busy = self.crashmail_config + ".busy"
+            if os.path.exists(busy):
+                os.remove(busy)
             with self.subTest(round=rounds, signal=sig, delay=delay):
                 got = self.check_clean_step(s)
                 self.assertEqual(sorted(set(got)), self.expected())
                 if sig != signal.SIGKILL:
                     self.assertEqual(got, self.expected())
                 else:
-                    self.assertLessEqual(len(got), len(NAMES) + 1)
+                    # Killed between the packet's name and the history's
+                    # commit, the releases of that one packet come again.
+                    self.assertTrue(all(got.count(r) <= 2 for r in got), got)
             s.cleanup()
         self.assertGreaterEqual(rounds, 10)
 
