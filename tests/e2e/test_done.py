@@ -306,6 +306,31 @@ class EarlyEnds(unittest.TestCase):
 
 
 @unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library built")
+class FailedName(unittest.TestCase):
+
+    def test_record_and_moves_hold_exactly_what_was_published(self):
+        # The second message cannot take its name: the first and the third
+        # are published (the third on the way out), recorded and moved; the
+        # second waits and comes with the next run.
+        s = setup()
+        self.addCleanup(s.cleanup)
+        env = {"TOVAL_FAULT_CALL": "rename", "TOVAL_FAULT_NTH": "2",
+               "TOVAL_FAULT_TIMES": "1", "TOVAL_FAULT_ERRNO": "EIO"}
+        result = h.run_toval(s, env=env, preload=[FAULT_LIBRARY])
+        self.assertNotEqual(result.code, 0, result)
+        self.assertEqual(subjects(s), [b"AAA release", b"CCC release"])
+        self.assertEqual(s.listing("DONE"), ["AAA.SDA", "CCC.SDA"])
+        record = s.read("HIST.TXT")
+        self.assertIn(b" AAA.SDA ", record)
+        self.assertIn(b" CCC.SDA ", record)
+        self.assertNotIn(b"BBB.SDA", record)
+        clean = h.run_toval(s, clock=LATER)
+        self.assertEqual(clean.code, 0, clean)
+        self.assertEqual(subjects(s), releases_of(NAMES))
+        self.assertEqual(inbound_sda(s), [])
+
+
+@unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library built")
 class Stops(unittest.TestCase):
 
     def test_stop_signal_waits_for_the_moves(self):
