@@ -171,5 +171,48 @@ class ThroughTheStep(unittest.TestCase):
         self.assertGreaterEqual(rounds, 10)
 
 
+class LockFile(unittest.TestCase):
+    """The step's lock file is a regular file of its own: never one a link
+    points to, never a FIFO it would wait on."""
+
+    def test_only_a_regular_file_is_taken(self):
+        # (label, how the lock's name is laid out, whether the step runs)
+        cases = [
+            ("missing", lambda path: None, True),
+            ("a regular file", lambda path: open(path, "w").close(), True),
+            ("a link to a file", lambda path: os.symlink(
+                os.path.join(os.path.dirname(path), "SECRET"), path), False),
+            ("a dangling link", lambda path: os.symlink(
+                os.path.join(os.path.dirname(path), "NONE"), path), False),
+            ("a FIFO", os.mkfifo, False),
+            ("a directory", os.mkdir, False),
+        ]
+        for label, lay_out, runs in cases:
+            with self.subTest(label):
+                s = h.Scratch()
+                self.addCleanup(s.cleanup)
+                secret = s.write("SECRET", b"session passwords\n")
+                lock = s.join("toval.lock")
+                lay_out(lock)
+                marker = s.join("RAN")
+                fake = s.write("FAKE.SH", b"#!/bin/sh\ntouch %s\n"
+                               % marker.encode())
+                os.chmod(fake, 0o755)
+                with open(BATCH_STEP, "rb") as f:
+                    step = s.write("STEP.SH", f.read())
+                done = subprocess.run(
+                    ["/bin/sh", step], cwd=s.path, timeout=20,
+                    env={"PATH": "/usr/bin:/bin", "TOVAL": fake,
+                         "TOVAL_LOCK": lock, "TOVAL_LOCK_WAIT": "1"},
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertEqual(done.returncode, 0 if runs else 1, done)
+                self.assertEqual(os.path.exists(marker), runs)
+                if not runs:
+                    self.assertIn(b"not a regular file", done.stderr)
+                with open(secret, "rb") as f:
+                    self.assertEqual(f.read(), b"session passwords\n")
+                self.assertFalse(os.path.exists(s.join("NONE")))
+
+
 if __name__ == "__main__":
     unittest.main()
