@@ -18,6 +18,11 @@ namespace toval::release_record {
 
 class Recorder {
  public:
+  Recorder() = default;
+  // The state's hooks point at this recorder.
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
   // Loads the record when HISTORY is set (the run holds the lock of its
   // directory) and hooks the recorder into `state`'s publishing; `writer`
   // must outlive the run. IoFailure at "History" when it cannot be read.

@@ -393,13 +393,18 @@ class Stops(unittest.TestCase):
 class SharedHistory(unittest.TestCase):
 
     def test_runs_started_together(self):
-        # Eight runs, each its own inbound and area, one history: every
+        for count in (8, 32):
+            with self.subTest(runs=count):
+                self.start_together(count)
+
+    def start_together(self, count):
+        # Runs each with its own inbound and area, one history: every
         # entry is kept; the same releases again are announced by none.
         base = h.Scratch()
         self.addCleanup(base.cleanup)
         history = base.join("HIST.TXT")
         runs = []
-        for i in range(8):
+        for i in range(count):
             s = setup(names=("R%d.SDA" % i, "SHARED%d.SDA" % i))
             self.addCleanup(s.cleanup)
             s.write("TOVAL.CFG", s.read("TOVAL.CFG").replace(
@@ -412,7 +417,7 @@ class SharedHistory(unittest.TestCase):
             self.assertEqual(proc.returncode, 0)
         with open(history, "rb") as f:
             record = f.read()
-        for i in range(8):
+        for i in range(count):
             for name in (b"R%d.SDA" % i, b"SHARED%d.SDA" % i):
                 self.assertIn(b" " + name + b" ", record)
         for i, s in enumerate(runs):
