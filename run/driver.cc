@@ -20,7 +20,7 @@
 #include "run/done_move.h"
 #include "run/fatal_report.h"
 #include "run/release_history.h"
-#include "run/release_record.h"
+#include "run/release_recorder.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
 #include "run/usage.h"
@@ -60,7 +60,7 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
 // Notes that the message about to be written announces the inbound file
 // `entry_name` (a repeat: that it is handled without one) and, with a
 // history, which release it is.
-void NoteAnnounced(RunState& state, release_record::Recorder& recorder,
+void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
                    const std::string& entry_name, bool tic, bool repeat,
                    release_history::Release release) {
   AnnouncedFile file;
@@ -74,15 +74,15 @@ void NoteAnnounced(RunState& state, release_record::Recorder& recorder,
 // Announces the .SDA file `entry_name` unless the history holds its
 // release; gives true when it did.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
-                   release_record::Recorder& recorder,
+                   release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
   release_history::Release release;
   if (recorder.active()) {
-    release =
-        release_record::SdaRelease(state.settings, entry_name, pattern_source);
+    release = release_recorder::SdaRelease(state.settings, entry_name,
+                                           pattern_source);
     if (recorder.IsRepeat(state, entry_name, release)) {
       NoteAnnounced(state, recorder, entry_name, false, true, {});
       return false;
@@ -98,7 +98,7 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
 // Announces the TIC file `entry_name`; gives false when it is not to be
 // announced, which it has said why, having written nothing.
 bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
-                 release_record::Recorder& recorder,
+                 release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
@@ -107,7 +107,7 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
   }
   release_history::Release release;
   if (recorder.active()) {
-    release = release_record::TicRelease(state.settings, tic_path);
+    release = release_recorder::TicRelease(state.settings, tic_path);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
@@ -121,12 +121,12 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
 }
 
 using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
-                             release_record::Recorder&, const std::string&);
+                             release_recorder::Recorder&, const std::string&);
 
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
 // order of the search; gives true when any was announced.
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
-                 release_record::Recorder& recorder, const char* extension,
+                 release_recorder::Recorder& recorder, const char* extension,
                  AnnounceOne announce_one) {
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
   platform::DirSearch search;
@@ -166,7 +166,7 @@ void StartUp(RunState& state) {
 }
 
 int Run(RunState& state, fidonet::WriterState& writer,
-        release_record::Recorder& recorder) {
+        release_recorder::Recorder& recorder) {
   CheckIo(platform::OpenConsole(), "Console");
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
@@ -238,7 +238,7 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
 int RunToExitCode(RunState& state) {
   fidonet::WriterState writer;
   // Outlives Run: the early end still publishes through its hooks.
-  release_record::Recorder recorder;
+  release_recorder::Recorder recorder;
   try {
     int code = 0;
     fatal_report::ReportFatalEnd(state,

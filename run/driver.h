@@ -3,7 +3,7 @@
 
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
-#include "run/release_record.h"
+#include "run/release_recorder.h"
 
 namespace toval::driver {
 
@@ -16,7 +16,7 @@ void StartUp(RunState& state);
 // Gives 0; an early end (a check that fails among them) unwinds as
 // FatalEnd, RunEnd or IoFailure.
 int Run(RunState& state, fidonet::WriterState& writer,
-        release_record::Recorder& recorder);
+        release_recorder::Recorder& recorder);
 
 // Catches every early end of Run: reports a fatal end, keeps what must stay
 // whole, prints the run-time error line where due, and gives the exit code.

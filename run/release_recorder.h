@@ -14,7 +14,7 @@
 #include "fidonet/writer_state.h"
 #include "run/release_history.h"
 
-namespace toval::release_record {
+namespace toval::release_recorder {
 
 class Recorder {
  public:
@@ -68,4 +68,4 @@ release_history::Release SdaRelease(const Settings& settings,
 release_history::Release TicRelease(const Settings& settings,
                                     const ShortText<80>& tic_path);
 
-}  // namespace toval::release_record
+}  // namespace toval::release_recorder
