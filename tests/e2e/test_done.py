@@ -270,6 +270,27 @@ class EarlyEnds(unittest.TestCase):
                 os.chmod(s.join("IN", "BBB.SDA"), 0o644)
                 self.check_once(s, packet)
 
+    def test_done_that_refuses_the_moves(self):
+        # The messages are published, the moves refused: the run ends with
+        # the error, and the next one finds the releases in the history.
+        s = setup()
+        self.addCleanup(s.cleanup)
+        s.chown_nobody()
+        os.chown(s.join("DONE"), 0, 0)
+        os.chmod(s.join("DONE"), 0o555)
+        result = h.run_toval(s, as_nobody=True)
+        self.assertEqual(result.code, 5, result)
+        self.assertTrue(result.stdout.endswith(
+            b"Runtime error 5 at MoveToDone.\r\n"), result.stdout)
+        self.assertEqual(subjects(s), releases_of(NAMES))
+        os.chmod(s.join("DONE"), 0o755)
+        os.chown(s.join("DONE"), h.NOBODY, h.NOBODY)
+        clean = h.run_toval(s, clock=LATER, as_nobody=True)
+        self.assertEqual(clean.code, 0, clean)
+        self.assertEqual(clean.stdout.count(b"Not announced:"), len(NAMES))
+        self.assertEqual(subjects(s), releases_of(NAMES))
+        self.assertEqual(s.listing("DONE"), list(NAMES))
+
     def test_descriptor_limits(self):
         ended_early = 0
         for limit in range(5, 20):
