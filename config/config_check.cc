@@ -9,12 +9,18 @@
 #include "core/console.h"
 #include "core/run_end.h"
 #include "platform/file.h"
+#include "platform/same_volume.h"
 #include "support/dos_path.h"
 #include "support/fido_address.h"
 #include "support/text.h"
 
 namespace toval::config {
 namespace {
+
+// An entry of the release history is kept at least a day and at most
+// about ten years.
+constexpr int kFewestHistoryDays = 1;
+constexpr int kMostHistoryDays = 3650;
 
 constexpr char kPacketRuleMessage[] =
     "AREA and/or ORIGIN not found with PACKET enabled.";
@@ -57,8 +63,31 @@ bool LinksAreWhole(const Settings& s) {
   return true;
 }
 
+// Checked on every run, right after the PACKET rule: a DONE directory gone
+// since the check would leave every release announced and not moved.
+constexpr std::array<ValueCheck, 3> kEveryRunChecks{{
+    {[](const Settings& s, Probing) {
+       return s.done_dir.empty() || ProbePath(PathKind::kDirectory, s.done_dir);
+     },
+     "Invalid DONE specified in Config File"},
+    // The files are moved by a rename, which never crosses file systems.
+    {[](const Settings& s, Probing) {
+       // Either missing is its own check's failure.
+       return s.done_dir.empty() || !dos_path::FileExists(s.done_dir) ||
+              !dos_path::FileExists(s.inbound_dir) ||
+              platform::OnOneVolume(s.done_dir.view(), s.inbound_dir.view());
+     },
+     "DONE not on the disk of INBOUND in Config File"},
+    // Without the history a .TIC file kept in the inbound is announced
+    // again at every run.
+    {[](const Settings& s, Probing) {
+       return !s.keep_tic || !s.history_file.empty();
+     },
+     "KEEPTIC needs HISTORY in Config File"},
+}};
+
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 12> kValueChecks{{
+constexpr std::array<ValueCheck, 14> kValueChecks{{
     {[](const Settings& s, Probing) { return !s.sysop_name.empty(); },
      "SYSOP not defined in Config File"},
     {[](const Settings& s, Probing) { return s.net != 0; },
@@ -99,6 +128,18 @@ constexpr std::array<ValueCheck, 12> kValueChecks{{
        return ProbePath(PathKind::kDirectory, s.sdn_dir);
      },
      "Invalid SDN_DIR specified in Config File"},
+    // The record of announced releases is opt-in; when named, it must be
+    // a file the run can read and replace, as the log must.
+    {[](const Settings& s, Probing p) {
+       return s.history_file.empty() ||
+              ProbePath(PathKind::kFile, s.history_file, p);
+     },
+     "Invalid HISTORY specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return s.history_days >= kFewestHistoryDays &&
+              s.history_days <= kMostHistoryDays;
+     },
+     "Invalid HISTORYDAYS specified in Config File"},
 }};
 
 }  // namespace
@@ -111,6 +152,11 @@ bool ProbePath(PathKind kind, const Text& path, Probing probing) {
 std::vector<std::string> FailedChecks(const Settings& settings) {
   std::vector<std::string> failed;
   if (!PassesPacketRule(settings)) failed.emplace_back(kPacketRuleMessage);
+  for (const ValueCheck& check : kEveryRunChecks) {
+    if (!check.passes(settings, Probing::kLookOnly)) {
+      failed.emplace_back(check.message);
+    }
+  }
   for (const ValueCheck& check : kValueChecks) {
     if (!check.passes(settings, Probing::kLookOnly)) {
       failed.emplace_back(check.message);
@@ -121,6 +167,11 @@ std::vector<std::string> FailedChecks(const Settings& settings) {
 
 void CheckConfig(const Settings& settings) {
   if (!PassesPacketRule(settings)) throw FatalEnd{kPacketRuleMessage};
+  for (const ValueCheck& check : kEveryRunChecks) {
+    if (!check.passes(settings, Probing::kLookOnly)) {
+      throw FatalEnd{check.message};
+    }
+  }
   if (!CheckPending(settings.config_path)) return;
 
   console::WriteLine("       Config File updated, Verifying information.....");

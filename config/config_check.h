@@ -22,13 +22,13 @@ bool ProbePath(PathKind kind, const Text& path,
                Probing probing = Probing::kCreate);
 
 // The message of every check that the settings fail, in the order a run
-// checks them, the PACKET rule first; empty when they pass. Creates
-// nothing.
+// checks them, the PACKET rule and the DONE and KEEPTIC rules first; empty
+// when they pass. Creates nothing.
 std::vector<std::string> FailedChecks(const Settings& settings);
 
-// The PACKET rule on every run, then the values in order when the mark is
-// missing. Returns only when the configuration is acceptable; raises
-// FatalEnd with the first rule it fails.
+// The PACKET, DONE and KEEPTIC rules on every run, then the values in
+// order when the mark is missing. Returns only when the configuration is
+// acceptable; raises FatalEnd with the first rule it fails.
 void CheckConfig(const Settings& settings);
 
 }  // namespace toval::config

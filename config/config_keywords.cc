@@ -77,6 +77,14 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      nullptr, &Settings::tic_links},
     {"TICAREA", nullptr, nullptr, ValueForm::kWord2, Conversion::kNone, nullptr,
      &Settings::tic_areas},
+    {"HISTORY", &Settings::history_file, nullptr, ValueForm::kWord2,
+     Conversion::kNone, nullptr},
+    {"HISTORYDAYS", nullptr, &Settings::history_days, ValueForm::kWord2,
+     Conversion::kTextInt, nullptr},
+    {"DONE", &Settings::done_dir, nullptr, ValueForm::kWord2, Conversion::kNone,
+     nullptr},
+    {"KEEPTIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::keep_tic},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {

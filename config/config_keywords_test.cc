@@ -43,6 +43,10 @@ std::string Describe(const Settings& s) {
   flag("Tic", s.tic);
   for (const auto& link : s.tic_links) out += "Link='" + link.str() + "' ";
   for (const auto& area : s.tic_areas) out += "TicArea='" + area.str() + "' ";
+  text("HistoryFile", s.history_file);
+  if (s.history_days != 60) {
+    out += "HistoryDays=" + std::to_string(s.history_days) + " ";
+  }
   if (!out.empty()) out.pop_back();
   return out;
 }
@@ -103,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "TICAREA NODE*", "TicArea fsx_inf ; the info packs"},
                  "Link='2:170/2 Sesame' Link='21:1/100@fsxnet pw x' "
                  "TicArea='NODE*' TicArea='fsx_inf'"},
+        LineCase{"History",
+                 {"HISTORY /var/lib/ftn/toval.his", "HISTORYDAYS 90"},
+                 "HistoryFile='/var/lib/ftn/toval.his' HistoryDays=90"},
+        LineCase{"HistoryDaysNotANumberIsZero",
+                 {"HISTORYDAYS sixty"},
+                 "HistoryDays=0"},
 
         // Keywords in any case and behind blanks; values keep their case.
         LineCase{

@@ -293,6 +293,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
     throw;
   }
   out.file = {};
+  pending.message = NoteWrittenMessage(state, writer);
   writer.pending_messages.push_back(pending);
   if (writer.pending_messages.size() >= kMostPending) {
     PublishStoredMessages(state, writer);
@@ -304,16 +305,20 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
   if (pending.empty()) return;
   // A name never shows a message whose bytes could still be lost.
   CheckIo(SyncUnnamed(writer), kPlace);
+  BeginPublishing(state);
   while (!pending.empty()) {
     try {
       Publish(state, writer, pending.front());
+      writer.messages[pending.front().message].published = true;
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
       pending.erase(pending.begin());
+      EndPublishing(state, true);
       throw;
     }
     pending.erase(pending.begin());
   }
+  EndPublishing(state, false);
 }
 
 void DiscardStoredMessages(WriterState& writer) {

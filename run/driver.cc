@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <string>
+#include <utility>
 
 #include "announce/file_listing.h"
 #include "announce/sda_reader.h"
@@ -16,7 +17,10 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "run/activity_log.h"
+#include "run/done_move.h"
 #include "run/fatal_report.h"
+#include "run/release_history.h"
+#include "run/release_recorder.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
 #include "run/usage.h"
@@ -53,14 +57,40 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
   ClearAnnouncement(state.announcement);
 }
 
-// Announces the .SDA file `entry_name`; gives true.
+// Notes that the message about to be written announces the inbound file
+// `entry_name` (a repeat: that it is handled without one) and, with a
+// history, which release it is.
+void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
+                   const std::string& entry_name, bool tic, bool repeat,
+                   release_history::Release release) {
+  AnnouncedFile file;
+  file.entry_name = entry_name;
+  file.tic = tic;
+  file.repeat = repeat;
+  state.announced.push_back(file);
+  if (!repeat) recorder.Note(state, std::move(release));
+}
+
+// Announces the .SDA file `entry_name` unless the history holds its
+// release; gives true when it did.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
+                   release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
-  announce::BuildFileListing(state.settings, PatternSourceOf(entry_name),
-                             state.listing);
+  const ShortText<65> pattern_source = PatternSourceOf(entry_name);
+  release_history::Release release;
+  if (recorder.active()) {
+    release = release_recorder::SdaRelease(state.settings, entry_name,
+                                           pattern_source);
+    if (recorder.IsRepeat(state, entry_name, release)) {
+      NoteAnnounced(state, recorder, entry_name, false, true, {});
+      return false;
+    }
+  }
+  announce::BuildFileListing(state.settings, pattern_source, state.listing);
   announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
+  NoteAnnounced(state, recorder, entry_name, false, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, sda_path);
   return true;
 }
@@ -68,23 +98,36 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
 // Announces the TIC file `entry_name`; gives false when it is not to be
 // announced, which it has said why, having written nothing.
 bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
+                 release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
   if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
     return false;
   }
+  release_history::Release release;
+  if (recorder.active()) {
+    release = release_recorder::TicRelease(state.settings, tic_path);
+    if (recorder.IsRepeat(state, entry_name, release)) {
+      ClearListing(state.listing);
+      ClearAnnouncement(state.announcement);
+      NoteAnnounced(state, recorder, entry_name, true, true, {});
+      return false;
+    }
+  }
+  NoteAnnounced(state, recorder, entry_name, true, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, tic_path);
   return true;
 }
 
 using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
-                             const std::string&);
+                             release_recorder::Recorder&, const std::string&);
 
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
 // order of the search; gives true when any was announced.
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
-                 const char* extension, AnnounceOne announce_one) {
+                 release_recorder::Recorder& recorder, const char* extension,
+                 AnnounceOne announce_one) {
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
   platform::DirSearch search;
   platform::DirEntry entry;
@@ -94,7 +137,9 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
                                          search, entry);
   bool any_announced = false;
   while (found) {
-    if (announce_one(state, writer, entry.name)) any_announced = true;
+    if (announce_one(state, writer, recorder, entry.name)) {
+      any_announced = true;
+    }
     found = platform::FindNext(search, entry);
   }
   return any_announced;
@@ -120,7 +165,8 @@ void StartUp(RunState& state) {
   }
 }
 
-int Run(RunState& state, fidonet::WriterState& writer) {
+int Run(RunState& state, fidonet::WriterState& writer,
+        release_recorder::Recorder& recorder) {
   CheckIo(platform::OpenConsole(), "Console");
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
@@ -137,24 +183,29 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   }
   config::ReadConfig(state.arguments, state.settings);
   run_lock::LockRun(state.settings, state.locks);
+  recorder.Start(state, writer);
   fidonet::ChoosePacketPath(state.settings);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
 
-  bool any_announced = ScanInbound(state, writer, "SDA", AnnounceEntry);
+  bool any_announced =
+      ScanInbound(state, writer, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {
     console::WriteLine(
         ("Checking for .TIC files in: " + state.settings.inbound_dir + "\\")
             .view());
-    if (ScanInbound(state, writer, "TIC", AnnounceTic)) any_announced = true;
+    if (ScanInbound(state, writer, recorder, "TIC", AnnounceTic)) {
+      any_announced = true;
+    }
   }
 
   if (state.settings.packet_mode && any_announced) {
-    fidonet::FinishPacket(state.settings, writer);
+    fidonet::FinishPacket(state, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
   run_storage::FinishRun(state.written_paths);
+  done_move::MoveHandled(state, writer);
   return 0;
 }
 
@@ -162,7 +213,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
 // the log tells why the run ended. Never fails.
 void EndEarly(RunState& state, fidonet::WriterState& writer,
               const std::string& why, int code) {
-  fidonet::SavePacketOnEarlyEnd(state.settings, writer);
+  fidonet::SavePacketOnEarlyEnd(state, writer);
   try {
     fatal_report::ReportFatalEnd(
         state, [&] { fidonet::PublishStoredMessages(state, writer); });
@@ -175,14 +226,23 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
-  run_storage::SyncChanged(state.written_paths);  // as much as can be kept
+  // as much as can be kept; what was published is moved only once its
+  // names are durable
+  if (run_storage::SyncChanged(state.written_paths) != 0) return;
+  try {
+    done_move::MoveHandled(state, writer);
+  } catch (const IoFailure&) {  // the files left are announced again
+  }
 }
 
 int RunToExitCode(RunState& state) {
   fidonet::WriterState writer;
+  // Outlives Run: the early end still publishes through its hooks.
+  release_recorder::Recorder recorder;
   try {
     int code = 0;
-    fatal_report::ReportFatalEnd(state, [&] { code = Run(state, writer); });
+    fatal_report::ReportFatalEnd(state,
+                                 [&] { code = Run(state, writer, recorder); });
     return code;
   } catch (const RunEnd& end) {
     EndEarly(state, writer, state.end_message, end.code);
