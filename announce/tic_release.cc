@@ -46,7 +46,7 @@ bool FindReleaseFile(const Settings& settings, const Text& name,
 
 int FileCrc32(std::string_view path, std::uint32_t& crc) {
   platform::File file;
-  int error = platform::OpenRead(path, file);
+  int error = platform::OpenRegularFile(path, file);
   if (error != platform::kOk) return error;
   std::string buffer(kCrcBufferSize, '\0');
   std::uint32_t running = crc32::kStart;

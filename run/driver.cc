@@ -3,6 +3,7 @@
 #include <string>
 
 #include "announce/file_listing.h"
+#include "announce/not_announced.h"
 #include "announce/sda_reader.h"
 #include "announce/tic_reader.h"
 #include "config/config_reader.h"
@@ -53,14 +54,21 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
   ClearAnnouncement(state.announcement);
 }
 
-// Announces the .SDA file `entry_name`; gives true.
+// Announces the .SDA file `entry_name`; gives false when it is not a
+// regular file, which it has said, having written nothing.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
                    const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
   announce::BuildFileListing(state.settings, PatternSourceOf(entry_name),
                              state.listing);
-  announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
+  if (!announce::ReadAnnouncement(state.settings, state.announcement,
+                                  sda_path)) {
+    ClearAnnouncement(state.announcement);
+    announce::ReportNotAnnounced(state, sda_path, Text(entry_name),
+                                 "not a regular file");
+    return false;
+  }
   WriteAnnouncement(state, writer, entry_name, sda_path);
   return true;
 }

@@ -1,0 +1,150 @@
+"""Inbound entries and directories that are not what they seem: links,
+FIFOs, directories that cannot be read, logs left damaged, locks another
+user could hold. Each run must refuse or report, never publish what it
+should not read, never hang and never end as if all were well."""
+
+import os
+import signal
+import time
+import unittest
+
+import harness as h
+from harness import CRLF
+from expected import STAMP
+
+FAULT_LIBRARY = os.environ.get("TOVAL_FAULT_LIBRARY", "")
+SECRET = b"session password: swordfish"
+
+
+def not_announced(name, reason=b"not a regular file"):
+    return (b"        Not announced: " + name.ljust(14) + b" (" + reason
+            + b")" + CRLF)
+
+
+def not_announcing(path, reason=b"not a regular file"):
+    return (STAMP + b"TOVAL - Not announcing " + path + b"  (" + reason
+            + b")" + CRLF)
+
+
+def state_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def wait_stopped(test, proc, limit=10.0):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if proc.poll() is not None:
+            test.fail("the run ended before the stop: %r" % (proc.communicate(),))
+        if state_of(proc.pid) == "T":
+            return
+        time.sleep(0.002)
+    proc.kill()
+    test.fail("the run never stopped")
+
+
+class HostileCase(unittest.TestCase):
+    packet = False
+    extra_lines = ()
+
+    def setUp(self):
+        self.s = h.Scratch()
+        self.addCleanup(self.s.cleanup)
+        self.setup = h.standard_setup(self.s, packet=self.packet,
+                                      extra_lines=self.extra_lines)
+        self.inbound = self.setup.inbound.encode()
+
+    def in_path(self, name):
+        return self.inbound + b"\\" + name
+
+    def log(self):
+        return self.s.read("LOG.TXT") if self.s.exists("LOG.TXT") else b""
+
+    def bodies(self):
+        return [self.s.read("ECHO/" + n) for n in self.s.listing("ECHO")]
+
+
+class RegularFilesOnly(HostileCase):
+    """A link or a FIFO in the inbound is left alone and not announced."""
+
+    def test_link_to_a_secret_is_not_published(self):
+        self.s.write("SECRET", SECRET + b"\r\n")
+        os.chmod(self.s.join("SECRET"), 0o600)
+        os.symlink(self.s.join("SECRET"), self.s.join("IN", "LEAK.SDA"))
+        self.s.write("IN/GOOD.SDA", b"A good release\r\n")
+        self.s.chown_nobody()
+        result = h.run_toval(self.s, as_nobody=True)
+        self.assertEqual(result.code, 0, result)
+        self.assertIn(not_announced(b"LEAK.SDA"), result.stdout)
+        self.assertIn(not_announcing(self.in_path(b"LEAK.SDA")), self.log())
+        bodies = self.bodies()
+        self.assertEqual(len(bodies), 1)
+        self.assertIn(b"A good release", bodies[0])
+        self.assertNotIn(b"swordfish", b"".join(bodies) + result.stdout)
+        self.assertTrue(os.path.islink(self.s.join("IN", "LEAK.SDA")))
+
+    @unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library")
+    def test_entry_swapped_after_the_scan(self):
+        """Stopped just before it opens BBB.SDA, the run finds a FIFO (or a
+        link) there instead of the file its scan saw."""
+        def to_fifo(path):
+            os.mkfifo(path)
+            # A writer that never writes: a read would wait for ever.
+            writer = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+            self.addCleanup(os.close, writer)
+
+        def to_link(path):
+            os.symlink(self.s.join("SECRET"), path)
+
+        for swap in (to_fifo, to_link):
+            with self.subTest(swap=swap.__name__):
+                self.setUp()
+                self.s.write("SECRET", SECRET + b"\r\n")
+                for name in ("AAA", "BBB", "CCC"):
+                    self.s.write("IN/%s.SDA" % name, name.encode() + b" r\r\n")
+                env = {"TOVAL_FAULT_CALL": "open", "TOVAL_FAULT_PATH": "BBB.SDA",
+                       "TOVAL_FAULT_STOP": "1"}
+                proc = h.start_toval(self.s, env=env, preload=[FAULT_LIBRARY])
+                wait_stopped(self, proc)
+                os.unlink(self.s.join("IN", "BBB.SDA"))
+                swap(self.s.join("IN", "BBB.SDA"))
+                os.kill(proc.pid, signal.SIGCONT)
+                try:
+                    out, err = proc.communicate(timeout=10)
+                except Exception:
+                    proc.kill()
+                    proc.communicate()
+                    raise
+                self.assertEqual(proc.returncode, 0, (out, err))
+                self.assertIn(not_announced(b"BBB.SDA"), out)
+                bodies = self.bodies()
+                self.assertEqual(len(bodies), 2)
+                self.assertNotIn(b"swordfish", b"".join(bodies))
+                self.assertTrue(os.path.lexists(self.s.join("IN", "BBB.SDA")))
+
+
+class TicRegularFilesOnly(HostileCase):
+    extra_lines = ("TIC", "AREANAME sdnann", "ORIGIN Analytical Engine BBS")
+
+    def test_links_of_a_tic_release(self):
+        """A TIC that is a link, and a TIC whose CRC-checked file is one."""
+        self.s.write("SECRET", SECRET)
+        os.symlink(self.s.join("SECRET"), self.s.join("IN", "LINKED.TIC"))
+        os.symlink(self.s.join("SECRET"), self.s.join("IN", "SECRET.ZIP"))
+        self.s.write("IN/NAMES.TIC", b"Area FILES\r\nFile SECRET.ZIP\r\n"
+                     b"Crc 00000000\r\n")
+        result = h.run_toval(self.s)
+        self.assertEqual(result.code, 0, result)
+        self.assertIn(not_announced(b"LINKED.TIC"), result.stdout)
+        self.assertIn(not_announced(b"NAMES.TIC",
+                                    b"SECRET.ZIP is not a regular file"),
+                      result.stdout)
+        self.assertIn(not_announcing(self.in_path(b"LINKED.TIC")), self.log())
+        self.assertEqual(self.s.listing("ECHO"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
