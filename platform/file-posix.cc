@@ -124,8 +124,8 @@ int OpenRead(std::string_view path, File& file) {
 int OpenRegularFile(std::string_view path, File& file) {
   const std::string native = posix::NativePath(path);
   if (native.empty()) return kFileNotFound;
-  const int fd = open(native.c_str(),
-                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kCommonFlags);
+  const int fd =
+      open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kCommonFlags);
   if (fd < 0) {
     // A link gives ELOOP; a socket gives ENXIO.
     if (errno == ELOOP || errno == ENXIO) return kNotRegularFile;

@@ -93,9 +93,9 @@ int OpenRegularFile(std::string_view path, File& file) {
   const std::wstring native = win32::PathForOpen(path);
   if (native.empty()) return kFileNotFound;
   // A reparse point (a link, a junction) is opened itself, not followed.
-  HANDLE handle = CreateFileW(native.c_str(), GENERIC_READ, kShareAll,
-                              nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle =
+      CreateFileW(native.c_str(), GENERIC_READ, kShareAll, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return win32::LastDosError(Operation::kOpen);
   }
