@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/run_end.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -24,8 +25,11 @@ bool FindIn(const Text& dir, const Text& name, platform::DirEntry& entry,
   platform::DirSearch search;
   const Text pattern = dir + "\\" + name;
   // A search path cut at its limit could name another file.
-  if (!platform::FindFirstListed(pattern.view(), kReleaseMask, search, entry) ||
-      !SameName(entry.name, name)) {
+  const bool found =
+      platform::FindFirstListed(pattern.view(), kReleaseMask, search, entry);
+  // A directory that cannot be read does not tell that the file is missing.
+  CheckIo(search.error, "FindReleaseFile");
+  if (!found || !SameName(entry.name, name)) {
     return false;
   }
   path = dir + "\\" + Text(entry.name);

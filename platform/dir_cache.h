@@ -34,7 +34,9 @@ class RunListings {
 
 // As FindFirst, from the kept listing of the directory of `path`. When the
 // directory has none yet, it is read and kept if `list_new`, else searched
-// afresh as FindFirst does. Gives true and the first entry, or false.
+// afresh as FindFirst does. Gives true and the first entry, or false. A
+// directory that may be entered but not listed still answers a name
+// without wildcards, looked up as FindSpelling does.
 bool FindFirstListed(std::string_view path, std::uint8_t mask,
                      DirSearch& search, DirEntry& entry, bool list_new = true);
 

@@ -43,10 +43,15 @@ std::string ListingKey(const std::string& directory);
 // no set order; false when the directory cannot be read. `visit` is called
 // with each name that `matcher` takes (every name when it is null) as it
 // is read, so that the first question asked of a directory costs no walk
-// of its own.
+// of its own. When `error` is given, it is set to the DOS error number of
+// a directory that cannot be read for any cause but its absence, else 0.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit);
+               const std::function<void(std::string_view)>& visit,
+               int* error = nullptr);
+
+// True when names can be looked up in `directory`.
+bool Enterable(const std::string& directory);
 
 // True and `entry` when `name` in `directory` exists now and `mask` admits
 // it: the size and attributes a search gives for it.

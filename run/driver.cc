@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "run/activity_log.h"
 #include "run/fatal_report.h"
 #include "run/run_lock.h"
@@ -94,12 +95,18 @@ using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
                  const char* extension, AnnounceOne announce_one) {
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
+  // A search cuts a longer path, and the cut one would find nothing.
+  if (pattern.size() > platform::kMaxSearchPath) {
+    throw IoFailure{platform::kPathNotFound, "ScanInbound"};
+  }
   platform::DirSearch search;
   platform::DirEntry entry;
   // The inbound is read once a run: the releases' files are looked up in
   // the same listing.
   bool found = platform::FindFirstListed(pattern.view(), platform::kAttrArchive,
                                          search, entry);
+  // An inbound that cannot be read is not an empty one.
+  CheckIo(search.error, "ScanInbound");
   bool any_announced = false;
   while (found) {
     if (announce_one(state, writer, entry.name)) any_announced = true;

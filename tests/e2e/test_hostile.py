@@ -146,5 +146,129 @@ class TicRegularFilesOnly(HostileCase):
         self.assertEqual(self.s.listing("ECHO"), [])
 
 
+def deep_directory(scratch, length):
+    """A directory below scratch whose path is `length` characters long,
+    made of 8.3 names."""
+    path = scratch.path
+    while length - len(path) > 9:
+        # Never leave a single character: it could not hold "/" and a name.
+        path = os.path.join(path, "D" * (8 if length - len(path) > 10 else 7))
+    rest = length - len(path) - 1
+    if rest > 0:
+        path = os.path.join(path, "E" * rest)
+    os.makedirs(path)
+    assert len(path) == length, path
+    return path
+
+
+def run_with_descriptors(scratch, limit):
+    """A run whose descriptors are limited to `limit`."""
+    import resource
+    import subprocess
+    command, env, cwd = h._toval_command(scratch, (), h.DEFAULT_CLOCK, None,
+                                         None, False, ())
+    proc = subprocess.run(
+        command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=h.TIMEOUT,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE,
+                                              (limit, limit)))
+    return h.Result(proc.returncode, proc.stdout, 0.0, proc.stderr)
+
+
+class UnreadableDirectories(HostileCase):
+    """A directory that cannot be read is not an empty one."""
+
+    def setUp(self):
+        super().setUp()
+        self.s.write("LOG.TXT", b"* an old line\r\n")
+
+    def runtime_end(self, result, code, place):
+        self.assertEqual(result.code, code, result)
+        error = b"Runtime error %d at %s." % (code, place)
+        self.assertIn(error + CRLF, result.stdout)
+        self.assertIn(b"TOVAL - Run ended: " + error, self.log())
+
+    def test_inbound_without_permission(self):
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        self.s.chown_nobody()
+        os.chmod(self.setup.inbound, 0)
+        result = h.run_toval(self.s, as_nobody=True)
+        self.runtime_end(result, 5, b"ScanInbound")
+        self.assertEqual(self.s.listing("ECHO"), [])
+
+    def test_sdn_dir_without_permission(self):
+        """As another user: a directory that cannot even be entered."""
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        self.s.chown_nobody()
+        os.chown(self.setup.sdn, 0, 0)
+        os.chmod(self.setup.sdn, 0o700)
+        result = h.run_toval(self.s, as_nobody=True)
+        self.runtime_end(result, 5, b"BuildFileListing")
+        self.assertEqual(self.s.listing("ECHO"), [])
+
+    def test_missing_sdn_dir_stays_quiet(self):
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        os.rmdir(self.setup.sdn)
+        result = h.run_toval(self.s)
+        self.assertEqual(result.code, 0, result)
+        self.assertEqual(len(self.s.listing("ECHO")), 1)
+
+    def test_inbound_path_longer_than_a_search_takes(self):
+        for length in range(74, 79):
+            with self.subTest(length=length):
+                self.setUp()
+                inbound = deep_directory(self.s, length)
+                with open(os.path.join(inbound, "AAA.SDA"), "wb") as f:
+                    f.write(b"A release\r\n")
+                lines = [l for l in self.setup.lines
+                         if not l.startswith("INBOUND ")]
+                h.make_config(self.s, lines=lines + ["INBOUND " + inbound])
+                result = h.run_toval(self.s)
+                self.runtime_end(result, 3, b"ScanInbound")
+
+    def test_descriptor_limit_never_reads_as_empty(self):
+        """At every limit the run announces the release or fails loudly;
+        one of the limits meets the inbound search."""
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        seen_scan_failure = False
+        for limit in range(3, 16):
+            with self.subTest(limit=limit):
+                for name in self.s.listing("ECHO"):
+                    os.unlink(self.s.join("ECHO", name))
+                result = run_with_descriptors(self.s, limit)
+                if result.code == 0:
+                    self.assertIn(b"Creating EchoMsg for: AAA.SDA",
+                                  result.stdout)
+                    self.assertEqual(len(self.s.listing("ECHO")), 1)
+                else:
+                    self.assertEqual(self.s.listing("ECHO"), [])
+                if b"Runtime error 4 at ScanInbound." in result.stdout:
+                    seen_scan_failure = True
+        self.assertTrue(seen_scan_failure)
+
+
+class UnlistedDirectories(HostileCase):
+    """A directory of mode 0711 is entered but not listed by another user:
+    the release files are found there by their exact names."""
+    extra_lines = ("TIC", "AREANAME sdnann", "ORIGIN Analytical Engine BBS")
+
+    def test_release_files_in_an_unlisted_sdn_dir(self):
+        self.s.write("IN/BBSLIST.SDA", b"The list\r\n")
+        self.s.write("SDN/BBSLIST.SDN", b"x" * 1000)
+        self.s.write("SDN/FILES.ZIP", b"y" * 2000)
+        self.s.write("IN/FILES.TIC", b"Area FILES\r\nFile FILES.ZIP\r\n")
+        self.s.chown_nobody()
+        os.chown(self.setup.sdn, 0, 0)
+        os.chmod(self.setup.sdn, 0o711)
+        result = h.run_toval(self.s, as_nobody=True)
+        self.assertEqual(result.code, 0, result)
+        bodies = self.bodies()
+        self.assertEqual(len(bodies), 2)
+        listed = b"".join(bodies)
+        self.assertIn(b"   BBSLIST.SDN    1000 ", listed)
+        self.assertIn(b"   FILES.ZIP      2000 ", listed)
+        self.assertNotIn(b"Not Yet Available", listed)
+
+
 if __name__ == "__main__":
     unittest.main()
