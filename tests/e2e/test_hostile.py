@@ -270,5 +270,43 @@ class UnlistedDirectories(HostileCase):
         self.assertNotIn(b"Not Yet Available", listed)
 
 
+class CheckListsDirectories(HostileCase):
+    """--check, as the user who runs toval, tells whether the run can list
+    INBOUND and SDN_DIR."""
+    INDENT = b"       "
+    VERDICT = INDENT + b"Checking every value, whatever the verified mark says....." + CRLF
+
+    def test_listings(self):
+        fails = lambda m: self.INDENT + b"Fails: " + m + CRLF
+        cases = (
+            (0o755, 0o755, 0, b""),
+            (0o000, 0o755, 100, fails(b"INBOUND cannot be listed (error 5)")),
+            (0o755, 0o711, 0, self.INDENT + b"Note: SDN_DIR cannot be listed "
+             b"(error 5), only files of exact names found" + CRLF),
+            (0o755, 0o700, 100, fails(b"SDN_DIR cannot be listed (error 5)")),
+        )
+        for inbound_mode, sdn_mode, code, lines in cases:
+            with self.subTest(inbound=oct(inbound_mode), sdn=oct(sdn_mode)):
+                self.setUp()
+                self.s.chown_nobody()
+                os.chown(self.setup.inbound, 0, 0)
+                os.chown(self.setup.sdn, 0, 0)
+                os.chmod(self.setup.inbound, inbound_mode)
+                os.chmod(self.setup.sdn, sdn_mode)
+                result = h.run_toval(self.s, ("--check",), as_nobody=True)
+                self.assertEqual(result.code, code, result)
+                verdict = result.stdout.split(self.VERDICT, 1)[1]
+                self.assertTrue(verdict.startswith(lines), verdict)
+
+    def test_inbound_longer_than_a_search_takes(self):
+        inbound = deep_directory(self.s, 74)
+        lines = [l for l in self.setup.lines if not l.startswith("INBOUND ")]
+        h.make_config(self.s, lines=lines + ["INBOUND " + inbound])
+        result = h.run_toval(self.s, ("--check",))
+        self.assertEqual(result.code, 100, result)
+        self.assertIn(self.INDENT + b"Fails: INBOUND cannot be listed (error 3)"
+                      + CRLF, result.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()
