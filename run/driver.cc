@@ -17,6 +17,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
+#include "platform/process.h"
 #include "run/activity_log.h"
 #include "run/fatal_report.h"
 #include "run/run_lock.h"
@@ -137,6 +138,7 @@ void StartUp(RunState& state) {
 
 int Run(RunState& state, fidonet::WriterState& writer) {
   CheckIo(platform::OpenConsole(), "Console");
+  platform::FailWritesBeyondSizeLimit();
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
   const bool check_only =

@@ -4,7 +4,9 @@ user could hold. Each run must refuse or report, never publish what it
 should not read, never hang and never end as if all were well."""
 
 import os
+import resource
 import signal
+import subprocess
 import time
 import unittest
 
@@ -161,18 +163,19 @@ def deep_directory(scratch, length):
     return path
 
 
-def run_with_descriptors(scratch, limit):
-    """A run whose descriptors are limited to `limit`."""
-    import resource
-    import subprocess
+def run_limited(scratch, resource_id, limit):
+    """A run with the resource limit `resource_id` set to `limit`."""
     command, env, cwd = h._toval_command(scratch, (), h.DEFAULT_CLOCK, None,
                                          None, False, ())
     proc = subprocess.run(
         command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=h.TIMEOUT,
-        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE,
-                                              (limit, limit)))
+        preexec_fn=lambda: resource.setrlimit(resource_id, (limit, limit)))
     return h.Result(proc.returncode, proc.stdout, 0.0, proc.stderr)
+
+
+def run_with_descriptors(scratch, limit):
+    return run_limited(scratch, resource.RLIMIT_NOFILE, limit)
 
 
 class UnreadableDirectories(HostileCase):
@@ -268,6 +271,47 @@ class UnlistedDirectories(HostileCase):
         self.assertIn(b"   BBSLIST.SDN    1000 ", listed)
         self.assertIn(b"   FILES.ZIP      2000 ", listed)
         self.assertNotIn(b"Not Yet Available", listed)
+
+
+class DamagedLogTails(HostileCase):
+    """What a power cut, a size limit or an old DOS program leaves at the
+    end of the log never hides or spoils the lines appended behind it."""
+
+    def test_zero_tail_of_a_power_cut(self):
+        self.s.write("LOG.TXT", b"* an old line\r\n* half a li" + b"\0" * 4096)
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        result = h.run_toval(self.s)
+        self.assertEqual(result.code, 0, result)
+        log = self.log()
+        self.assertTrue(log.startswith(b"* an old line\r\n" + STAMP), log[:40])
+        self.assertNotIn(b"\0", log)
+        self.assertNotIn(b"half", log)
+
+    def test_line_cut_by_the_file_size_limit(self):
+        """The limit falls inside the run's first log line: the write fails
+        and is cut back, as on a full disk, instead of the signal ending the
+        run with half a line in the log."""
+        old = b"".join(b"* old line %04d\r\n" % n for n in range(200))
+        self.s.write("LOG.TXT", old)
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        result = run_limited(self.s, resource.RLIMIT_FSIZE, len(old) + 20)
+        self.assertGreater(result.code, 0, result)
+        self.assertIn(b"Runtime error 101 at LogLine.", result.stdout)
+        self.assertEqual(self.log(), old)
+
+    def test_run_ended_replaces_an_old_end_of_file_mark(self):
+        """A run that ends before its first own log line: an .SDA that the
+        user of the run cannot read."""
+        self.s.write("LOG.TXT", b"* an old line\r\n\x1a")
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        self.s.chown_nobody()
+        os.chmod(self.s.join("IN", "AAA.SDA"), 0)
+        result = h.run_toval(self.s, as_nobody=True)
+        self.assertEqual(result.code, 100, result)
+        self.assertEqual(
+            self.log(),
+            b"* an old line\r\n" + STAMP + b"TOVAL - Run ended: Unable to read"
+            b" SDA files! Program halted. (exit 100)\r\n")
 
 
 class CheckListsDirectories(HostileCase):
