@@ -65,9 +65,10 @@ Spelling SpellingIn(const std::string& directory, const std::string& name,
 // In directory_lock-posix.cc and directory_lock-win32.cc.
 
 // LockDirectories into `taken`, empty at the call; false, with `busy` set,
-// when the wait ran out, and then the caller releases what was taken.
+// when the wait ran out or (with `refused` set) a lock was refused, and
+// then the caller releases what was taken.
 bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
-               DirectoryLocks& taken, std::string& busy);
+               DirectoryLocks& taken, std::string& busy, bool& refused);
 
 // Releases one lock of DirectoryLocks::handles.
 void ReleaseLock(std::intptr_t handle);

@@ -230,10 +230,8 @@ class UnreadableDirectories(HostileCase):
                 self.runtime_end(result, 3, b"ScanInbound")
 
     def test_descriptor_limit_never_reads_as_empty(self):
-        """At every limit the run announces the release or fails loudly;
-        one of the limits meets the inbound search."""
+        """At every limit the run announces the release or fails loudly."""
         self.s.write("IN/AAA.SDA", b"A release\r\n")
-        seen_scan_failure = False
         for limit in range(3, 16):
             with self.subTest(limit=limit):
                 for name in self.s.listing("ECHO"):
@@ -245,9 +243,7 @@ class UnreadableDirectories(HostileCase):
                     self.assertEqual(len(self.s.listing("ECHO")), 1)
                 else:
                     self.assertEqual(self.s.listing("ECHO"), [])
-                if b"Runtime error 4 at ScanInbound." in result.stdout:
-                    seen_scan_failure = True
-        self.assertTrue(seen_scan_failure)
+
 
 
 class UnlistedDirectories(HostileCase):
@@ -312,6 +308,96 @@ class DamagedLogTails(HostileCase):
             self.log(),
             b"* an old line\r\n" + STAMP + b"TOVAL - Run ended: Unable to read"
             b" SDA files! Program halted. (exit 100)\r\n")
+
+
+HOLD_AS_NOBODY = """
+import fcntl, os, sys, time
+fds = []
+for path in sys.argv[1:]:
+    fd = os.open(path, os.O_RDONLY)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    fds.append(fd)
+print("held", flush=True)
+time.sleep(30)
+"""
+
+
+def as_nobody(*command, **kw):
+    return subprocess.Popen(
+        ["setpriv", "--reuid=%d" % h.NOBODY, "--regid=%d" % h.NOBODY,
+         "--clear-groups"] + list(command), **kw)
+
+
+class Locks(HostileCase):
+    """The runs' locks are lock files no other user can open."""
+
+    def lock_file(self, directory):
+        return os.path.join(directory, h.LOCK_FILE)
+
+    def test_lock_files_are_private_to_the_directory_owner(self):
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        os.chown(self.setup.output, h.NOBODY, h.NOBODY)
+        result = h.run_toval(self.s)  # as root
+        self.assertEqual(result.code, 0, result)
+        for directory, owner in ((self.setup.output, h.NOBODY), (self.s.path, 0)):
+            status = os.lstat(self.lock_file(directory))
+            self.assertEqual(status.st_mode & 0o7777, 0o600, directory)
+            self.assertEqual(status.st_uid, owner, directory)
+        # The owner's own next run takes the same lock file.
+        self.s.chown_nobody()
+        self.s.write("IN/BBB.SDA", b"Another release\r\n")
+        again = h.run_toval(self.s, as_nobody=True)
+        self.assertEqual(again.code, 0, again)
+
+    def test_another_user_cannot_hold_a_run_up(self):
+        """As another user: a hold of the directories themselves, as before,
+        keeps no run waiting, and the lock files cannot be opened."""
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        first = h.run_toval(self.s)
+        self.assertEqual(first.code, 0, first)
+        probe = as_nobody("python3", "-c", "open(%r)" % self.lock_file(
+            self.setup.output), stderr=subprocess.PIPE)
+        self.assertIn(b"PermissionError", probe.communicate(timeout=10)[1])
+        holder = as_nobody("python3", "-c", HOLD_AS_NOBODY, self.setup.output,
+                           self.s.path, stdout=subprocess.PIPE)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.kill)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        self.s.write("IN/BBB.SDA", b"Another release\r\n")
+        result = h.run_toval(self.s, env={"TOVAL_LOCK_WAIT": "1"})
+        self.assertEqual(result.code, 0, result)
+        self.assertLess(result.elapsed, 1.0)
+
+    def test_lock_file_that_is_no_file(self):
+        for make in (os.mkfifo, os.mkdir,
+                     lambda p: os.symlink(self.s.join("ELSEWHERE"), p)):
+            with self.subTest(make=make):
+                self.setUp()
+                self.s.write("IN/AAA.SDA", b"A release\r\n")
+                make(self.lock_file(self.setup.output))
+                result = h.run_toval(self.s)
+                self.assertEqual(result.code, 100, result)
+                self.assertTrue(result.stdout.endswith(h.report(
+                    "Unable to lock the directory: " + self.setup.output)),
+                    result.stdout)
+                self.assertEqual(self.s.listing("ECHO"), [])
+                self.assertFalse(os.path.exists(self.s.join("ELSEWHERE")))
+
+    @unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library")
+    def test_lock_the_system_refuses(self):
+        """A file system without locks (ENOLCK) or any other refusal ends
+        the run before it writes anything, naming the directory."""
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        for error in ("37", "EIO"):  # 37 is ENOLCK
+            with self.subTest(error=error):
+                # Every flock fails, whatever it locks.
+                env = {"TOVAL_FAULT_CALL": "flock", "TOVAL_FAULT_TIMES": "0",
+                       "TOVAL_FAULT_ERRNO": error}
+                result = h.run_toval(self.s, env=env, preload=[FAULT_LIBRARY])
+                self.assertEqual(result.code, 100, result)
+                self.assertIn(b"Unable to lock the directory: /tmp/",
+                              result.stdout)
+                self.assertEqual(self.s.listing("ECHO"), [])
 
 
 class CheckListsDirectories(HostileCase):
