@@ -132,18 +132,18 @@ void ForEachListedName(std::string_view path, const Visit& visit) {
   }
 }
 
-void ForEachNameOnce(
+int ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit) {
   std::vector<NameMatcher> matchers;
   std::string directory;
   for (const std::string& path : paths) {
     SearchParts parts;
-    if (!SplitNativePath(path, parts)) return;
+    if (!SplitNativePath(path, parts)) return kOk;
     if (matchers.empty()) directory = parts.directory;
     matchers.emplace_back(parts.pattern);
   }
-  if (matchers.empty()) return;
+  if (matchers.empty()) return kOk;
   // The index of the first matcher that takes `name`, or their count.
   const auto first_taking = [&](std::string_view name) {
     std::size_t which = 0;
@@ -156,12 +156,17 @@ void ForEachNameOnce(
         if (first_taking(name) == which) visit(which, name);
       });
     }
-    return;
+    return kOk;
   }
-  ReadNames(directory, nullptr, nullptr, [&](std::string_view name) {
-    const std::size_t which = first_taking(name);
-    if (which < matchers.size()) visit(which, name);
-  });
+  int error = kOk;
+  ReadNames(
+      directory, nullptr, nullptr,
+      [&](std::string_view name) {
+        const std::size_t which = first_taking(name);
+        if (which < matchers.size()) visit(which, name);
+      },
+      &error);
+  return error;
 }
 
 bool ListedEntry(std::string_view path, const std::string& name,

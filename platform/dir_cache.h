@@ -56,8 +56,9 @@ void ForEachListedName(std::string_view path,
 // matches, and the index of the first that does, in no set order. A kept
 // listing answers when there is one; else the directory is read afresh
 // and nothing is kept, so that a large directory's names cost no memory
-// the rest of the run. Visits nothing when the directory cannot be read.
-void ForEachNameOnce(
+// the rest of the run. Visits nothing when the directory cannot be read;
+// gives the DOS error number then, unless the directory is missing, else 0.
+int ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit);
 
