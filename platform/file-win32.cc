@@ -97,7 +97,15 @@ int OpenRegularFile(std::string_view path, File& file) {
       CreateFileW(native.c_str(), GENERIC_READ, kShareAll, nullptr,
                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return win32::LastDosError(Operation::kOpen);
+    const int error = win32::LastDosError(Operation::kOpen);
+    // A directory does not open without backup rights: it is refused as
+    // what it is, not as a file that may not be read.
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kNotRegularFile;
+    }
+    return error;
   }
   BY_HANDLE_FILE_INFORMATION information;
   constexpr DWORD kNotPlain =
