@@ -48,11 +48,10 @@ int EndOfLast(platform::File& file, std::int64_t end, bool (*wanted)(char),
 // last lines were to be: such a tail, and the part of a line before it,
 // is cut back to the last whole line.
 int CutZeroTail(platform::File& file, std::int64_t& size) {
-  if (size == 0) return platform::kOk;
   std::int64_t text_end = 0;
   int error = EndOfLast(
       file, size, [](char c) { return c != '\0'; }, text_end);
-  if (error != platform::kOk || text_end == size) return error;
+  if (error != platform::kOk) return error;
   std::int64_t line_end = 0;
   error = EndOfLast(
       file, text_end, [](char c) { return c == '\n'; }, line_end);
@@ -62,19 +61,29 @@ int CutZeroTail(platform::File& file, std::int64_t& size) {
   return error;
 }
 
+// The last up to 128 bytes of the file, from `start`.
+int ReadTail(platform::File& file, std::int64_t size, std::int64_t& start,
+             std::array<char, kMarkSearchSpan>& tail, std::size_t& got) {
+  start = std::max<std::int64_t>(0, size - kMarkSearchSpan);
+  return platform::ReadAt(file, start, tail.data(),
+                          static_cast<std::size_t>(size - start), got);
+}
+
 // Cuts a zero tail back, then cuts the file at the first ^Z of its last 128
 // bytes, so that appended lines are not hidden behind an old end-of-file
 // mark. Gives 0 or the DOS error number.
 int MendTail(platform::File& file) {
   std::int64_t size = 0;
   int error = platform::FileSize(file, size);
-  if (error == platform::kOk) error = CutZeroTail(file, size);
-  if (error != platform::kOk) return error;
-  const std::int64_t start = std::max<std::int64_t>(0, size - kMarkSearchSpan);
+  std::int64_t start = 0;
   std::array<char, kMarkSearchSpan> tail{};
   std::size_t got = 0;
-  error = platform::ReadAt(file, start, tail.data(),
-                           static_cast<std::size_t>(size - start), got);
+  if (error == platform::kOk) error = ReadTail(file, size, start, tail, got);
+  // Only a file that ends in a zero is read further back.
+  if (error == platform::kOk && got > 0 && tail[got - 1] == '\0') {
+    error = CutZeroTail(file, size);
+    if (error == platform::kOk) error = ReadTail(file, size, start, tail, got);
+  }
   if (error != platform::kOk) return error;
   const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfFileMark);
   if (mark == tail.begin() + got) return platform::kOk;
