@@ -349,6 +349,19 @@ class Locks(HostileCase):
         again = h.run_toval(self.s, as_nobody=True)
         self.assertEqual(again.code, 0, again)
 
+    def test_log_in_a_directory_the_run_may_not_write(self):
+        """As in /var/log: the log file is the run's, its directory is not.
+        That directory is locked itself, and the run goes on."""
+        self.s.write("LOG.TXT", b"")
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        self.s.chown_nobody()
+        os.chown(self.s.path, 0, 0)
+        result = h.run_toval(self.s, as_nobody=True)
+        self.assertEqual(result.code, 0, result)
+        self.assertFalse(os.path.lexists(self.lock_file(self.s.path)))
+        self.assertTrue(os.path.exists(self.lock_file(self.setup.output)))
+        self.assertIn(b"TOVAL - Creating", self.log())
+
     def test_another_user_cannot_hold_a_run_up(self):
         """As another user: a hold of the directories themselves, as before,
         keeps no run waiting, and the lock files cannot be opened."""
