@@ -1,7 +1,9 @@
 #include "announce/file_listing.h"
 
+#include "core/run_end.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
@@ -30,13 +32,24 @@ Text SearchPattern(const ShortText<65>& pattern_source) {
   return stem + "*." + dos_path::ExtensionOf(pattern_source);
 }
 
-// Adds a row for each file the search finds, as long as rows are free.
-void ListDirectory(FileListing& listing, const Text& path) {
+constexpr const char* kPlace = "BuildFileListing";
+
+// Adds a row for each file the search of `dir` for `pattern` finds, as
+// long as rows are free. A directory that can be entered but not listed
+// answers for the release's own name, `exact`, alone; one that cannot be
+// read at all ends the run.
+void ListDirectory(FileListing& listing, const Text& dir, const Text& pattern,
+                   const Text& exact) {
   platform::DirSearch search;
   platform::DirEntry entry;
   // The directories are read once a run; every release searches the names.
-  bool found =
-      platform::FindFirstListed(path.view(), kListingMask, search, entry);
+  bool found = platform::FindFirstListed((dir + "\\" + pattern).view(),
+                                         kListingMask, search, entry);
+  if (search.error == platform::kAccessDenied && pattern != exact) {
+    found = platform::FindFirstListed((dir + "\\" + exact).view(), kListingMask,
+                                      search, entry);
+  }
+  CheckIo(search.error, kPlace);
   while (found && listing.row_count < kListingRows) {
     ++listing.row_count;
     listing.rows[listing.row_count] = ListingRow(Text(entry.name), entry.size);
@@ -82,8 +95,8 @@ void BuildFileListing(const Settings& settings,
                       FileListing& listing) {
   const Text pattern = SearchPattern(pattern_source);
   listing.row_count = 0;
-  ListDirectory(listing, settings.inbound_dir + "\\" + pattern);
-  ListDirectory(listing, settings.sdn_dir + "\\" + pattern);
+  ListDirectory(listing, settings.inbound_dir, pattern, pattern_source);
+  ListDirectory(listing, settings.sdn_dir, pattern, pattern_source);
 }
 
 std::vector<Text> ListedPaths(const Settings& settings,

@@ -22,7 +22,9 @@ Text ListingRow(const Text& name, std::int32_t size);
 
 // Fills the listing with the files of the settings' inbound and SDN
 // directories that match the pattern made from `pattern_source` (NAME.SDN).
-// At most ten rows.
+// At most ten rows. A directory that can be entered but not listed gives
+// the file of that exact name alone; one that cannot be read for any cause
+// but its absence raises IoFailure.
 void BuildFileListing(const Settings& settings,
                       const ShortText<65>& pattern_source,
                       FileListing& listing);

@@ -2,6 +2,7 @@
 
 #include "announce/announcement_text.h"
 #include "core/run_end.h"
+#include "platform/dos_error.h"
 #include "support/text_file.h"
 
 namespace toval::announce {
@@ -31,15 +32,18 @@ void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
 
 }  // namespace
 
-void ReadAnnouncement(const Settings& settings, AnnouncementText& text,
+bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
                       const ShortText<80>& sda_path) {
   TextReader reader;
-  if (OpenText(reader, sda_path.view()) != 0) {
+  const int opened = OpenRegularText(reader, sda_path.view());
+  if (opened == platform::kNotRegularFile) return false;
+  if (opened != platform::kOk) {
     throw FatalEnd{"Unable to read SDA files! Program halted."};
   }
   ReadLines(reader, text, LastTextSlot(settings.have_origin));
   CheckIo(CloseText(reader), kPlace);
   FinishAnnouncement(settings, text);
+  return true;
 }
 
 }  // namespace toval::announce

@@ -7,8 +7,10 @@ namespace toval::announce {
 
 // Reads the file's lines into the announcement `text`, picks the subject
 // and adds the closing lines that the settings ask for. A file that cannot
-// be opened raises FatalEnd.
-void ReadAnnouncement(const Settings& settings, AnnouncementText& text,
+// be opened raises FatalEnd. Gives false, having read nothing and changed
+// nothing, when the entry is not a regular file (a link, a FIFO): such an
+// entry is never read.
+bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
                       const ShortText<80>& sda_path);
 
 }  // namespace toval::announce

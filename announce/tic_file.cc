@@ -116,7 +116,7 @@ void ApplyTicLine(TicFile& tic, std::string_view line) {
 int ReadTicFile(std::string_view path, TicFile& tic) {
   tic = TicFile();
   platform::File file;
-  int error = platform::OpenRead(path, file);
+  int error = platform::OpenRegularFile(path, file);
   if (error != platform::kOk) return error;
 
   LineSplitter splitter{tic, {}, false, 0};

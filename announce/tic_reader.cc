@@ -7,6 +7,7 @@
 
 #include "announce/announcement_text.h"
 #include "announce/file_listing.h"
+#include "announce/not_announced.h"
 #include "announce/tic_file.h"
 #include "announce/tic_link.h"
 #include "announce/tic_release.h"
@@ -21,17 +22,6 @@
 
 namespace toval::announce {
 namespace {
-
-// The reasons name no value of the TIC file but a checked file name: the
-// file comes from the network, and its Pw, Path and Seenby lines most of
-// all must never be shown.
-void ReportNotAnnounced(RunState& state, const ShortText<80>& tic_path,
-                        const Text& tic_name, const Text& reason) {
-  Log(state, "TOVAL - Not announcing " + tic_path + "  (" + reason + ")");
-  console::WriteLine(
-      "        Not announced: " + text::JustifyLeft(tic_name, 14, ' ').str() +
-      " (" + reason.str() + ")");
-}
 
 // Why the TIC file cannot be announced as it reads; empty when it can.
 Text ProblemOf(const TicFile& tic) {
@@ -64,7 +54,11 @@ Text CrcProblemOf(const TicFile& tic, const std::string& path,
   std::uint32_t expected = 0;
   if (!crc32::ParseHex(tic.crc, expected)) return "Crc is not a CRC-32";
   std::uint32_t actual = 0;
-  if (FileCrc32(path, actual) != platform::kOk) {
+  const int read = FileCrc32(path, actual);
+  if (read == platform::kNotRegularFile) {
+    return name + " is not a regular file";
+  }
+  if (read != platform::kOk) {
     return name + " cannot be read";
   }
   if (actual != expected) return "CRC-32 of " + name + " does not match";
@@ -194,7 +188,10 @@ bool ReadTicAnnouncement(RunState& state, const ShortText<80>& tic_path,
                          const Text& tic_name) {
   const auto tic = std::make_unique<TicFile>();
   Text problem;
-  if (ReadTicFile(tic_path.view(), *tic) != platform::kOk) {
+  const int read = ReadTicFile(tic_path.view(), *tic);
+  if (read == platform::kNotRegularFile) {
+    problem = "not a regular file";
+  } else if (read != platform::kOk) {
     problem = "cannot be read";
   } else {
     problem = ProblemOf(*tic);

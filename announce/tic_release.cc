@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/run_end.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -22,9 +23,12 @@ bool FindIn(const Text& dir, std::string_view name, platform::DirEntry& entry,
   const std::string pattern = dir.str() + "\\" + std::string(name);
   if (platform::IsDosName(name)) {
     platform::DirSearch search;
+    const bool found =
+        platform::FindFirstListed(pattern, kReleaseMask, search, entry);
+    // A directory that cannot be read does not tell that the file is missing.
+    CheckIo(search.error, "FindReleaseFile");
     // A search path cut at its limit could name another file.
-    if (!platform::FindFirstListed(pattern, kReleaseMask, search, entry) ||
-        !ascii::SameIgnoringCase(entry.name, name)) {
+    if (!found || !ascii::SameIgnoringCase(entry.name, name)) {
       return false;
     }
   } else if (!platform::FindNamedEntry(pattern, kReleaseMask, entry)) {
@@ -59,7 +63,7 @@ bool FindReleaseFile(const Settings& settings, std::string_view name,
 
 int FileCrc32(std::string_view path, std::uint32_t& crc) {
   platform::File file;
-  int error = platform::OpenRead(path, file);
+  int error = platform::OpenRegularFile(path, file);
   if (error != platform::kOk) return error;
   std::string buffer(kCrcBufferSize, '\0');
   std::uint32_t running = crc32::kStart;

@@ -7,6 +7,8 @@
 #include "config/config_reader.h"
 #include "core/console.h"
 #include "core/run_end.h"
+#include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "support/text.h"
 
 namespace toval::config {
@@ -57,10 +59,55 @@ std::string Warning(const LineEffect& effect) {
   }
 }
 
-void PrintVerdict(const std::vector<std::string>& failed) {
+// The DOS error number of a search of the directory `dir` for `pattern`;
+// 0 when it can be read or does not exist (another check names a missing
+// one). A path longer than a search takes cannot be searched at all.
+int ListingError(const Text& dir, const char* pattern) {
+  const Text path = dir + "\\" + pattern;
+  if (path.size() > platform::kMaxSearchPath) return platform::kPathNotFound;
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  platform::FindFirst(path.view(), platform::kAttrArchive, search, entry);
+  return search.error;
+}
+
+// True when names can be looked up in `dir`: a search for "." alone is
+// answered without listing it.
+bool CanEnter(const Text& dir) {
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  return platform::FindFirstListed((dir + "\\.").view(),
+                                   platform::kAttrDirectory, search, entry);
+}
+
+// The run lists INBOUND, and SDN_DIR when it can; an SDN_DIR that can be
+// entered but not listed answers only the exact names of release files.
+void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
+                    std::vector<std::string>& failed) {
+  const int inbound = ListingError(settings.inbound_dir, "*.SDA");
+  if (inbound != platform::kOk) {
+    failed.push_back("INBOUND cannot be listed (error " +
+                     std::to_string(inbound) + ")");
+  }
+  const int sdn = ListingError(settings.sdn_dir, "*.*");
+  if (sdn == platform::kOk) return;
+  if (sdn == platform::kAccessDenied && CanEnter(settings.sdn_dir)) {
+    notes.emplace_back(
+        "SDN_DIR cannot be listed (error 5), only files of exact names found");
+    return;
+  }
+  failed.push_back("SDN_DIR cannot be listed (error " + std::to_string(sdn) +
+                   ")");
+}
+
+void PrintVerdict(const std::vector<std::string>& notes,
+                  const std::vector<std::string>& failed) {
   console::WriteLine(
       std::string(kIndent) +
       "Checking every value, whatever the verified mark says.....");
+  for (const std::string& note : notes) {
+    console::WriteLine(std::string(kIndent) + "Note: " + note);
+  }
   for (const std::string& message : failed) {
     console::WriteLine(std::string(kIndent) + "Fails: " + message);
   }
@@ -96,8 +143,10 @@ void ReviewConfig(const std::vector<std::string>& arguments,
                    const std::string line = ReviewLine(number, effect);
                    if (!line.empty()) console::WriteLine(line);
                  });
-  const std::vector<std::string> failed = FailedChecks(settings);
-  PrintVerdict(failed);
+  std::vector<std::string> notes;
+  std::vector<std::string> failed = FailedChecks(settings);
+  ReviewListings(settings, notes, failed);
+  PrintVerdict(notes, failed);
   if (!failed.empty()) throw RunEnd{kFailedExitCode};
 }
 

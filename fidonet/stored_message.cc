@@ -186,7 +186,7 @@ NumberScan ScanNumbers(const Text& dir, const Text& pattern,
     patterns.push_back(TemporaryNamePattern(dir).str());
   }
   NumberScan scan;
-  platform::ForEachNameOnce(
+  const int error = platform::ForEachNameOnce(
       patterns, [&](std::size_t which, std::string_view name) {
         if (which == 1) {
           if (IsTemporaryName(name)) {
@@ -202,6 +202,9 @@ NumberScan ScanNumbers(const Text& dir, const Text& pattern,
         }
         scan.highest_names.emplace_back(name);
       });
+  // An area that cannot be read is not an empty one: numbering from 1 would
+  // hide the new messages below those a tosser has seen.
+  CheckIo(error, "NextMessageNumber");
   return scan;
 }
 

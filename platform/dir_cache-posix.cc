@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_listing.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
@@ -100,10 +102,16 @@ class RecordBuffer {
 // are taken from the system once.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit) {
+               const std::function<void(std::string_view)>& visit, int* error) {
+  if (error != nullptr) *error = kOk;
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (error != nullptr && errno != ENOENT) {
+      *error = DosErrorFromNative(errno, Operation::kOpen);
+    }
+    return false;
+  }
   if (names != nullptr) ReserveForNames(fd, *names);
   const RecordBuffer buffer;
   ssize_t got = 0;
@@ -121,8 +129,17 @@ bool ReadNames(const std::string& directory, std::string* names,
     }
     if (names != nullptr) names->append(records, kept);
   }
+  if (got < 0 && error != nullptr) {
+    *error = DosErrorFromNative(errno, Operation::kRead);
+  }
   close(fd);
   return got == 0;
+}
+
+bool Enterable(const std::string& directory) {
+  struct stat status;
+  return stat((directory.empty() ? std::string(".") : directory + ".").c_str(),
+              &status) == 0;
 }
 
 bool NativeEntry(const std::string& directory, const std::string& name,

@@ -1,16 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/native.h"
 #include "test_support.h"
@@ -202,6 +206,60 @@ TEST(DirCacheTest, FindSpellingLeavesLongNamesToASearch) {
             Spelling::kUndecided);
   EXPECT_EQ(FindSpelling(dir.path() + "\\read.TXT", 0x20, entry),
             Spelling::kUndecided);
+}
+
+// While it lives, no descriptor is left: the next open fails with EMFILE.
+class NoDescriptorLeft {
+ public:
+  NoDescriptorLeft() {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit tight = saved_;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// A directory that cannot be read is told from one that holds nothing or
+// does not exist, by every kind of search; a missing one stays quiet.
+TEST(DirCacheTest, DirectoriesThatCannotBeReadAreNotEmpty) {
+  ScratchDir dir;
+  dir.MakeDir("IN");
+  dir.WriteFile("IN/A.SDA", "x");
+  dir.WriteFile("PLAIN", "x");
+  struct Case {
+    const char* path;
+    bool no_descriptor;
+    int error;
+  } cases[] = {
+      {"IN/*.SDA", false, kOk},
+      {"NONE/*.SDA", false, kOk},
+      {"PLAIN/*.SDA", false, kPathNotFound},
+      {"IN/*.SDA", true, kTooManyOpenFiles},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.Join(c.path);
+    for (const bool with_listings : {false, true}) {
+      std::optional<RunListings> listings;
+      if (with_listings) listings.emplace();
+      std::optional<NoDescriptorLeft> limit;
+      if (c.no_descriptor) limit.emplace();
+      DirSearch search;
+      DirEntry entry;
+      FindFirstListed(path, 0x20, search, entry);
+      const int once = ForEachNameOnce({path}, [](std::size_t, auto) {});
+      limit.reset();
+      EXPECT_EQ(search.error, c.error) << c.path << with_listings;
+      EXPECT_EQ(once, c.error) << c.path << with_listings;
+    }
+  }
 }
 
 TEST(DirCacheTest, ListedEntryTakesTheAttributesOfOneName) {

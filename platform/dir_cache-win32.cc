@@ -24,14 +24,21 @@ std::string ListingKey(const std::string& directory) {
 
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit) {
+               const std::function<void(std::string_view)>& visit, int* error) {
   std::vector<DirEntry> view;
-  if (!win32::DirectoryView(directory, view)) return false;
+  if (!win32::DirectoryView(directory, view, error)) return false;
   for (const DirEntry& entry : view) {
     if (names != nullptr) AppendListedName(*names, entry.name);
     if (matcher == nullptr || matcher->Matches(entry.name)) visit(entry.name);
   }
   return true;
+}
+
+bool Enterable(const std::string& directory) {
+  constexpr std::uint8_t kEveryEntry = 0x3F;
+  DirEntry entry;
+  return win32::LookUp(directory, ".", kEveryEntry, entry) ==
+         win32::LookUpResult::kAdmitted;
 }
 
 bool NativeEntry(const std::string& directory, const std::string& name,

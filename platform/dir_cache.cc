@@ -11,6 +11,7 @@
 
 #include "platform/dir_listing.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/native.h"
 #include "support/ascii.h"
@@ -22,11 +23,13 @@ using Visit = std::function<void(std::string_view)>;
 
 // Reads `directory` and keeps its listing under `key`, calling `visit`
 // with each name `matcher` takes (every name when it is null) as it is
-// read. Null when the directory cannot be read.
+// read. Null when the directory cannot be read, with `error` set as
+// ReadNames sets it.
 const Listing* ReadAndKeep(const std::string& directory, std::string key,
-                           const NameMatcher* matcher, const Visit& visit) {
+                           const NameMatcher* matcher, const Visit& visit,
+                           int* error = nullptr) {
   std::string names;
-  if (!ReadNames(directory, &names, matcher, visit)) return nullptr;
+  if (!ReadNames(directory, &names, matcher, visit, error)) return nullptr;
   Kept().listings.push_back(
       std::make_unique<Listing>(std::move(key), std::move(names)));
   return Kept().listings.back().get();
@@ -36,16 +39,35 @@ const Listing* ReadAndKeep(const std::string& directory, std::string key,
 // `matcher` takes. When the directory has no listing yet, it is read and
 // kept now if a RunListings lives and `list_new`, and the names are
 // matched as they are read. False when there is no listing and none was
-// made, or the directory cannot be read.
+// made, or the directory cannot be read (with `error` set as ReadNames
+// sets it).
 bool VisitListed(const std::string& directory, const NameMatcher& matcher,
-                 bool list_new, const Visit& visit) {
+                 bool list_new, const Visit& visit, int* error = nullptr) {
   const std::string key = ListingKey(directory);
   if (const Listing* listing = KeptListing(key)) {
     listing->ForEachMatch(matcher, visit);
     return true;
   }
   if (!list_new || Kept().holders == 0) return false;
-  return ReadAndKeep(directory, key, &matcher, visit) != nullptr;
+  return ReadAndKeep(directory, key, &matcher, visit, error) != nullptr;
+}
+
+// A directory of mode 0711, say, cannot be listed but answers a name
+// without wildcards: the search gives what a lookup finds.
+bool LookUpUnlisted(const SearchParts& parts, std::uint8_t mask,
+                    DirSearch& search, DirEntry& entry) {
+  if (search.error != kAccessDenied || !IsDosName(parts.pattern) ||
+      parts.pattern.find_first_of("*?") != std::string::npos ||
+      !Enterable(parts.directory)) {
+    return false;
+  }
+  search = DirSearch{};
+  DirEntry found;
+  if (SpellingIn(parts.directory, parts.pattern, mask, found) ==
+      Spelling::kFound) {
+    search.entries.push_back(std::move(found));
+  }
+  return FindNext(search, entry);
 }
 
 }  // namespace
@@ -76,18 +98,25 @@ bool FindFirstListed(std::string_view path, std::uint8_t mask,
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
   const NameMatcher matcher(parts.pattern);
+  int error = kOk;
   const bool listed = VisitListed(
-      parts.directory, matcher, list_new, [&](std::string_view name) {
+      parts.directory, matcher, list_new,
+      [&](std::string_view name) {
         DirEntry found;
         if (NativeEntry(parts.directory, std::string(name), mask, found)) {
           search.entries.push_back(std::move(found));
         }
-      });
+      },
+      &error);
   if (!listed) {
     search = DirSearch{};
+    search.error = error;
     // A listing was to be made: the directory cannot be read.
-    if (list_new && Kept().holders > 0) return false;
-    return FindFirst(path, mask, search, entry);
+    if (list_new && Kept().holders > 0) {
+      return LookUpUnlisted(parts, mask, search, entry);
+    }
+    if (FindFirst(path, mask, search, entry)) return true;
+    return LookUpUnlisted(parts, mask, search, entry);
   }
   SortByName(search);
   return FindNext(search, entry);
@@ -104,18 +133,18 @@ void ForEachListedName(std::string_view path, const Visit& visit) {
   }
 }
 
-void ForEachNameOnce(
+int ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit) {
   std::vector<NameMatcher> matchers;
   std::string directory;
   for (const std::string& path : paths) {
     SearchParts parts;
-    if (!SplitNativePath(path, parts)) return;
+    if (!SplitNativePath(path, parts)) return kOk;
     if (matchers.empty()) directory = parts.directory;
     matchers.emplace_back(parts.pattern);
   }
-  if (matchers.empty()) return;
+  if (matchers.empty()) return kOk;
   // The index of the first matcher that takes `name`, or their count.
   const auto first_taking = [&](std::string_view name) {
     std::size_t which = 0;
@@ -128,12 +157,17 @@ void ForEachNameOnce(
         if (first_taking(name) == which) visit(which, name);
       });
     }
-    return;
+    return kOk;
   }
-  ReadNames(directory, nullptr, nullptr, [&](std::string_view name) {
-    const std::size_t which = first_taking(name);
-    if (which < matchers.size()) visit(which, name);
-  });
+  int error = kOk;
+  ReadNames(
+      directory, nullptr, nullptr,
+      [&](std::string_view name) {
+        const std::size_t which = first_taking(name);
+        if (which < matchers.size()) visit(which, name);
+      },
+      &error);
+  return error;
 }
 
 bool ListedEntry(std::string_view path, const std::string& name,

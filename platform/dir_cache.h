@@ -34,7 +34,9 @@ class RunListings {
 
 // As FindFirst, from the kept listing of the directory of `path`. When the
 // directory has none yet, it is read and kept if `list_new`, else searched
-// afresh as FindFirst does. Gives true and the first entry, or false.
+// afresh as FindFirst does. Gives true and the first entry, or false. A
+// directory that may be entered but not listed still answers a name
+// without wildcards, looked up as FindSpelling does.
 bool FindFirstListed(std::string_view path, std::uint8_t mask,
                      DirSearch& search, DirEntry& entry, bool list_new = true);
 
@@ -54,8 +56,9 @@ void ForEachListedName(std::string_view path,
 // matches, and the index of the first that does, in no set order. A kept
 // listing answers when there is one; else the directory is read afresh
 // and nothing is kept, so that a large directory's names cost no memory
-// the rest of the run. Visits nothing when the directory cannot be read.
-void ForEachNameOnce(
+// the rest of the run. Visits nothing when the directory cannot be read;
+// gives the DOS error number then, unless the directory is missing, else 0.
+int ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit);
 

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
@@ -34,17 +36,28 @@ void ReadDirectory(const std::string& native_directory,
   const char* opened =
       native_directory.empty() ? "." : native_directory.c_str();
   const int fd = open(opened, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    if (errno != ENOENT) {
+      search.error = DosErrorFromNative(errno, Operation::kOpen);
+    }
+    return;
+  }
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
+    search.error = DosErrorFromNative(errno, Operation::kOpen);
     close(fd);
     return;
   }
   const DosPattern prepared(pattern);
+  errno = 0;
   while (const dirent* native_entry = readdir(dir)) {
-    if (!prepared.MatchesDosName(native_entry->d_name)) continue;
-    AddEntry(dirfd(dir), native_directory, native_entry->d_name, mask, search);
+    if (prepared.MatchesDosName(native_entry->d_name)) {
+      AddEntry(dirfd(dir), native_directory, native_entry->d_name, mask,
+               search);
+    }
+    errno = 0;
   }
+  if (errno != 0) search.error = DosErrorFromNative(errno, Operation::kRead);
   closedir(dir);
 }
 

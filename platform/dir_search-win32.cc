@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "platform/dos_name.h"
 #include "platform/native-win32.h"
 #include "platform/native.h"
@@ -17,7 +18,7 @@ bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
   // Windows matches its own wildcards against long and short names alike;
   // the DOS rules are applied here to the 8.3 view instead.
   std::vector<DirEntry> view;
-  win32::DirectoryView(parts.directory, view);
+  win32::DirectoryView(parts.directory, view, &search.error);
   for (DirEntry& found : view) {
     if (!MatchesPattern(parts.pattern, found.name)) continue;
     if (!MaskAdmits(mask, found.attributes)) continue;

@@ -37,11 +37,17 @@ struct DirEntry {
 struct DirSearch {
   std::vector<DirEntry> entries;
   std::size_t next = 0;
+  // The DOS error number when the directory could not be read for any
+  // cause but its absence (no permission, no descriptor left); 0 when it
+  // was read or does not exist.
+  int error = 0;
 };
 
 // Starts a search for `path` (directory part, then a name that may hold "*"
 // and "?") with the DOS attribute `mask`. Gives true and the first entry, or
-// false when nothing matches or the search fails for any cause.
+// false when nothing matches or the search fails for any cause (then
+// `search.error` tells a directory that cannot be read from one that
+// holds no match or does not exist).
 bool FindFirst(std::string_view path, std::uint8_t mask, DirSearch& search,
                DirEntry& entry);
 

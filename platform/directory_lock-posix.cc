@@ -15,31 +15,79 @@
 namespace toval::platform {
 namespace {
 
+// The lock file's name: hidden, and no DOS name, so no search shows it.
+constexpr char kLockFileName[] = ".toval.lock";
+constexpr mode_t kLockFileMode = 0600;
+
 struct OpenDirectory {
-  int fd = -1;
+  int fd = -1;    // the lock file, or the directory itself
+  int error = 0;  // errno of a lock that cannot be had, when fd is -1
   dev_t device = 0;
   ino_t inode = 0;
   std::string path;
 };
 
-// The directory of `path` opened for locking, or fd -1.
+// A lock file made by root is given to the directory's owner, and one
+// that others could open is closed to them, so that the next run (as the
+// owner) can open it and nobody else can.
+void MakePrivate(int fd, const struct stat& directory,
+                 const struct stat& lock) {
+  if (geteuid() == 0 &&
+      (lock.st_uid != directory.st_uid || lock.st_gid != directory.st_gid)) {
+    if (fchown(fd, directory.st_uid, directory.st_gid) != 0) return;
+  }
+  if ((lock.st_mode & 07777) != kLockFileMode) fchmod(fd, kLockFileMode);
+}
+
+// The lock file of the open directory `dir_fd`, opened (made when missing)
+// without following a link or waiting on a FIFO; -1 with errno set.
+int OpenLockFile(int dir_fd, const struct stat& directory) {
+  const int fd = openat(
+      dir_fd, kLockFileName,
+      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+      kLockFileMode);
+  if (fd < 0) return -1;
+  struct stat lock;
+  if (fstat(fd, &lock) != 0 || !S_ISREG(lock.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  MakePrivate(fd, directory, lock);
+  return fd;
+}
+
+// The directory of `path` opened for locking: its lock file, or the
+// directory itself when this user may not make files in it. fd -1 when
+// the directory is missing (error 0) or its lock cannot be had.
 OpenDirectory Open(const std::string& path) {
   OpenDirectory dir;
   dir.path = path;
   const std::string native = path.empty() ? "." : posix::NativePath(path);
-  dir.fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir_fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat status;
-  if (dir.fd >= 0 && fstat(dir.fd, &status) == 0) {
-    dir.device = status.st_dev;
-    dir.inode = status.st_ino;
-  } else if (dir.fd >= 0) {
-    close(dir.fd);
-    dir.fd = -1;
+  if (dir_fd < 0 || fstat(dir_fd, &status) != 0) {
+    // A missing directory, or a file where it should be, has nothing to
+    // guard: the run fails where it uses it.
+    if (errno != ENOENT && errno != ENOTDIR) dir.error = errno;
+    if (dir_fd >= 0) close(dir_fd);
+    return dir;
+  }
+  dir.device = status.st_dev;
+  dir.inode = status.st_ino;
+  dir.fd = OpenLockFile(dir_fd, status);
+  if (dir.fd >= 0) {
+    close(dir_fd);
+  } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+    dir.fd = dir_fd;
+  } else {
+    dir.error = errno;
+    close(dir_fd);
   }
   return dir;
 }
 
-enum class Taken { kHeld, kBusy, kNoLocks };
+enum class Taken { kHeld, kBusy, kRefused };
 
 // Waits for the lock, polling at growing intervals: a run lasts
 // milliseconds, so the wait is short. `left` is the time still to wait in
@@ -50,7 +98,9 @@ Taken Take(int fd, std::int64_t& left) {
   while (true) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Taken::kHeld;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return Taken::kNoLocks;
+    // Any other failure (a file system without locks) leaves the
+    // directory unguarded: the run must not go on as if it were locked.
+    if (errno != EWOULDBLOCK) return Taken::kRefused;
     if (left <= 0) return Taken::kBusy;
     const int nap = static_cast<int>(std::min<std::int64_t>(pause, left));
     SleepMilliseconds(nap);
@@ -62,11 +112,20 @@ Taken Take(int fd, std::int64_t& left) {
 }  // namespace
 
 bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
-               DirectoryLocks& taken, std::string& busy) {
+               DirectoryLocks& taken, std::string& busy, bool& refused) {
   std::vector<OpenDirectory> dirs;
   for (const std::string& path : paths) {
     OpenDirectory dir = Open(path);
-    if (dir.fd >= 0) dirs.push_back(dir);
+    if (dir.fd >= 0) {
+      dirs.push_back(dir);
+    } else if (dir.error != 0 && !refused) {
+      busy = path;
+      refused = true;
+    }
+  }
+  if (refused) {
+    for (const OpenDirectory& dir : dirs) close(dir.fd);
+    return false;
   }
   auto identity = [](const OpenDirectory& d) {
     return std::tie(d.device, d.inode);
@@ -84,9 +143,10 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
       if (last_held) taken.held.push_back(dirs[i].path);
       continue;
     }
-    const Taken result = all ? Take(dirs[i].fd, left) : Taken::kNoLocks;
-    if (result == Taken::kBusy) {
+    const Taken result = all ? Take(dirs[i].fd, left) : Taken::kBusy;
+    if (all && result != Taken::kHeld) {
       busy = dirs[i].path;
+      refused = result == Taken::kRefused;
       all = false;
     }
     last_held = result == Taken::kHeld;

@@ -34,7 +34,7 @@ std::wstring LockName(const std::string& path) {
 }  // namespace
 
 bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
-               DirectoryLocks& taken, std::string& busy) {
+               DirectoryLocks& taken, std::string& busy, bool& refused) {
   std::vector<std::pair<std::wstring, std::string>> names;
   for (const std::string& path : paths) {
     const DWORD attributes = GetFileAttributesW(
@@ -55,8 +55,15 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
       continue;
     }
     last_held = false;
+    // The mutex lives in the session's namespace and is open only to its
+    // maker: a mutex of that name that another user made cannot be opened,
+    // and the run does not go on unlocked.
     HANDLE mutex = CreateMutexW(nullptr, FALSE, names[i].first.c_str());
-    if (mutex == nullptr) continue;
+    if (mutex == nullptr) {
+      busy = names[i].second;
+      refused = true;
+      return false;
+    }
     const std::int64_t left =
         std::max<std::int64_t>(0, deadline - MonotonicMilliseconds());
     const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(left));
@@ -67,10 +74,9 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
       continue;
     }
     CloseHandle(mutex);
-    if (waited == WAIT_TIMEOUT) {
-      busy = names[i].second;
-      return false;
-    }
+    busy = names[i].second;
+    refused = waited != WAIT_TIMEOUT;
+    return false;
   }
   return true;
 }

@@ -11,10 +11,12 @@ namespace toval::platform {
 
 bool LockDirectories(const std::vector<std::string>& paths,
                      int wait_milliseconds, DirectoryLocks& locks,
-                     std::string& busy) {
+                     std::string& busy, bool* refused) {
   DirectoryLocks taken;
-  if (!TakeLocks(paths, wait_milliseconds, taken, busy)) {
+  bool was_refused = false;
+  if (!TakeLocks(paths, wait_milliseconds, taken, busy, was_refused)) {
     UnlockDirectories(taken);
+    if (refused != nullptr) *refused = was_refused;
     return false;
   }
   locks.handles.insert(locks.handles.end(), taken.handles.begin(),

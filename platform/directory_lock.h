@@ -24,14 +24,17 @@ bool HoldsLock(const DirectoryLocks& locks, const std::string& path);
 // empty path is the current directory), waiting up to `wait_milliseconds`
 // in all for processes that hold one. Directories are locked in one order
 // fixed by the system's identity of each, so that two processes waiting
-// for each other's directories cannot both wait. A directory that cannot
-// be opened or locked at all (missing, or on a file system without locks)
-// is passed over. True when every lock that can be had is held; false,
-// with `busy` set to the path still locked by another process when the
-// wait ran out, and no lock held by this call.
+// for each other's directories cannot both wait. The lock is kept where no
+// other user can take it: on POSIX systems a lock file of mode 0600 in the
+// directory, owned by the directory's owner (a directory this user may
+// not write to is locked itself). A missing directory is passed over.
+// True when every lock is held; false, with no lock held by this call and
+// `busy` set to the path still locked by another process when the wait ran
+// out, or to the path whose lock the system refused for any other cause
+// (then `refused`, when given, is set true).
 bool LockDirectories(const std::vector<std::string>& paths,
                      int wait_milliseconds, DirectoryLocks& locks,
-                     std::string& busy);
+                     std::string& busy, bool* refused = nullptr);
 
 // Releases the locks.
 void UnlockDirectories(DirectoryLocks& locks);

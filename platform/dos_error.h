@@ -15,6 +15,10 @@ inline constexpr int kFileNotOpenForOutput = 105;
 // Not a DOS number and never an exit code: the system offers no such
 // service, and the caller takes another way.
 inline constexpr int kUnsupported = -1;
+// Not a DOS number and never an exit code: the entry is a link, a
+// directory, a device, a FIFO or a socket, where only a regular file is
+// read.
+inline constexpr int kNotRegularFile = -2;
 
 // Which kind of operation failed; a failed read maps to 100 and a failed
 // write, flush or close to 101 where the native error has no closer number.

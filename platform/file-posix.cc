@@ -121,6 +121,31 @@ int OpenRead(std::string_view path, File& file) {
   return OpenNative(native, O_RDONLY, file, false);
 }
 
+int OpenRegularFile(std::string_view path, File& file) {
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return kFileNotFound;
+  const int fd =
+      open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kCommonFlags);
+  if (fd < 0) {
+    // A link gives ELOOP; a socket gives ENXIO.
+    if (errno == ELOOP || errno == ENXIO) return kNotRegularFile;
+    return OpenFailure(native);
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    const int error = ErrorOf(Operation::kOpen);
+    close(fd);
+    return error;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return kNotRegularFile;
+  }
+  file.handle = fd;
+  file.writable = false;
+  return kOk;
+}
+
 int CreateFile(std::string_view path, File& file) {
   return CreateWritable(path, O_WRONLY | O_TRUNC, file);
 }

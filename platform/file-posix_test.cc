@@ -277,6 +277,41 @@ TEST(FilePosixTest, FifosNeverBlock) {
   EXPECT_EQ(CreateFile(fifo, file), kAccessDenied);  // no reader
 }
 
+// Only a regular file opens, whatever it looks like through a link; a FIFO
+// with a writer that never writes is refused at once, not waited for.
+TEST(FilePosixTest, OpenRegularFileOpensOnlyRegularFiles) {
+  ScratchDir dir;
+  dir.WriteFile("PLAIN.SDA", "text");
+  dir.MakeDir("SUB.SDA");
+  ASSERT_EQ(
+      symlink(dir.Join("PLAIN.SDA").c_str(), dir.Join("LINK.SDA").c_str()), 0);
+  ASSERT_EQ(symlink("/nowhere", dir.Join("DANGLE.SDA").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.Join("PIPE.SDA").c_str(), 0644), 0);
+  const int writer = open(dir.Join("PIPE.SDA").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::tuple<const char*, int> cases[] = {
+      {"PLAIN.SDA", kOk},
+      {"plain.sda", kOk},
+      {"LINK.SDA", kNotRegularFile},
+      {"DANGLE.SDA", kNotRegularFile},
+      {"PIPE.SDA", kNotRegularFile},
+      {"SUB.SDA", kNotRegularFile},
+      {"NONE.SDA", kFileNotFound},
+      {"/dev/null", kNotRegularFile},
+  };
+  for (const auto& [name, expected] : cases) {
+    const std::string path = name[0] == '/' ? name : dir.Join(name);
+    File file;
+    EXPECT_EQ(OpenRegularFile(path, file), expected) << name;
+    EXPECT_EQ(file.is_open(), expected == kOk) << name;
+    if (expected == kOk) {
+      EXPECT_EQ(ReadAll(file), "text");
+      EXPECT_EQ(CloseFile(file), kOk);
+    }
+  }
+  close(writer);
+}
+
 TEST(FilePosixTest, FailedWriteIsADiskWriteError) {
   File file;
   ASSERT_EQ(OpenAppend("/dev/full", file), kOk);

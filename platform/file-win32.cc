@@ -89,6 +89,38 @@ int OpenRead(std::string_view path, File& file) {
   return OpenNative(native, GENERIC_READ, OPEN_EXISTING, file, false);
 }
 
+int OpenRegularFile(std::string_view path, File& file) {
+  const std::wstring native = win32::PathForOpen(path);
+  if (native.empty()) return kFileNotFound;
+  // A reparse point (a link, a junction) is opened itself, not followed.
+  HANDLE handle =
+      CreateFileW(native.c_str(), GENERIC_READ, kShareAll, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int error = win32::LastDosError(Operation::kOpen);
+    // A directory does not open without backup rights: it is refused as
+    // what it is, not as a file that may not be read.
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kNotRegularFile;
+    }
+    return error;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & kNotPlain) != 0) {
+    CloseHandle(handle);
+    return kNotRegularFile;
+  }
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.writable = false;
+  return kOk;
+}
+
 int CreateFile(std::string_view path, File& file) {
   if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
   const std::wstring native = win32::NativePath(path);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/dir_cache.h"
@@ -149,6 +150,29 @@ TEST(FileWin32Test, CreateAppendAndRefusals) {
 }
 
 // DOS takes a name with longer parts for the name cut to 8 and 3.
+// A file from outside opens only as a plain disk file: a directory or a
+// device (NUL) is refused as not regular.
+TEST(FileWin32Test, OpenRegularFileOpensOnlyPlainFiles) {
+  ScratchDir dir;
+  dir.WriteFile("PLAIN.SDA", "text");
+  dir.MakeDir("SUB.SDA");
+  const std::tuple<std::string, int> cases[] = {
+      {dir.Join("PLAIN.SDA"), kOk},
+      {dir.Join("plain.sda"), kOk},
+      {dir.Join("SUB.SDA"), kNotRegularFile},
+      {dir.Join("NONE.SDA"), kFileNotFound},
+      {"NUL", kNotRegularFile},
+  };
+  for (const auto& [path, expected] : cases) {
+    File file;
+    EXPECT_EQ(OpenRegularFile(path, file), expected) << path;
+    EXPECT_EQ(file.is_open(), expected == kOk) << path;
+    if (file.is_open()) {
+      EXPECT_EQ(CloseFile(file), kOk);
+    }
+  }
+}
+
 TEST(FileWin32Test, OpenCutsNamesAsTheSearchDoes) {
   ScratchDir dir;
   dir.WriteFile("ABCDEFGH.TXT", "cut");

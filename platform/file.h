@@ -17,6 +17,12 @@ struct File {
 // Opens an existing file for reading. A directory gives 5.
 int OpenRead(std::string_view path, File& file);
 
+// Opens an existing file for reading as OpenRead does, but only a regular
+// file: a link at the end of the path is not followed, a FIFO is not
+// waited for, and any entry that is not a regular file gives
+// kNotRegularFile with nothing left open. For files that come from outside.
+int OpenRegularFile(std::string_view path, File& file);
+
 // Creates the file empty, or empties an existing one, for writing.
 int CreateFile(std::string_view path, File& file);
 

@@ -116,8 +116,10 @@ std::wstring FullNativePath(std::string_view path) {
   return full;
 }
 
-bool DirectoryView(const std::string& directory, std::vector<DirEntry>& view) {
+bool DirectoryView(const std::string& directory, std::vector<DirEntry>& view,
+                   int* error) {
   view.clear();
+  if (error != nullptr) *error = kOk;
   const std::wstring pattern = NativePath(directory) + L"*";
   WIN32_FIND_DATAW found;
   // The standard level, since the basic one leaves out the short names.
@@ -126,7 +128,12 @@ bool DirectoryView(const std::string& directory, std::vector<DirEntry>& view) {
                                    FIND_FIRST_EX_LARGE_FETCH);
   // A drive's root may hold nothing at all, not even "." and "..".
   if (search == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_FILE_NOT_FOUND;
+    const DWORD failure = GetLastError();
+    if (failure == ERROR_FILE_NOT_FOUND) return true;
+    if (error != nullptr && failure != ERROR_PATH_NOT_FOUND) {
+      *error = DosErrorFromNative(static_cast<int>(failure), Operation::kOpen);
+    }
+    return false;
   }
   do {
     DirEntry entry;

@@ -35,7 +35,8 @@ std::wstring FullNativePath(std::string_view path);
 // attributes, in no set order: a name that is no DOS name is seen by its
 // short name when it has one, else not at all. False and no entries when
 // the directory cannot be read.
-bool DirectoryView(const std::string& directory, std::vector<DirEntry>& view);
+bool DirectoryView(const std::string& directory, std::vector<DirEntry>& view,
+                   int* error = nullptr);
 
 // What the file system says of `name` in `directory` now: admitted by
 // `mask`, with `entry` filled as a search gives it; kept out by the mask;

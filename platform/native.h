@@ -43,10 +43,15 @@ std::string ListingKey(const std::string& directory);
 // no set order; false when the directory cannot be read. `visit` is called
 // with each name that `matcher` takes (every name when it is null) as it
 // is read, so that the first question asked of a directory costs no walk
-// of its own.
+// of its own. When `error` is given, it is set to the DOS error number of
+// a directory that cannot be read for any cause but its absence, else 0.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit);
+               const std::function<void(std::string_view)>& visit,
+               int* error = nullptr);
+
+// True when names can be looked up in `directory`.
+bool Enterable(const std::string& directory);
 
 // True and `entry` when `name` in `directory` exists now and `mask` admits
 // it: the size and attributes a search gives for it.
@@ -60,9 +65,10 @@ Spelling SpellingIn(const std::string& directory, const std::string& name,
 // In directory_lock-posix.cc and directory_lock-win32.cc.
 
 // LockDirectories into `taken`, empty at the call; false, with `busy` set,
-// when the wait ran out, and then the caller releases what was taken.
+// when the wait ran out or (with `refused` set) a lock was refused, and
+// then the caller releases what was taken.
 bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
-               DirectoryLocks& taken, std::string& busy);
+               DirectoryLocks& taken, std::string& busy, bool& refused);
 
 // Releases one lock of DirectoryLocks::handles.
 void ReleaseLock(std::intptr_t handle);

@@ -9,4 +9,7 @@ std::uint32_t ProcessNumber() {
   return static_cast<std::uint32_t>(GetCurrentProcessId());
 }
 
+// The system has no size limit that ends a process.
+void FailWritesBeyondSizeLimit() {}
+
 }  // namespace toval::platform

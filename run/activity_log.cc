@@ -19,23 +19,75 @@ namespace {
 constexpr char kPlace[] = "LogLine";
 constexpr char kEndOfFileMark = 26;
 constexpr std::int64_t kMarkSearchSpan = 128;
+constexpr std::int64_t kTailChunk = 4096;
 
-// Cuts the file at the first ^Z of its last 128 bytes, so that appended
-// lines are not hidden behind an old end-of-file mark.
-void RemoveEndOfFileMark(platform::File& file) {
+// The offset just past the last byte of the file's first `end` bytes that
+// `wanted` takes, or 0 when none does; read backwards a chunk at a time.
+int EndOfLast(platform::File& file, std::int64_t end, bool (*wanted)(char),
+              std::int64_t& found) {
+  std::array<char, kTailChunk> chunk{};
+  while (end > 0) {
+    const std::int64_t start = std::max<std::int64_t>(0, end - kTailChunk);
+    std::size_t got = 0;
+    const int error = platform::ReadAt(
+        file, start, chunk.data(), static_cast<std::size_t>(end - start), got);
+    if (error != platform::kOk) return error;
+    for (std::size_t i = got; i > 0; --i) {
+      if (wanted(chunk[i - 1])) {
+        found = start + static_cast<std::int64_t>(i);
+        return platform::kOk;
+      }
+    }
+    end = start;
+  }
+  found = 0;
+  return platform::kOk;
+}
+
+// A power cut can leave a file grown to its new size with zeros where the
+// last lines were to be: such a tail, and the part of a line before it,
+// is cut back to the last whole line.
+int CutZeroTail(platform::File& file, std::int64_t& size) {
+  std::int64_t text_end = 0;
+  int error = EndOfLast(
+      file, size, [](char c) { return c != '\0'; }, text_end);
+  if (error != platform::kOk) return error;
+  std::int64_t line_end = 0;
+  error = EndOfLast(
+      file, text_end, [](char c) { return c == '\n'; }, line_end);
+  if (error != platform::kOk) return error;
+  error = platform::TruncateFile(file, line_end);
+  if (error == platform::kOk) size = line_end;
+  return error;
+}
+
+// The last up to 128 bytes of the file, from `start`.
+int ReadTail(platform::File& file, std::int64_t size, std::int64_t& start,
+             std::array<char, kMarkSearchSpan>& tail, std::size_t& got) {
+  start = std::max<std::int64_t>(0, size - kMarkSearchSpan);
+  return platform::ReadAt(file, start, tail.data(),
+                          static_cast<std::size_t>(size - start), got);
+}
+
+// Cuts a zero tail back, then cuts the file at the first ^Z of its last 128
+// bytes, so that appended lines are not hidden behind an old end-of-file
+// mark. Gives 0 or the DOS error number.
+int MendTail(platform::File& file) {
   std::int64_t size = 0;
-  CheckIo(platform::FileSize(file, size), kPlace);
-  const std::int64_t start = std::max<std::int64_t>(0, size - kMarkSearchSpan);
+  int error = platform::FileSize(file, size);
+  std::int64_t start = 0;
   std::array<char, kMarkSearchSpan> tail{};
   std::size_t got = 0;
-  CheckIo(platform::ReadAt(file, start, tail.data(),
-                           static_cast<std::size_t>(size - start), got),
-          kPlace);
-  const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfFileMark);
-  if (mark != tail.begin() + got) {
-    CheckIo(platform::TruncateFile(file, start + (mark - tail.begin())),
-            kPlace);
+  if (error == platform::kOk) error = ReadTail(file, size, start, tail, got);
+  // Only a file that ends in a zero is read further back.
+  if (error == platform::kOk && got > 0 && tail[got - 1] == '\0') {
+    error = CutZeroTail(file, size);
+    if (error == platform::kOk) error = ReadTail(file, size, start, tail, got);
   }
+  if (error != platform::kOk) return error;
+  const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfFileMark);
+  if (mark == tail.begin() + got) return platform::kOk;
+  return platform::TruncateFile(file, start + (mark - tail.begin()));
 }
 
 // Opens the log for the new line: creates it when no entry of the name
@@ -53,7 +105,7 @@ platform::File OpenLog(RunState& state, const Text& log_file) {
   if (platform::OpenAppend(log_file.view(), file) != platform::kOk) {
     throw FatalEnd{"Could not append Logfile: " + log_file};
   }
-  RemoveEndOfFileMark(file);
+  CheckIo(MendTail(file), kPlace);
   return file;
 }
 
@@ -124,6 +176,8 @@ void LogRunEnd(RunState& state, const std::string& text) {
     const Text line = StampedLine(state.month_names, date, time,
                                   Text("TOVAL - Run ended: " + text));
     NoteWritten(state.written_paths, log_file.str());
+    // The run may end before its first own line mended the log's tail.
+    MendTail(file);
     AppendWholeLine(file, line);
     platform::CloseFile(file);
   }

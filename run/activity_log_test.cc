@@ -99,6 +99,33 @@ TEST_F(LogLineTest, EndOfFileMarkRemovedOnlyInTheLast128Bytes) {
   }
 }
 
+// What a power cut leaves: the file grown, zeros where the last lines
+// were to be. The tail and the part of a line before it go; a zero inside
+// the text stays.
+TEST_F(LogLineTest, ZeroTailCutBackToTheLastWholeLine) {
+  const std::string zeros(5000, '\0');  // more than one chunk read back
+  struct Case {
+    std::string before, expected_start;
+  } cases[] = {
+      {"old\r\n" + zeros, "old\r\n"},
+      {"old\r\nhalf a li" + zeros, "old\r\n"},
+      {"old\r\n\x1a" + std::string(3, '\0'), "old\r\n"},
+      {"half" + zeros, ""},
+      {zeros, ""},
+      {std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},
+      {"old\r\n" + std::string(9000, 'x') + zeros, "old\r\n"},
+  };
+  for (const Case& c : cases) {
+    dir_.WriteFile("LOG.TXT", c.before);
+    UseLog("LOG.TXT");
+    activity_log::LogLine(state_, "new");
+    const std::string log = dir_.ReadFile("LOG.TXT");
+    ASSERT_EQ(log.size(), c.expected_start.size() + 17 + 7) << log.size();
+    EXPECT_EQ(log.substr(0, c.expected_start.size()), c.expected_start);
+    EXPECT_EQ(log.substr(c.expected_start.size() + 17), "  new\r\n");
+  }
+}
+
 TEST_F(LogLineTest, AppendsBehindEarlierLinesAndFindsNameInAnyCase) {
   dir_.WriteFile("log.txt", "* 01 Jan 00:00:00  first\r\n");
   UseLog("LOG.TXT");

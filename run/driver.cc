@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "announce/file_listing.h"
+#include "announce/not_announced.h"
 #include "announce/sda_reader.h"
 #include "announce/tic_reader.h"
 #include "config/config_reader.h"
@@ -16,6 +17,8 @@
 #include "platform/console.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
+#include "platform/process.h"
 #include "run/activity_log.h"
 #include "run/done_move.h"
 #include "run/fatal_report.h"
@@ -71,25 +74,34 @@ void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
   if (!repeat) recorder.Note(state, std::move(release));
 }
 
-// Announces the .SDA file `entry_name` unless the history holds its
-// release; gives true when it did.
+// Announces the .SDA file `entry_name` unless it is not a regular file or
+// the history holds its release; gives true when it did.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
+  announce::BuildFileListing(state.settings, pattern_source, state.listing);
+  // A link or a FIFO is left alone: not read, not moved, not recorded.
+  if (!announce::ReadAnnouncement(state.settings, state.announcement,
+                                  sda_path)) {
+    ClearAnnouncement(state.announcement);
+    announce::ReportNotAnnounced(state, sda_path, Text(entry_name),
+                                 "not a regular file");
+    return false;
+  }
   release_history::Release release;
   if (recorder.active()) {
     release = release_recorder::SdaRelease(state.settings, entry_name,
                                            pattern_source);
     if (recorder.IsRepeat(state, entry_name, release)) {
+      ClearListing(state.listing);
+      ClearAnnouncement(state.announcement);
       NoteAnnounced(state, recorder, entry_name, false, true, {});
       return false;
     }
   }
-  announce::BuildFileListing(state.settings, pattern_source, state.listing);
-  announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
   NoteAnnounced(state, recorder, entry_name, false, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, sda_path);
   return true;
@@ -129,12 +141,18 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
                  release_recorder::Recorder& recorder, const char* extension,
                  AnnounceOne announce_one) {
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
+  // A search cuts a longer path, and the cut one would find nothing.
+  if (pattern.size() > platform::kMaxSearchPath) {
+    throw IoFailure{platform::kPathNotFound, "ScanInbound"};
+  }
   platform::DirSearch search;
   platform::DirEntry entry;
   // The inbound is read once a run: the releases' files are looked up in
   // the same listing.
   bool found = platform::FindFirstListed(pattern.view(), platform::kAttrArchive,
                                          search, entry);
+  // An inbound that cannot be read is not an empty one.
+  CheckIo(search.error, "ScanInbound");
   bool any_announced = false;
   while (found) {
     if (announce_one(state, writer, recorder, entry.name)) {
@@ -168,6 +186,7 @@ void StartUp(RunState& state) {
 int Run(RunState& state, fidonet::WriterState& writer,
         release_recorder::Recorder& recorder) {
   CheckIo(platform::OpenConsole(), "Console");
+  platform::FailWritesBeyondSizeLimit();
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
   const bool check_only =

@@ -15,7 +15,6 @@
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/process.h"
-#include "platform/regular_file.h"
 #include "platform/replace_file.h"
 #include "platform/storage_sync.h"
 #include "support/ascii.h"

@@ -38,7 +38,11 @@ void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
     dirs.push_back(dos_path::DirectoryOf(settings.history_file).str());
   }
   std::string busy;
-  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, locks, busy)) {
+  bool refused = false;
+  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, locks, busy,
+                                 &refused)) {
+    // Unlocked, two runs could take the same message number or packet.
+    if (refused) throw FatalEnd{Text("Unable to lock the directory: ") + busy};
     throw FatalEnd{Text("Another TOVAL run is still using: ") + busy};
   }
 }

@@ -54,6 +54,13 @@ int OpenText(TextReader& reader, std::string_view path) {
   return platform::OpenRead(path, reader.file);
 }
 
+int OpenRegularText(TextReader& reader, std::string_view path) {
+  reader.filled = 0;
+  reader.position = 0;
+  reader.at_end = false;
+  return platform::OpenRegularFile(path, reader.file);
+}
+
 bool EndOfText(TextReader& reader, int& error) {
   char c = 0;
   return !PeekText(reader, c, error);

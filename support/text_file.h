@@ -23,6 +23,10 @@ struct TextReader {
 // Opens the file for reading; gives 0 or the DOS error number.
 int OpenText(TextReader& reader, std::string_view path);
 
+// As OpenText, but only a regular file, opened as platform::OpenRegularFile
+// opens it: a file from outside.
+int OpenRegularText(TextReader& reader, std::string_view path);
+
 // True when no further character is left or the next one is ^Z. Gives the
 // DOS error number of a failed read in `error`.
 bool EndOfText(TextReader& reader, int& error);

@@ -19,6 +19,9 @@ BINARY = os.environ["TOVAL_BINARY"]
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 DEFAULT_CLOCK = "2026-07-06 14:05:09"
 NOBODY = 65534
+# The lock file a run keeps in each directory it locks; the listings of
+# the tests leave it out.
+LOCK_FILE = ".toval.lock"
 TIMEOUT = 60
 # A build with sanitizers reads its settings from these; they pass through.
 SANITIZER_SETTINGS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
@@ -91,13 +94,16 @@ class Scratch:
         return (t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec)
 
     def listing(self, rel=""):
-        return sorted(os.listdir(self.join(rel) if rel else self.path))
+        """The names in the directory, the runs' lock file left out."""
+        return names_in(self.join(rel) if rel else self.path)
 
     def tree(self):
         """Every path below the directory with its size, mtime and bytes hash."""
         result = {}
         for root, dirs, files in os.walk(self.path):
             for name in dirs + files:
+                if name == LOCK_FILE:
+                    continue
                 full = os.path.join(root, name)
                 rel = os.path.relpath(full, self.path)
                 st = os.lstat(full)
@@ -129,6 +135,11 @@ class Scratch:
                 except OSError:
                     pass
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def names_in(directory):
+    """The sorted names in `directory`, the runs' lock file left out."""
+    return sorted(n for n in os.listdir(directory) if n != LOCK_FILE)
 
 
 class Result:

@@ -80,12 +80,11 @@ class ThroughTheStep(unittest.TestCase):
     def check_clean_step(self, s, context=b""):
         code, out = self.run_step(s)
         self.assertEqual(code, 0, out)
-        self.assertEqual(os.listdir(s.join("IN")), [], context + out)
+        self.assertEqual(h.names_in(s.join("IN")), [], context + out)
         with open(s.join("CM", "crashmail.log"), "rb") as f:
             log = f.read()
         self.assertNotIn(b"Packet header too short", log)
-        self.assertEqual([n for n in os.listdir(s.join("CM", "inbound"))],
-                         [], log)
+        self.assertEqual(h.names_in(s.join("CM", "inbound")), [], log)
         return self.arrived(s)
 
     def faulty_toval(self, s, nth):

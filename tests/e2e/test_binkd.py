@@ -327,7 +327,7 @@ class BehindBinkd(unittest.TestCase):
         self.assertEqual(len(re.findall(rb"Tossing \S+\.pkt .*from 1:170/2\.0",
                                         tosser_log, re.IGNORECASE)), 2,
                          context)
-        self.assertEqual(os.listdir(os.path.join(self.tosser, "inbound")), [],
+        self.assertEqual(harness.names_in(os.path.join(self.tosser, "inbound")), [],
                          context)
         self.assertEqual(messages_in(os.path.join(self.tosser, "bad")), [],
                          context)

@@ -164,7 +164,8 @@ class LockWait(unittest.TestCase):
         self.s.write("IN/AAA.SDA", b"Release\r\n")
 
     def hold(self, directory):
-        fd = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+        fd = os.open(os.path.join(directory, h.LOCK_FILE),
+                     os.O_RDONLY | os.O_CREAT, 0o600)
         self.addCleanup(os.close, fd)
         fcntl.flock(fd, fcntl.LOCK_EX)
         return fd

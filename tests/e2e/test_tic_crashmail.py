@@ -15,6 +15,7 @@ import subprocess
 import unittest
 import zlib
 
+import harness
 from harness import Scratch, run_toval, standard_setup
 import expected
 from expected import DATE, TEAR
@@ -146,7 +147,7 @@ class MixedRunTossed(unittest.TestCase):
         # tosser exports; on Linux it sees lower-case names only.
         self.run_toval(packet=False, lines=[
             "LOWERCASE", "OUTPUT " + os.path.join(self.base, "area")])
-        self.assertEqual(sorted(os.listdir(os.path.join(self.base, "area"))),
+        self.assertEqual(harness.names_in(os.path.join(self.base, "area")),
                          ["2.msg", "3.msg", "4.msg"])
         log, context = self.crashmail("SCAN")
         self.assertRegex(log, rb"3 messages exported")

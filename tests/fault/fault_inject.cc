@@ -5,7 +5,8 @@
 //   TOVAL_FAULT_CALL   write, fsync (fsync, fdatasync, syncfs), close, open
 //                      (open, openat, creat; a file made without a name
 //                      counts as opened in its directory) or rename
-//                      (rename, renameat, renameat2, link, linkat)
+//                      (rename, renameat, renameat2, link, linkat) or
+//                      flock (of a descriptor opened under the path)
 //   TOVAL_FAULT_NTH    the first call that fails, counting from 1 (default 1)
 //   TOVAL_FAULT_TIMES  how many calls fail from there on; 0 for all (default 1)
 //   TOVAL_FAULT_ERRNO  ENOSPC, EIO, EACCES, EINVAL and a few more by name,
@@ -29,6 +30,7 @@
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -351,6 +353,13 @@ int unlink(const char* path) {
   using Unlink = int (*)(const char*);
   static const Unlink real = Next<Unlink>("unlink");
   return real(path);
+}
+
+int flock(int fd, int operation) {
+  if (DescriptorCounts(fd) && Judge("flock") == Verdict::kFail) return Fail();
+  using Flock = int (*)(int, int);
+  static const Flock real = Next<Flock>("flock");
+  return real(fd, operation);
 }
 
 int ftruncate(int fd, off_t size) {
