@@ -140,7 +140,7 @@ class Warnings(CheckCase):
     def test_lines_a_run_ignores(self):
         setup = self.setup(extra_lines=(
             "; a comment", "", "   ", "PAKCET", "NEXTNODE\t2", "\tZONE 2",
-            "PACKET  ", "NODE 1 ", "Node $1F ; hex", "AREANAME sdn",
+            "NET  ", "NODE 1 ", "Node $1F ; hex", "AREANAME sdn",
             "ORIGIN " + "o" * 90))
         self.scratch.set_stamp("TOVAL.CFG", *h.VERIFIED_STAMP)
         rest = self.check()
@@ -151,7 +151,7 @@ class Warnings(CheckCase):
                         " (use blanks)")
             + shown(15, "Warning: a tab beside ZONE, line ignored"
                         " (use blanks)")
-            + shown(16, "Warning: blanks behind PACKET, line ignored")
+            + shown(16, "Warning: blanks behind NET, line ignored")
             + shown(17, 'Warning: NODE "1 " is no number, 0 taken')
             + shown(18, "NODE = 31")
             + shown(19, 'AREANAME = "SDN"')
