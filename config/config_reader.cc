@@ -1,6 +1,5 @@
 #include "config/config_reader.h"
 
-#include "config/config_check.h"
 #include "config/config_keywords.h"
 #include "config/config_location.h"
 #include "core/console.h"
@@ -71,11 +70,6 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
   } else {
     settings.area_line.Clear();
   }
-}
-
-void ReadConfig(const std::vector<std::string>& arguments, Settings& settings) {
-  ReadConfigFile(arguments, settings, nullptr);
-  CheckConfig(settings);
 }
 
 }  // namespace toval::config

@@ -5,6 +5,7 @@
 #include "announce/file_listing.h"
 #include "announce/sda_reader.h"
 #include "announce/tic_reader.h"
+#include "config/config_check.h"
 #include "config/config_reader.h"
 #include "config/config_review.h"
 #include "core/console.h"
@@ -100,6 +101,20 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
   return any_announced;
 }
 
+constexpr int kRefusedExitCode = 100;
+
+// --require-packet: a batch step that tosses the run's packet would lose
+// stored messages written where nothing reads them. Ends the run before
+// the configuration is checked (which may mark it or create the log) and
+// before the inbound is read.
+void RequirePacket(const Settings& settings) {
+  if (settings.packet_mode) return;
+  console::Complain(settings.config_path.str() +
+                    ": PACKET is not set, but --require-packet asks for a "
+                    "packet; nothing announced");
+  throw RunEnd{kRefusedExitCode};
+}
+
 }  // namespace
 
 void StartUp(RunState& state) {
@@ -122,12 +137,18 @@ void StartUp(RunState& state) {
 
 int Run(RunState& state, fidonet::WriterState& writer) {
   CheckIo(platform::OpenConsole(), "Console");
+  const usage::CommandLine command_line =
+      usage::ParseCommandLine(state.arguments);
+  // A mistyped option (-h) must not run the announcements it did not ask for.
+  if (!command_line.unknown.empty()) {
+    usage::RefuseUnknownOption(command_line.unknown);
+  }
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
-  const bool check_only =
-      usage::RequestOf(state.arguments) == usage::Request::kCheck;
-  // What follows --check is read as a run reads its command line.
-  if (check_only) state.arguments.erase(state.arguments.begin());
+  const bool check_only = command_line.request == usage::Request::kCheck;
+  // The arguments beside the options are read as a run reads its command
+  // line.
+  state.arguments = command_line.rest;
   StartUp(state);
   if (check_only) {
     // A fatal report of a check leaves the verified mark alone.
@@ -135,7 +156,9 @@ int Run(RunState& state, fidonet::WriterState& writer) {
     config::ReviewConfig(state.arguments, state.settings);
     return 0;
   }
-  config::ReadConfig(state.arguments, state.settings);
+  config::ReadConfigFile(state.arguments, state.settings, nullptr);
+  if (command_line.require_packet) RequirePacket(state.settings);
+  config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
   fidonet::ChoosePacketPath(state.settings);
   console::WriteLine(

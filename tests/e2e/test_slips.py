@@ -62,5 +62,31 @@ class TrailingBlanks(SlipCase):
                               result.stdout)
 
 
+class RequirePacket(SlipCase):
+    def test_a_run_that_would_store_messages_is_refused(self):
+        # Unverified: a run would check the values, mark the file and
+        # create the log; refused, it does none of that.
+        s = self.scratch()
+        setup = h.standard_setup(s, verified=False)
+        s.write("IN/README.SDA", b"A release\r\n")
+        before = s.tree()
+        result = h.run_toval(s, ["--require-packet"])
+        self.assertEqual(result.code, 100, result)
+        self.assertEqual(h.after_banner(self, result.stdout),
+                         h.reading_line(h.full_upper(setup.config)))
+        self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+        self.assertIn(b"PACKET is not set", result.stderr)
+        self.assertEqual(s.tree(), before)
+
+    def test_a_packet_run_goes_on(self):
+        s = self.scratch()
+        h.standard_setup(s, packet=True)
+        s.write("IN/README.SDA", b"A release\r\n")
+        result = h.run_toval(s, ["--require-packet", "/CTOVAL.CFG"])
+        self.assertEqual(result.code, 0, result)
+        self.assertEqual(result.stderr, b"")
+        self.assertIn(b"Adding:", result.stdout)
+        self.assertEqual(len(s.listing("OUT")), 1)
+
 if __name__ == "__main__":
     unittest.main()
