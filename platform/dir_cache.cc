@@ -1,5 +1,6 @@
 #include "platform/dir_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/native.h"
+#include "support/ascii.h"
 
 namespace toval::platform {
 namespace {
@@ -133,6 +135,29 @@ void ForEachNameOnce(
     const std::size_t which = first_taking(name);
     if (which < matchers.size()) visit(which, name);
   });
+}
+
+void ForEachUnsearchableName(std::string_view path, const Visit& visit) {
+  SearchParts parts;
+  if (!SplitNativePath(path, parts)) return;
+  const std::size_t dot = parts.pattern.rfind('.');
+  if (dot == std::string::npos) return;
+  const std::string ending = ascii::Raised(parts.pattern.substr(dot));
+  std::vector<std::string> names;
+  const auto take = [&](std::string_view name) {
+    if (name.size() >= ending.size() && !IsDosName(name) &&
+        ascii::SameIgnoringCase(name.substr(name.size() - ending.size()),
+                                ending)) {
+      names.emplace_back(name);
+    }
+  };
+  if (const Listing* listing = ListingOf(parts.directory)) {
+    listing->ForEachName(take);
+  } else if (Kept().holders == 0) {
+    ReadNames(parts.directory, nullptr, nullptr, take);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) visit(name);
 }
 
 bool ListedEntry(std::string_view path, const std::string& name,

@@ -82,6 +82,35 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
 using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
                              const std::string&);
 
+// The name as the log and the console may show it: a name from the
+// network may hold any byte, and a line end or a control byte in it would
+// break the line it stands in.
+Text ShownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return Text(shown);
+}
+
+// Says of each *.EXTENSION entry of the inbound that no search can find,
+// for its name, that it is not announced: a release skipped without a word
+// would wait for ever.
+void ReportUnsearchable(RunState& state, const Text& pattern) {
+  platform::ForEachUnsearchableName(pattern.view(), [&](std::string_view name) {
+    const Text shown = ShownName(name);
+    constexpr char kReason[] = "not an 8.3 name";
+    Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir + "\\" +
+                   shown + "  (" + kReason + ")");
+    // Padded as the other refusals, but never cut: a long name is
+    // what the sysop must see whole.
+    std::string line = "        Not announced: " + shown.str();
+    line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
+    console::WriteLine(line + " (" + kReason + ")");
+  });
+}
+
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
 // order of the search; gives true when any was announced.
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
@@ -98,6 +127,7 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
     if (announce_one(state, writer, entry.name)) any_announced = true;
     found = platform::FindNext(search, entry);
   }
+  ReportUnsearchable(state, pattern);
   return any_announced;
 }
 

@@ -88,5 +88,41 @@ class RequirePacket(SlipCase):
         self.assertIn(b"Adding:", result.stdout)
         self.assertEqual(len(s.listing("OUT")), 1)
 
+class UnsearchableNames(SlipCase):
+    def test_each_description_no_search_finds_is_named(self):
+        s = self.scratch()
+        setup = h.standard_setup(s, extra_lines=["TIC"])
+        s.write("IN/GOOD.SDA", b"A good release\r\n")
+        for name in ("longname-tool.sda", "TWO.DOTS.SDA", "a b.Sda",
+                     "feed\r\nx.sda", "LONGNAME.TIC1", "LATE.SDAX",
+                     "longname-tool.tic"):
+            s.write("IN/" + name, b"Skipped\r\n")
+        result = h.run_toval(s)
+        self.assertEqual(result.code, 0, result)
+        rest = h.after_banner(self, result.stdout)
+
+        def refused(name):
+            return (b"        Not announced: " + name.ljust(14)
+                    + b" (not an 8.3 name)" + CRLF)
+        # The search's own entries first, then those it passed over, in
+        # byte order of their names; control bytes shown as "?".
+        expected_sda = (refused(b"TWO.DOTS.SDA") + refused(b"a b.Sda")
+                        + refused(b"feed??x.sda")
+                        + refused(b"longname-tool.sda"))
+        self.assertIn(b"(" + setup.output.encode() + b"\\2.MSG)" + CRLF
+                      + expected_sda
+                      + b"Checking for .TIC files in: ", rest)
+        self.assertTrue(rest.endswith(refused(b"longname-tool.tic")), rest)
+        log = s.read("LOG.TXT")
+        for name in (b"TWO.DOTS.SDA", b"a b.Sda", b"feed??x.sda",
+                     b"longname-tool.sda", b"longname-tool.tic"):
+            self.assertEqual(log.count(b"  TOVAL - Not announcing "
+                                       + setup.inbound.encode() + b"\\"
+                                       + name + b"  (not an 8.3 name)\r\n"),
+                             1, (name, log))
+        self.assertEqual(log.count(b"\r\n"), 6, log)
+        self.assertEqual(s.listing("ECHO"), ["2.MSG"])
+
+
 if __name__ == "__main__":
     unittest.main()
