@@ -124,5 +124,25 @@ class UnsearchableNames(SlipCase):
         self.assertEqual(s.listing("ECHO"), ["2.MSG"])
 
 
+class ByteOrderMark(SlipCase):
+    def test_configuration_and_description_read_as_without_it(self):
+        mark = b"\xef\xbb\xbf"
+        results = []
+        for prefix in (b"", mark):
+            s = self.scratch()
+            setup = h.standard_setup(s, packet=True)
+            s.write("TOVAL.CFG", prefix + h.config_bytes(*setup.lines))
+            s.set_stamp("TOVAL.CFG", *h.VERIFIED_STAMP)
+            s.write("IN/README.SDA", prefix + b"Readme 1.0\r\nText\r\n")
+            result = h.run_toval(s)
+            self.assertEqual(result.code, 0, result)
+            packet = s.listing("OUT")
+            self.assertEqual(len(packet), 1)
+            results.append((result.stdout.replace(s.path.encode(), b"S")
+                            .replace(s.path.upper().encode(), b"S"),
+                            s.read("OUT/" + packet[0])))
+        self.assertEqual(results[1], results[0])
+
+
 if __name__ == "__main__":
     unittest.main()
