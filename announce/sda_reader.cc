@@ -2,6 +2,7 @@
 
 #include "announce/announcement_text.h"
 #include "core/run_end.h"
+#include "platform/dos_error.h"
 #include "support/text_file.h"
 
 namespace toval::announce {
@@ -34,8 +35,9 @@ void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
 void ReadAnnouncement(const Settings& settings, AnnouncementText& text,
                       const ShortText<80>& sda_path) {
   TextReader reader;
-  if (OpenText(reader, sda_path.view()) != 0) {
-    throw FatalEnd{"Unable to read SDA files! Program halted."};
+  if (const int opened = OpenText(reader, sda_path.view()); opened != 0) {
+    throw FatalEnd{"Unable to read SDA files! Program halted.",
+                   sda_path.str() + ": " + platform::ErrorTextFor(opened)};
   }
   ReadLines(reader, text, LastTextSlot(settings.have_origin));
   CheckIo(CloseText(reader), kPlace);

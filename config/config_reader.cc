@@ -4,6 +4,7 @@
 #include "config/config_location.h"
 #include "core/console.h"
 #include "core/run_end.h"
+#include "platform/dos_error.h"
 #include "support/text_file.h"
 
 namespace toval::config {
@@ -58,8 +59,10 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
       ("       Reading Config File: " + settings.config_path).view());
 
   TextReader reader;
-  if (OpenText(reader, settings.config_path.view()) != 0) {
-    throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path};
+  if (const int opened = OpenText(reader, settings.config_path.view());
+      opened != 0) {
+    throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path,
+                   platform::ErrorTextFor(opened)};
   }
   ReadKeywordLines(reader, settings, note);
   CheckIo(CloseText(reader), kPlace);

@@ -57,12 +57,13 @@ std::string Warning(const LineEffect& effect) {
   }
 }
 
-void PrintVerdict(const std::vector<std::string>& failed) {
+void PrintVerdict(const std::vector<CheckFailure>& failed) {
   console::WriteLine(
       std::string(kIndent) +
       "Checking every value, whatever the verified mark says.....");
-  for (const std::string& message : failed) {
-    console::WriteLine(std::string(kIndent) + "Fails: " + message);
+  for (const CheckFailure& failure : failed) {
+    console::WriteLine(std::string(kIndent) + "Fails: " + failure.message +
+                       " (" + failure.detail + ")");
   }
   if (failed.empty()) {
     console::WriteLine(std::string(kIndent) + "Config File passes the check.");
@@ -96,7 +97,7 @@ void ReviewConfig(const std::vector<std::string>& arguments,
                    const std::string line = ReviewLine(number, effect);
                    if (!line.empty()) console::WriteLine(line);
                  });
-  const std::vector<std::string> failed = FailedChecks(settings);
+  const std::vector<CheckFailure> failed = FailedChecks(settings);
   PrintVerdict(failed);
   if (!failed.empty()) throw RunEnd{kFailedExitCode};
 }

@@ -244,6 +244,20 @@ bool EntryExists(std::string_view path) {
   return !native.empty() && Exists(native);
 }
 
+std::string EntryProblem(std::string_view path) {
+  if (EntryExists(path)) return std::string();
+  // The system's words for the path as it is.
+  win32::LastDosError(Operation::kOpen);
+  const std::string text = LastErrorText();
+  return text.empty() ? "No such file or directory" : text;
+}
+
+// Windows lets the owner of an entry do what its attributes allow; what a
+// user may do beyond that is asked of the system by trying it.
+std::string UseProblem(std::string_view path, Use) {
+  return EntryExists(path) ? std::string() : EntryProblem(path);
+}
+
 int RemoveFile(std::string_view path) {
   const std::wstring native = win32::PathForOpen(path);
   if (native.empty()) return kFileNotFound;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace toval::platform {
@@ -67,6 +68,23 @@ int SyncFile(File& file);
 // case, a dangling link included, whether or not the 8.3 search can see
 // it; the whole path is looked at, however long.
 bool EntryExists(std::string_view path);
+
+// Why no entry of the name exists, in the system's words ("No such file or
+// directory", "Not a directory", "Permission denied"); empty when one
+// exists, of any kind and in any case.
+std::string EntryProblem(std::string_view path);
+
+// What the user who runs the program wants to do with an existing entry.
+enum class Use {
+  kList,          // read the names of the directory and open its files
+  kWriteInto,     // create files in the directory
+  kAppendOrMake,  // append to the file, or create it when it is missing
+};
+
+// Why this user cannot `use` the entry `path`, in the system's words;
+// empty when the system lets them. Asks the system what it allows, opens
+// and changes nothing.
+std::string UseProblem(std::string_view path, Use use);
 
 // Removes the file; gives 0, 2 when no entry of the name exists, or 5 when
 // it cannot be removed (a directory, no permission).

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/dos_error.h"
 #include "run/activity_log.h"
 #include "run/fatal_report.h"
 #include "run/run_lock.h"
@@ -160,6 +161,7 @@ void StartUp(RunState& state) {
   ClearAnnouncement(state.announcement);
   state.settings.config_path = "TOVAL.CFG";
   state.log_writer = activity_log::LogLine;
+  state.log_opener = activity_log::OpenLogForLines;
   for (int month = 1; month <= 12; ++month) {
     state.month_names[static_cast<std::size_t>(month)] = kMonths[month - 1];
   }
@@ -245,6 +247,11 @@ int RunToExitCode(RunState& state) {
                             " at " + failure.place + ".";
     // nothing more can be done if this fails
     platform::WriteConsole(why + "\r\n");
+    console::Complain(why + " (" +
+                      (failure.detail.empty()
+                           ? platform::ErrorTextFor(failure.code)
+                           : failure.detail) +
+                      ")");
     EndEarly(state, writer, why, failure.code);
     return failure.code;
   }

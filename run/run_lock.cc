@@ -34,8 +34,11 @@ void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
     dirs.push_back(dos_path::DirectoryOf(settings.log_file).str());
   }
   std::string busy;
-  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, locks, busy)) {
-    throw FatalEnd{Text("Another TOVAL run is still using: ") + busy};
+  const int wait = WaitSeconds();
+  if (!platform::LockDirectories(dirs, wait * 1000, locks, busy)) {
+    throw FatalEnd{Text("Another TOVAL run is still using: ") + busy,
+                   "still locked after " + std::to_string(wait) +
+                       " seconds (TOVAL_LOCK_WAIT)"};
   }
 }
 

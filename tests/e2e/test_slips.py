@@ -144,5 +144,107 @@ class ByteOrderMark(SlipCase):
         self.assertEqual(results[1], results[0])
 
 
+def with_line(lines, keyword, new):
+    """The lines with the one of `keyword` replaced (None drops it)."""
+    return [new if line.split(" ")[0] == keyword else line
+            for line in lines if new is not None
+            or line.split(" ")[0] != keyword]
+
+
+class Reasons(SlipCase):
+    """Every fatal report and run-time error names on standard error the
+    value or path concerned and why; standard output stays as it was."""
+
+    def test_each_cause_of_an_invalid_inbound(self):
+        message = "Invalid INBOUND specified in Config File"
+        s0 = self.scratch()
+        # 80 characters, all a setting holds: one more than a search takes.
+        deep = s0.path
+        while len(deep) < 70:
+            deep += "/DDDDDDDD"
+        deep = s0.mkdir(deep[len(s0.path) + 1:] + "/" + "E" * (79 - len(deep)))
+        self.assertEqual(len(deep), 80)
+        s0.mkdir("longinbound")
+        cases = [
+            ("missing", None, 'INBOUND "": no value'),
+            ("relative", "INBOUND nodir",
+             'INBOUND "nodir": relative path: No such file or directory'),
+            ("trailing slash", "INBOUND %s/" % s0.path,
+             'INBOUND "%s/": ends in a separator' % s0.path),
+            ("quoted", 'INBOUND "%s"' % s0.path,
+             'INBOUND "\"%s\"": quoted (write the path without quotes)'
+             % s0.path),
+            ("not 8.3", "INBOUND " + s0.join("longinbound"),
+             'INBOUND "%s": not an 8.3 name: longinbound'
+             % s0.join("longinbound")),
+            ("too long", "INBOUND " + deep,
+             'INBOUND "%s": longer than 79 characters' % deep),
+            ("missing directory", "INBOUND " + s0.join("NONE"),
+             'INBOUND "%s": No such file or directory' % s0.join("NONE")),
+        ]
+        for name, line, detail in cases:
+            with self.subTest(cause=name):
+                s = self.scratch()
+                setup = h.standard_setup(s, verified=False)
+                h.make_config(s, lines=with_line(setup.lines, "INBOUND", line),
+                              verified=False)
+                result = h.run_toval(s)
+                self.assertEqual(result.code, 100, result)
+                self.assertTrue(result.stdout.endswith(
+                    h.VERIFYING_LINE + CRLF + h.report(message)), result)
+                self.assertEqual(result.stderr, b"toval: %s (%s)\n" % (
+                    message.encode(), detail.encode()))
+                # --check gives the same reason beside the failure.
+                check = h.run_toval(s, ["--check"])
+                self.assertIn(b"       Fails: %s (%s)\r\n" % (
+                    message.encode(), detail.encode()), check.stdout)
+
+    def test_a_configuration_that_no_search_can_find(self):
+        s = self.scratch()
+        setup = h.standard_setup(s)
+        s.write("toval-main.cfg", s.read("TOVAL.CFG"))
+        result = h.run_toval(s, ["/Ctoval-main.cfg"])
+        self.assertEqual(result.code, 100, result)
+        self.assertIn(h.report("Config File not found: TOVAL-MAIN.CFG"),
+                      result.stdout)
+        self.assertEqual(result.stderr.split(b"\n")[0],
+                         b"toval: Config File not found: TOVAL-MAIN.CFG"
+                         b" (not an 8.3 name: TOVAL-MAIN.CFG)")
+
+    def test_log_failures_say_why(self):
+        s = self.scratch()
+        setup = h.standard_setup(s)
+        s.write("IN/README.SDA", b"A release\r\n")
+        s.mkdir("LOG.TXT")
+        result = h.run_toval(s)
+        self.assertEqual(result.code, 100, result)
+        self.assertIn(h.report("Could not append Logfile: " + setup.logfile),
+                      result.stdout)
+        self.assertEqual(result.stderr,
+                         b"toval: Could not append Logfile: %s (Is a directory)"
+                         b"\n" % setup.logfile.encode())
+
+    def test_unwritable_output_logs_no_message(self):
+        s = self.scratch()
+        setup = h.standard_setup(s)
+        s.write("IN/README.SDA", b"A release\r\n")
+        s.write("LOG.TXT", b"* 05 Jul 10:00:00  earlier line\r\n")
+        s.chown_nobody()
+        os.chmod(setup.output, 0o555)
+        result = h.run_toval(s, as_nobody=True)
+        self.assertEqual(result.code, 5, result)
+        self.assertTrue(result.stdout.endswith(
+            b"Runtime error 5 at WriteStoredMessage." + CRLF), result)
+        self.assertEqual(result.stderr,
+                         b"toval: Runtime error 5 at WriteStoredMessage. (%s: "
+                         b"Permission denied)\n" % setup.output.encode())
+        log = s.read("LOG.TXT")
+        self.assertNotIn(b"Creating", log)
+        self.assertTrue(log.endswith(b"  TOVAL - Run ended: Runtime error 5 at"
+                                     b" WriteStoredMessage. (exit 5)\r\n"),
+                        log)
+        self.assertEqual(s.listing("ECHO"), [])
+
+
 if __name__ == "__main__":
     unittest.main()
