@@ -66,6 +66,13 @@ int OpenNative(const std::string& native, int flags, File& file,
   return kOk;
 }
 
+// GiveToDirectoryOwner for the native path of the file just created.
+void GiveToOwnerOfDirectoryOf(File& file, const std::string& native) {
+  const std::size_t slash = native.find_last_of('/');
+  posix::GiveToNativeDirectoryOwner(
+      file, slash == std::string::npos ? "." : native.substr(0, slash + 1));
+}
+
 // Opens `path` for writing with `flags`, created when no entry of the name
 // exists (any case); an existing one must be writable.
 int CreateWritable(std::string_view path, int flags, File& file) {
@@ -78,7 +85,10 @@ int CreateWritable(std::string_view path, int flags, File& file) {
   }
   // The search saw no file of this name, so a link found here leads
   // nowhere: it is not followed to create whatever it names.
-  return OpenNative(native, flags | O_CREAT | O_NOFOLLOW, file, true);
+  const int opened =
+      OpenNative(native, flags | O_CREAT | O_NOFOLLOW, file, true);
+  if (opened == kOk && !exists) GiveToOwnerOfDirectoryOf(file, native);
+  return opened;
 }
 
 int Descriptor(const File& file) { return static_cast<int>(file.handle); }
@@ -133,7 +143,15 @@ int CreateNewFile(std::string_view path, File& file) {
   bool exists = false;
   if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
   if (exists) return kAccessDenied;
-  return OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
+  const int opened =
+      OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
+  if (opened == kOk) GiveToOwnerOfDirectoryOf(file, native);
+  return opened;
+}
+
+void GiveToDirectoryOwner(File& file, std::string_view directory) {
+  posix::GiveToNativeDirectoryOwner(
+      file, directory.empty() ? "." : posix::NativePath(directory));
 }
 
 int CreateForAppend(std::string_view path, File& file) {

@@ -89,6 +89,10 @@ int OpenRead(std::string_view path, File& file) {
   return OpenNative(native, GENERIC_READ, OPEN_EXISTING, file, false);
 }
 
+// Files take the rights of their directory here; there is no owner to
+// hand on.
+void GiveToDirectoryOwner(File&, std::string_view) {}
+
 int CreateFile(std::string_view path, File& file) {
   if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
   const std::wstring native = win32::NativePath(path);

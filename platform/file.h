@@ -15,6 +15,16 @@ struct File {
   bool is_open() const { return handle >= 0; }
 };
 
+// Gives the open file, just created in the directory `directory` (DOS
+// form; empty for the current one), the owner and group of that directory
+// when the program runs as the superuser and the directory belongs to
+// another user: a file made by a run as root by hand must stay usable by
+// the user whose runs use the directory (the mailer's), or every later
+// run of theirs fails. Best effort and silent; nothing on systems without
+// owners. Every create below calls it; a caller that creates a file
+// another way calls it too.
+void GiveToDirectoryOwner(File& file, std::string_view directory);
+
 // Opens an existing file for reading. A directory gives 5.
 int OpenRead(std::string_view path, File& file);
 

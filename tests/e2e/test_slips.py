@@ -246,5 +246,69 @@ class Reasons(SlipCase):
         self.assertEqual(s.listing("ECHO"), [])
 
 
+class RunAsRoot(SlipCase):
+    """A run by hand as root in directories of the mailer's user leaves
+    every file it creates to that user, so that the user's next run goes
+    on; --check, as that user, says what they may not use."""
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root")
+    def test_files_a_root_run_creates_stay_the_users(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = self.scratch()
+                # Unverified: the check creates the log, then the run adds
+                # the messages and the record of message serials.
+                setup = h.standard_setup(s, packet=packet, verified=False,
+                                         extra_lines=["ZONE 2", "KLUDGES"])
+                s.write("IN/AAA.SDA", b"First\r\n")
+                s.chown_nobody()
+                result = h.run_toval(s)
+                self.assertEqual(result.code, 0, result)
+                made = [rel for rel in s.tree() if not rel.startswith("IN")
+                        and rel not in ("TOVAL.CFG", "SDN", "ECHO", "OUT")]
+                self.assertGreaterEqual(len(made), 3, made)  # log, record, output
+                for rel in made:
+                    st = os.lstat(s.join(rel))
+                    self.assertEqual((st.st_uid, st.st_gid),
+                                     (h.NOBODY, h.NOBODY), rel)
+                os.rename(s.join("IN/AAA.SDA"), s.join("AAA.OLD"))
+                s.write("IN/BBB.SDA", b"Second\r\n")
+                os.lchown(s.join("IN/BBB.SDA"), h.NOBODY, h.NOBODY)
+                later = h.run_toval(s, ["/CTOVAL.CFG"], as_nobody=True,
+                                    clock="2026-07-06 14:06:10")
+                self.assertEqual(later.code, 0, later)
+                self.assertEqual(later.stderr, b"")
+                self.assertIn(b"(BBB.SDA)" if not packet else b"BBB.SDA",
+                              s.read("LOG.TXT"))
+
+    def test_check_asks_as_the_user_who_runs_it(self):
+        s = self.scratch()
+        setup = h.standard_setup(s)
+        s.write("LOG.TXT", b"")
+        s.chown_nobody()
+        # Readable and searchable by nobody but not writable; an inbound
+        # and a log nobody may not touch.
+        os.chmod(setup.output, 0o555)
+        os.chmod(setup.inbound, 0o700)
+        os.chown(setup.inbound, 0, 0)
+        os.chmod(setup.logfile, 0o444)
+        result = h.run_toval(s, ["--check"], as_nobody=True)
+        self.assertEqual(result.code, 100, result)
+
+        def failure(message, keyword, path, why):
+            return (b'       Fails: %s (%s "%s": %s)\r\n'
+                    % (message, keyword, path.encode(), why))
+        self.assertIn(
+            failure(b"LOGFILE cannot be written by this user", b"LOGFILE",
+                    setup.logfile, b"Permission denied")
+            + failure(b"OUTPUT cannot be written by this user", b"OUTPUT",
+                      setup.output, b"Permission denied")
+            + failure(b"INBOUND cannot be read by this user", b"INBOUND",
+                      setup.inbound, b"Permission denied")
+            + b"       Config File fails the check.\r\n", result.stdout)
+        # As root, who may, it passes.
+        self.assertEqual(h.run_toval(s, ["--check"]).code, 0)
+
+
 if __name__ == "__main__":
     unittest.main()
