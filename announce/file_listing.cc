@@ -60,6 +60,23 @@ Text ListingRow(const Text& name, std::int32_t size) {
          text::JustifyLeft(times.at9600, 11, ' ');
 }
 
+namespace {
+
+// Adds to `paths` the paths of the files ListDirectory lists for the
+// pattern in `dir`, up to kListingRows in all.
+void PathsOf(std::vector<Text>& paths, const Text& dir, const Text& pattern) {
+  platform::DirSearch search;
+  platform::DirEntry entry;
+  bool found = platform::FindFirstListed((dir + "\\" + pattern).view(),
+                                         kListingMask, search, entry);
+  while (found && paths.size() < static_cast<std::size_t>(kListingRows)) {
+    paths.push_back(dir + "\\" + entry.name);
+    found = platform::FindNext(search, entry);
+  }
+}
+
+}  // namespace
+
 void BuildFileListing(const Settings& settings,
                       const ShortText<65>& pattern_source,
                       FileListing& listing) {
@@ -67,6 +84,15 @@ void BuildFileListing(const Settings& settings,
   listing.row_count = 0;
   ListDirectory(listing, settings.inbound_dir + "\\" + pattern);
   ListDirectory(listing, settings.sdn_dir + "\\" + pattern);
+}
+
+std::vector<Text> ListedPaths(const Settings& settings,
+                              const ShortText<65>& pattern_source) {
+  const Text pattern = SearchPattern(pattern_source);
+  std::vector<Text> paths;
+  PathsOf(paths, settings.inbound_dir, pattern);
+  PathsOf(paths, settings.sdn_dir, pattern);
+  return paths;
 }
 
 }  // namespace toval::announce

@@ -1,6 +1,8 @@
 // The table of a release's files with download estimates.
 #pragma once
 
+#include <vector>
+
 #include "core/run_state.h"
 
 namespace toval::announce {
@@ -21,5 +23,10 @@ Text ListingRow(const Text& name, std::int32_t size);
 void BuildFileListing(const Settings& settings,
                       const ShortText<65>& pattern_source,
                       FileListing& listing);
+
+// The paths (DOS form) of the files BuildFileListing lists for the same
+// pattern, in the same order.
+std::vector<Text> ListedPaths(const Settings& settings,
+                              const ShortText<65>& pattern_source);
 
 }  // namespace toval::announce

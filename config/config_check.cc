@@ -12,11 +12,17 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/same_volume.h"
 #include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::config {
 namespace {
+
+// An entry of the release history is kept at least a day and at most
+// about ten years.
+constexpr int kFewestHistoryDays = 1;
+constexpr int kMostHistoryDays = 3650;
 
 constexpr char kPacketRuleMessage[] =
     "AREA and/or ORIGIN not found with PACKET enabled.";
@@ -104,13 +110,44 @@ struct ValueCheck {
   const char* message;
 };
 
+// Checked on every run, right after the PACKET rule: a DONE directory gone
+// since the check would leave every release announced and not moved.
+constexpr std::array<ValueCheck, 3> kEveryRunChecks{{
+    {[](const Settings& s, Probing p) {
+       return s.done_dir.empty()
+                  ? std::string()
+                  : PathDetail("DONE", PathKind::kDirectory, s.done_dir, p);
+     },
+     "Invalid DONE specified in Config File"},
+    // The files are moved by a rename, which never crosses file systems.
+    {[](const Settings& s, Probing) {
+       // Either missing is its own check's failure.
+       return s.done_dir.empty() || !dos_path::FileExists(s.done_dir) ||
+                      !dos_path::FileExists(s.inbound_dir) ||
+                      platform::OnOneVolume(s.done_dir.view(),
+                                            s.inbound_dir.view())
+                  ? std::string()
+                  : Shown("DONE", s.done_dir) + ": not on the file system of " +
+                        Shown("INBOUND", s.inbound_dir);
+     },
+     "DONE not on the disk of INBOUND in Config File"},
+    // Without the history a .TIC file kept in the inbound is announced
+    // again at every run.
+    {[](const Settings& s, Probing) {
+       return !s.keep_tic || !s.history_file.empty()
+                  ? std::string()
+                  : std::string("KEEPTIC is set without a HISTORY line");
+     },
+     "KEEPTIC needs HISTORY in Config File"},
+}};
+
 std::string NumberDetail(const char* keyword, int value) {
   return keyword + std::string(" is ") + std::to_string(value) +
          " (a missing line, or a value that is no number)";
 }
 
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 9> kValueChecks{{
+constexpr std::array<ValueCheck, 11> kValueChecks{{
     {[](const Settings& s, Probing) {
        return s.sysop_name.empty() ? std::string("no SYSOP name")
                                    : std::string();
@@ -153,6 +190,22 @@ constexpr std::array<ValueCheck, 9> kValueChecks{{
        return PathDetail("SDN_DIR", PathKind::kDirectory, s.sdn_dir, p);
      },
      "Invalid SDN_DIR specified in Config File"},
+    // The record of announced releases is opt-in; when named, it must be
+    // a file the run can read and replace, as the log must.
+    {[](const Settings& s, Probing p) {
+       return s.history_file.empty()
+                  ? std::string()
+                  : PathDetail("HISTORY", PathKind::kFile, s.history_file, p);
+     },
+     "Invalid HISTORY specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return s.history_days >= kFewestHistoryDays &&
+                      s.history_days <= kMostHistoryDays
+                  ? std::string()
+                  : "HISTORYDAYS is " + std::to_string(s.history_days) +
+                        " (1 to 3650 days)";
+     },
+     "Invalid HISTORYDAYS specified in Config File"},
 }};
 
 // What --check asks beyond a run's check, as the user who runs it: whether
@@ -187,6 +240,10 @@ std::vector<CheckFailure> FailedChecks(const Settings& settings) {
   if (!PassesPacketRule(settings)) {
     failed.push_back({kPacketRuleMessage, PacketRuleDetail(settings)});
   }
+  for (const ValueCheck& check : kEveryRunChecks) {
+    std::string detail = check.problem(settings, Probing::kLookOnly);
+    if (!detail.empty()) failed.push_back({check.message, std::move(detail)});
+  }
   for (const ValueCheck& check : kValueChecks) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) failed.push_back({check.message, std::move(detail)});
@@ -211,6 +268,10 @@ std::vector<CheckFailure> FailedChecks(const Settings& settings) {
 void CheckConfig(const Settings& settings) {
   if (!PassesPacketRule(settings)) {
     throw FatalEnd{kPacketRuleMessage, PacketRuleDetail(settings)};
+  }
+  for (const ValueCheck& check : kEveryRunChecks) {
+    std::string detail = check.problem(settings, Probing::kLookOnly);
+    if (!detail.empty()) throw FatalEnd{check.message, std::move(detail)};
   }
   if (!CheckPending(settings.config_path)) return;
 

@@ -28,14 +28,14 @@ struct CheckFailure {
 };
 
 // Every check that the settings fail, in the order a run checks them, the
-// PACKET rule first, then whether this user may use the paths that pass as
-// a run uses them (write OUTPUT and the log, read INBOUND and SDN_DIR);
-// empty when they pass. Creates nothing.
+// PACKET rule and the DONE and KEEPTIC rules first, then whether this user may
+// use the paths that pass as a run uses them (write OUTPUT and the log, read
+// INBOUND and SDN_DIR); empty when they pass. Creates nothing.
 std::vector<CheckFailure> FailedChecks(const Settings& settings);
 
-// The PACKET rule on every run, then the values in order when the mark is
-// missing. Returns only when the configuration is acceptable; raises
-// FatalEnd with the first rule it fails and why.
+// The PACKET, DONE and KEEPTIC rules on every run, then the values in
+// order when the mark is missing. Returns only when the configuration is
+// acceptable; raises FatalEnd with the first rule it fails and why.
 void CheckConfig(const Settings& settings);
 
 }  // namespace toval::config

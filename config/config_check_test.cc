@@ -138,6 +138,7 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
     s.net = 170;
     s.next_net = 170;
     s.log_file = Text(dir.path() + "\\NEW.LOG");
+    s.history_file = Text(dir.path() + "\\NEW.HIS");
     s.output_dir = s.inbound_dir = s.sdn_dir = Text(dir.path() + "\\IN");
     return s;
   };
@@ -170,6 +171,54 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"log file nowhere",
        [](Settings& s) { s.log_file = "/nonexistent/TOVAL.LOG"; },
        {"Invalid LOGFILE specified in Config File"}},
+      {"no history", [](Settings& s) { s.history_file.Clear(); }, {}},
+      {"history nowhere",
+       [](Settings& s) { s.history_file = "/nonexistent/TOVAL.HIS"; },
+       {"Invalid HISTORY specified in Config File"}},
+      // Refused for want of a dot, before any file is looked at.
+      {"history without a dot",
+       [](Settings& s) { s.history_file = "HISTORY"; },
+       {"Invalid HISTORY specified in Config File"}},
+      {"history days fewest", [](Settings& s) { s.history_days = 1; }, {}},
+      {"history days most", [](Settings& s) { s.history_days = 3650; }, {}},
+      {"history days none",
+       [](Settings& s) { s.history_days = 0; },
+       {"Invalid HISTORYDAYS specified in Config File"}},
+      {"history days too many",
+       [](Settings& s) { s.history_days = 3651; },
+       {"Invalid HISTORYDAYS specified in Config File"}},
+      {"history days negative",
+       [](Settings& s) { s.history_days = -60; },
+       {"Invalid HISTORYDAYS specified in Config File"}},
+      {"done beside the inbound",
+       [](Settings& s) { s.done_dir = s.inbound_dir; },
+       {}},
+      {"done nowhere",
+       [](Settings& s) { s.done_dir = "/nonexistent/DONE"; },
+       {"Invalid DONE specified in Config File"}},
+      // Only the missing inbound's own message: the file system of a
+      // directory that is not there is not asked for.
+      {"done with the inbound missing",
+       [](Settings& s) {
+         s.done_dir = s.sdn_dir;
+         s.inbound_dir = "/nonexistent/IN";
+       },
+       {"Invalid INBOUND specified in Config File"}},
+      {"keeptic with history",
+       [](Settings& s) {
+         s.tic = true;
+         s.keep_tic = true;
+       },
+       {}},
+      // The rules of every run come before the values, after PACKET's.
+      {"keeptic without history",
+       [](Settings& s) {
+         s.keep_tic = true;
+         s.history_file.Clear();
+         s.sysop_name.Clear();
+       },
+       {"KEEPTIC needs HISTORY in Config File",
+        "SYSOP not defined in Config File"}},
   };
   for (const Case& c : cases) {
     Settings settings = good();
@@ -180,6 +229,7 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
     }
     EXPECT_EQ(messages, c.failed) << c.name;
     EXPECT_FALSE(dir.Exists("NEW.LOG")) << c.name;
+    EXPECT_FALSE(dir.Exists("NEW.HIS")) << c.name;
   }
 }
 

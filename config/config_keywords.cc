@@ -68,6 +68,14 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      &Settings::lower_case},
     {"TIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::tic},
+    {"HISTORY", &Settings::history_file, nullptr, ValueForm::kPath,
+     Conversion::kNone, nullptr},
+    {"HISTORYDAYS", nullptr, &Settings::history_days, ValueForm::kWord2,
+     Conversion::kTextInt, nullptr},
+    {"DONE", &Settings::done_dir, nullptr, ValueForm::kPath, Conversion::kNone,
+     nullptr},
+    {"KEEPTIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::keep_tic},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {

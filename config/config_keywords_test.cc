@@ -41,6 +41,10 @@ std::string Describe(const Settings& s) {
   flag("Kludges", s.kludges);
   flag("LowerCase", s.lower_case);
   flag("Tic", s.tic);
+  text("HistoryFile", s.history_file);
+  if (s.history_days != 60) {
+    out += "HistoryDays=" + std::to_string(s.history_days) + " ";
+  }
   if (!out.empty()) out.pop_back();
   return out;
 }
@@ -97,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{
             "KludgesWithTrailingBlankIsRecognised", {"KLUDGES "}, "Kludges"},
         LineCase{"Tic", {"Tic"}, "Tic"},
+        LineCase{"History",
+                 {"HISTORY /var/lib/ftn/toval.his", "HISTORYDAYS 90"},
+                 "HistoryFile='/var/lib/ftn/toval.his' HistoryDays=90"},
+        LineCase{"HistoryDaysNotANumberIsZero",
+                 {"HISTORYDAYS sixty"},
+                 "HistoryDays=0"},
 
         // Keywords in any case and behind blanks; values keep their case.
         LineCase{

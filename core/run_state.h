@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,22 @@ struct Settings {
   bool lower_case = false;
   // Opt-in: the releases that arrive with a TIC file are announced too.
   bool tic = false;
+  // Opt-in: the record of the releases announced, and how many days an
+  // entry is kept in it.
+  ShortText<80> history_file;
+  std::int16_t history_days = 60;
+  // Opt-in: each announced description file is moved into this directory
+  // (on the inbound's file system) before the run ends; with KEEPTIC the
+  // .TIC files stay in the inbound for the file processor.
+  ShortText<80> done_dir;
+  bool keep_tic = false;
 };
+
+// True when the run itself keeps what it announced from being announced
+// again: it then holds off the stop signals while it publishes and moves.
+inline bool RecordsAnnounced(const Settings& settings) {
+  return !settings.done_dir.empty() || !settings.history_file.empty();
+}
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
 
@@ -57,6 +73,17 @@ struct FileListing {
 
 // Month names for months 1 to 12; entry 0 unused.
 using MonthNames = std::array<ShortText<3>, 13>;
+
+// An inbound file that one of the run's messages announces: the .SDA file
+// or the .TIC file, by the name the inbound holds.
+struct AnnouncedFile {
+  std::string entry_name;
+  bool tic = false;
+  // Not announced: the history holds it already. It is handled all the
+  // same, moved with DONE.
+  bool repeat = false;
+  bool moved = false;  // into the DONE directory, or left there by KEEPTIC
+};
 
 struct RunState;
 
@@ -105,6 +132,16 @@ struct RunState {
 
   // The message of the run's first fatal report, for the log's last line.
   std::string end_message;
+
+  // What each message the run wrote announces, in the order written (see
+  // WrittenMessage in fidonet/writer_state.h).
+  std::vector<AnnouncedFile> announced;
+
+  // Called right before messages take their names, and right after (with
+  // whether that ended early): the driver keeps the history's record in
+  // step with what was published. Unset, nothing is done.
+  std::function<void()> before_publishing;
+  std::function<void(bool ended_early)> after_publishing;
 };
 
 // Notes in `written_paths` that the run changed the file or entry `path`

@@ -1,93 +1,85 @@
 #!/bin/sh
 # toval-after-mail.sh - the batch step after the mailer.
 #
-# Runs toval, then moves the description files it announced out of the
-# inbound directory, so that the next run does not announce them again
-# (toval itself never moves or deletes a file).  When toval ends with any
-# status but 0, nothing is moved and the script ends with that status: the
-# next run announces the same files again.
+# Runs toval, then the file processor, then the tosser, and ends with
+# toval's status.  toval itself moves what it announced into the DONE
+# directory of its configuration (and records it in its HISTORY) before it
+# ends, so this step reads none of its lines and moves nothing: the
+# configuration must set DONE, or every run announces the same files again.
 #
-# With TIC in the configuration, toval also announces the releases that
-# came with a .TIC file.  Those .TIC files are moved like the .SDA files
-# when no file processor is set; with one (TOVAL_FILEPROC) they are left
-# to it, since it needs them and consumes them, and it runs right after
-# toval, while the files are still in the inbound, and before the tosser.
+# After an early end (toval's status is not 0) the messages toval
+# published are whole and their description files already moved, so the
+# tosser still runs; the file processor does not, since the .TIC files
+# toval could not announce yet must wait for its next run.  The tosser
+# runs after a failed file processor too.
 #
 # Settings, from the environment or changed here:
 #   TOVAL         the program                  (default: toval)
 #   TOVAL_CONFIG  the configuration file       (default: /etc/ftn/toval.cfg)
-#   TOVAL_DONE    where the announced .SDA (and .TIC) files go
-#                 (default: /var/spool/ftn/sda-done)
 #   TOVAL_FILEPROC  the file processor run after a good run, before the
-#                 tosser, for instance "htick toss"; with it the .TIC files
-#                 stay in the inbound for it (default: none)
-#   TOVAL_TOSS    a command run after a good run, for instance
-#                 "crashmail TOSS" in packet mode (default: none)
-#   TOVAL_LOCK    the lock file held over the run, the move and the toss,
-#                 so that two mailer sessions ending together take turns
-#                 and no release is announced twice; its directory must
-#                 exist (default: /var/spool/ftn/toval.lock; empty: no lock)
+#                 tosser, for instance "htick toss"; with it the
+#                 configuration sets KEEPTIC, so that the .TIC files stay
+#                 in the inbound for it (default: none)
+#   TOVAL_TOSS    the tosser, for instance "crashmail TOSS" in packet mode
+#                 (default: none)
+#   TOVAL_LOCK    the lock file held over the run, the file processor and
+#                 the toss, so that two mailer sessions ending together
+#                 take turns; its directory must exist
+#                 (default: /var/spool/ftn/toval.lock; empty: no lock)
 #   TOVAL_LOCK_WAIT  seconds to wait for that lock (default: 600)
 #
-# The inbound directory is taken from toval's own scan line, and the names
-# from its "Creating EchoMsg for:" (stored messages) or "Adding:" (packet)
-# lines, so only the files of this run are moved.  Relative paths in the
-# configuration are relative to the directory this script runs in.
+# Relative paths in the configuration are relative to the directory this
+# script runs in.
 
 set -u
 
 TOVAL=${TOVAL:-toval}
 TOVAL_CONFIG=${TOVAL_CONFIG:-/etc/ftn/toval.cfg}
-TOVAL_DONE=${TOVAL_DONE:-/var/spool/ftn/sda-done}
 TOVAL_FILEPROC=${TOVAL_FILEPROC:-}
 TOVAL_TOSS=${TOVAL_TOSS:-}
 TOVAL_LOCK=${TOVAL_LOCK-/var/spool/ftn/toval.lock}
 TOVAL_LOCK_WAIT=${TOVAL_LOCK_WAIT:-600}
 
+fail() {
+  echo "toval-after-mail: $*; nothing done" >&2
+  exit 1
+}
+
 # One batch step at a time: the lock is the open descriptor 9, released
-# when this script ends, however it ends.
+# when this script ends, however it ends.  The lock file is never one a
+# link points to, and never a FIFO or device: it is refused when it is not
+# a regular file, opened for reading and writing (which does not wait for
+# a FIFO's other end), and refused when what was opened is not the
+# regular file that the name still gives.
 if [ -n "$TOVAL_LOCK" ]; then
-  exec 9>>"$TOVAL_LOCK" || exit 1
+  if [ -L "$TOVAL_LOCK" ] || { [ -e "$TOVAL_LOCK" ] && [ ! -f "$TOVAL_LOCK" ]; }
+  then
+    fail "$TOVAL_LOCK is not a regular file"
+  fi
+  exec 9<>"$TOVAL_LOCK" || fail "cannot open $TOVAL_LOCK"
+  # -ef is in every sh this runs under (dash, bash, busybox).
+  # shellcheck disable=SC3013
+  if [ -L "$TOVAL_LOCK" ] || [ ! -f /dev/fd/9 ] ||
+    [ ! /dev/fd/9 -ef "$TOVAL_LOCK" ]; then
+    fail "$TOVAL_LOCK is not a regular file"
+  fi
   if ! flock -w "$TOVAL_LOCK_WAIT" 9; then
-    echo "toval-after-mail: $TOVAL_LOCK still held after" \
-      "$TOVAL_LOCK_WAIT s; nothing done" >&2
-    exit 1
+    fail "$TOVAL_LOCK still held after $TOVAL_LOCK_WAIT s"
   fi
 fi
 
-output=$(mktemp) || exit 1
-trap 'rm -f "$output"' EXIT
-
-"$TOVAL" "/C$TOVAL_CONFIG" >"$output" 9>&-
+"$TOVAL" "/C$TOVAL_CONFIG" 9>&-
 status=$?
-cat "$output"
-if [ "$status" -ne 0 ]; then
-  echo "toval ended with status $status; no description file moved" >&2
-  exit "$status"
-fi
 
-# The console lines end in CR LF; toval joins paths with "\".
-lines=$(tr -d '\r' <"$output")
-inbound=$(printf '%s\n' "$lines" |
-  sed -n 's/^Checking for \.SDA files in: \(.*\)\\$/\1/p' | tr '\\' '/')
-names=$(printf '%s\n' "$lines" | sed -n \
-  -e 's/^ *Creating EchoMsg for: \([^ ]*\) .*$/\1/p' \
-  -e 's/^ *Adding: .*\\\([^\\]*\)$/\1/p')
-
-if [ -n "$names" ]; then
-  mkdir -p "$TOVAL_DONE" || exit 1
-  for name in $names; do
-    case $name in
-      *.[Tt][Ii][Cc]) [ -n "$TOVAL_FILEPROC" ] && continue ;;
-    esac
-    mv -- "$inbound/$name" "$TOVAL_DONE/" || exit 1
-  done
-fi
-
-if [ -n "$TOVAL_FILEPROC" ]; then
-  $TOVAL_FILEPROC 9>&- || exit
+# The first status that is not 0 is the step's: toval's, else the file
+# processor's, else the tosser's.
+if [ "$status" -eq 0 ] && [ -n "$TOVAL_FILEPROC" ]; then
+  $TOVAL_FILEPROC 9>&-
+  status=$?
 fi
 if [ -n "$TOVAL_TOSS" ]; then
-  $TOVAL_TOSS 9>&- || exit
+  $TOVAL_TOSS 9>&-
+  toss_status=$?
+  [ "$status" -eq 0 ] && status=$toss_status
 fi
-exit 0
+exit "$status"

@@ -149,7 +149,7 @@ TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
   Quietly([this] {
     WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
     WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
-    FinishPacket(state_.settings, writer_);
+    FinishPacket(state_, writer_);
   });
   const string packet = dir_.ReadFile("OUT/06140509.PKT");
   ASSERT_GT(packet.size(), 58u);

@@ -117,6 +117,31 @@ int NamePacket(const Settings& settings, WriterState& writer) {
   return result;
 }
 
+// Marks as published the messages that end within the packet's first
+// `size` bytes.
+void MarkPublished(WriterState& writer, std::int64_t size) {
+  for (WrittenMessage& message : writer.messages) {
+    if (message.packet_end <= size) message.published = true;
+  }
+}
+
+// Writes the terminator behind the packet's whole messages, which the file
+// holds exactly; false (the packet cut back to them) when it cannot.
+bool EndsWithTerminator(OutputFile& out) {
+  const std::int64_t whole = out.written;
+  std::int64_t size = -1;
+  if (platform::FileSize(out.file, size) != platform::kOk || size != whole) {
+    return false;
+  }
+  if (platform::WriteFile(out.file, kTerminator.data(), kTerminator.size()) ==
+      platform::kOk) {
+    out.written += static_cast<std::int64_t>(kTerminator.size());
+    return true;
+  }
+  platform::TruncateFile(out.file, whole);
+  return false;
+}
+
 // Drops the unnamed packet.
 void DiscardPacket(WriterState& writer) {
   UnseenFile unseen{writer.output.file, writer.packet_temporary};
@@ -209,27 +234,48 @@ void WritePacketMessage(RunState& state, WriterState& writer,
   BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
                 kWritePlace);
   CommitMessage(out);
+  NoteWrittenMessage(state, writer, out.committed);
 }
 
-void FinishPacket(const Settings& settings, WriterState& writer) {
+void FinishPacket(RunState& state, WriterState& writer) {
+  const Settings& settings = state.settings;
   // On a failure before the name the early end keeps the whole messages.
   OutputFile& out = writer.output;
   BufferedWrite(out, kTerminator, kFinishPlace);
   FlushOutput(out, kFinishPlace);
   CheckIo(SyncUnnamed(writer), kFinishPlace);
-  CheckIo(NamePacket(settings, writer), kFinishPlace);
+  BeginPublishing(state);
+  const int named = NamePacket(settings, writer);
+  if (named == platform::kOk) MarkPublished(writer, out.written);
+  EndPublishing(state, named != platform::kOk);
+  CheckIo(named, kFinishPlace);
 }
 
-void SavePacketOnEarlyEnd(const Settings& settings, WriterState& writer) {
+void SavePacketOnEarlyEnd(RunState& state, WriterState& writer) {
+  const Settings& settings = state.settings;
   if (!settings.packet_mode || !writer.output.file.is_open()) return;
-  CutToWholeMessages(writer.output);
-  // A packet without one whole message is no packet at all; one whose
-  // bytes cannot be made durable is not shown either.
-  if (writer.output.written == 0 || SyncUnnamed(writer) != platform::kOk) {
+  OutputFile& out = writer.output;
+  CutToWholeMessages(out);
+  const std::int64_t whole = out.written;
+  // A packet without one whole message is no packet at all; one that
+  // cannot be ended as a packet ends (a tosser would take its messages
+  // and then set it aside as damaged), or whose bytes cannot be made
+  // durable, is not shown either.
+  if (whole == 0 || !EndsWithTerminator(out) ||
+      SyncUnnamed(writer) != platform::kOk) {
     DiscardPacket(writer);
     return;
   }
-  NamePacket(settings, writer);  // nothing more can be done when this fails
+  try {
+    BeginPublishing(state);
+  } catch (...) {  // a packet whose releases cannot be recorded waits
+    DiscardPacket(writer);
+    return;
+  }
+  if (NamePacket(settings, writer) == platform::kOk) {
+    MarkPublished(writer, whole);
+  }
+  EndPublishing(state, true);
 }
 
 }  // namespace toval::fidonet

@@ -68,13 +68,14 @@ void ChoosePacketPath(Settings& settings);
 // Writes the terminator, makes the packet durable and gives it its name,
 // never replacing: IoFailure 105 when the name was taken meanwhile. The
 // packet is closed, named or dropped, when this returns.
-void FinishPacket(const Settings& settings, WriterState& writer);
+void FinishPacket(RunState& state, WriterState& writer);
 
 // After an early end: writes out the whole messages still in the buffer,
-// cuts off a partial one and, when a whole message is left, makes the
-// packet durable and names it, without a terminator; a packet without one
-// is dropped. Does nothing outside packet mode or when no packet is open;
+// cuts off a partial one and, when a whole message is left, ends the
+// packet with its terminator, makes it durable and names it; a packet
+// without a whole message, or whose terminator cannot be written, is
+// dropped. Does nothing outside packet mode or when no packet is open;
 // never fails.
-void SavePacketOnEarlyEnd(const Settings& settings, WriterState& writer);
+void SavePacketOnEarlyEnd(RunState& state, WriterState& writer);
 
 }  // namespace toval::fidonet

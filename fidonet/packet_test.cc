@@ -219,7 +219,7 @@ TEST_F(PacketWriterTest, OneHeaderThreeMessagesOneTerminator) {
   EXPECT_EQ(Add("TWO.SDA"), "               Adding: IN\\TWO.SDA\r\n");
   SetText("Third", 0);
   Add("THREE.SDA");
-  FinishPacket(state_.settings, writer_);
+  FinishPacket(state_, writer_);
   EXPECT_FALSE(writer_.output.file.is_open());
 
   const string bytes = Packet();
@@ -265,7 +265,7 @@ TEST_F(PacketWriterTest, NameTakenLeavesTheFileAlone) {
     EXPECT_EQ(failure.code, 105);
     EXPECT_EQ(failure.place, "WritePacketMessage");
   }
-  SavePacketOnEarlyEnd(state_.settings, writer_);
+  SavePacketOnEarlyEnd(state_, writer_);
   EXPECT_EQ(dir_.ReadFile("OUT/06140509.pkt"), old);
   EXPECT_FALSE(dir_.Exists("OUT/06140509.PKT"));
   const string log = dir_.ReadFile("TOVAL.LOG");
@@ -305,7 +305,7 @@ TEST_F(PacketWriterTest, NameTakenUnseenByTheSearchLeavesItAlone) {
     } catch (const IoFailure& failure) {
       EXPECT_EQ(failure.code, 105) << which;
     }
-    SavePacketOnEarlyEnd(state_.settings, writer_);
+    SavePacketOnEarlyEnd(state_, writer_);
   }
   EXPECT_EQ(dir_.ReadFile(deep + "/06140509.PKT"), "an older packet");
   EXPECT_FALSE(dir_.Exists("NOWHERE"));
@@ -319,13 +319,16 @@ TEST_F(PacketWriterTest, EarlyEndKeepsWholeMessagesOnly) {
   // written out beyond the end of the first.
   BufferedWrite(writer_.output, string(5000, 'j'), "test");
   ASSERT_GT(writer_.output.written, first_end);
-  SavePacketOnEarlyEnd(state_.settings, writer_);
+  SavePacketOnEarlyEnd(state_, writer_);
   EXPECT_FALSE(writer_.output.file.is_open());
   const string bytes = Packet();
-  EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), first_end);
-  bool terminated = true;
+  // The whole message, then the terminator a tosser needs to take the
+  // packet as sound.
+  EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), first_end + 6);
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), string("\0\0\0\0\r\n", 6));
+  bool terminated = false;
   EXPECT_EQ(ParsePacket(bytes, terminated).size(), 1u);
-  EXPECT_FALSE(terminated);
+  EXPECT_TRUE(terminated);
 }
 
 TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
@@ -335,25 +338,24 @@ TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
     Add(string(1, fill) + ".SDA");
   }
   BufferedWrite(writer_.output, Bytes({2, 0, 2, 0}), "test");
-  SavePacketOnEarlyEnd(state_.settings, writer_);
+  SavePacketOnEarlyEnd(state_, writer_);
   const string bytes = Packet();
-  bool terminated = true;
+  bool terminated = false;
   const auto messages = ParsePacket(bytes, terminated);
-  EXPECT_FALSE(terminated);
+  EXPECT_TRUE(terminated);
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[2].subject, "c");
-  EXPECT_EQ(bytes.back(), '\0');
 }
 
 TEST_F(PacketWriterTest, EarlyEndOutsidePacketModeDoesNothing) {
   Add("ONE.SDA");
   state_.settings.packet_mode = false;
-  SavePacketOnEarlyEnd(state_.settings, writer_);
+  SavePacketOnEarlyEnd(state_, writer_);
   EXPECT_TRUE(writer_.output.file.is_open());
   EXPECT_EQ(Packet(), "");  // still all in the buffer
   state_.settings.packet_mode = true;
-  FinishPacket(state_.settings, writer_);
-  SavePacketOnEarlyEnd(state_.settings, writer_);  // closed: nothing left to do
+  FinishPacket(state_, writer_);
+  SavePacketOnEarlyEnd(state_, writer_);  // closed: nothing left to do
   EXPECT_EQ(Packet().substr(Packet().size() - 6), Bytes({0, 0, 0, 0, 13, 10}));
 }
 

@@ -299,6 +299,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
     throw;
   }
   out.file = {};
+  pending.message = NoteWrittenMessage(state, writer);
   writer.pending_messages.push_back(pending);
   if (writer.pending_messages.size() >= kMostPending) {
     PublishStoredMessages(state, writer);
@@ -310,13 +311,16 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
   if (pending.empty()) return;
   // A name never shows a message whose bytes could still be lost.
   CheckIo(SyncUnnamed(writer), kPlace);
+  BeginPublishing(state);
   while (!pending.empty()) {
     Text path;
     try {
       path = Publish(state, writer, pending.front());
+      writer.messages[pending.front().message].published = true;
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
       pending.erase(pending.begin());
+      EndPublishing(state, true);
       throw;
     }
     const Text name = pending.front().entry_name;
@@ -324,6 +328,7 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
     // Only a message that has its name is logged.
     Log(state, "TOVAL - Creating " + path + "  (" + name + ")");
   }
+  EndPublishing(state, false);
 }
 
 void DiscardStoredMessages(WriterState& writer) {

@@ -5,6 +5,7 @@
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/stop_signals.h"
 #include "platform/storage_sync.h"
 
 namespace toval::fidonet {
@@ -36,6 +37,34 @@ int SyncUnnamed(WriterState& writer) {
   if (writer.output.file.is_open()) open_files.push_back(&writer.output.file);
   if (open_files.empty()) return 0;
   return platform::SyncStorage({}, open_files);
+}
+
+std::size_t NoteWrittenMessage(const RunState& state, WriterState& writer,
+                               std::int64_t packet_end) {
+  WrittenMessage message;
+  // A writer called without an announced file (as in a unit test) counts
+  // its messages against the first.
+  if (!state.announced.empty()) message.announced = state.announced.size() - 1;
+  message.packet_end = packet_end;
+  writer.messages.push_back(message);
+  return writer.messages.size() - 1;
+}
+
+void BeginPublishing(RunState& state) {
+  if (RecordsAnnounced(state.settings)) platform::HoldStopSignals();
+  if (state.before_publishing) state.before_publishing();
+}
+
+void EndPublishing(RunState& state, bool ended_early) {
+  if (!state.after_publishing) return;
+  if (!ended_early) {
+    state.after_publishing(false);
+    return;
+  }
+  try {
+    state.after_publishing(true);
+  } catch (...) {  // the failure on its way is the one reported
+  }
 }
 
 }  // namespace toval::fidonet

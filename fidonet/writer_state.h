@@ -3,6 +3,7 @@
 // unseen for their names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -19,9 +20,24 @@ struct PendingMessage {
   UnseenFile unseen;
   Text path;                 // the N.MSG it was announced as
   ShortText<12> entry_name;  // the .SDA file it announces
+  std::size_t message = 0;   // its index in WriterState::messages
+};
+
+// One message of the run, in the order written: which of the run's
+// announced files it announces, and whether it has been published (its
+// data durable, its name given; the name's directory entry is made durable
+// with the run's other changes).
+struct WrittenMessage {
+  std::size_t announced = 0;  // index into RunState::announced
+  bool published = false;
+  // In packet mode, the packet's size once the message is in it.
+  std::int64_t packet_end = 0;
 };
 
 struct WriterState {
+  // The run's messages; the writers add each once it is whole, and mark it
+  // once it is published.
+  std::vector<WrittenMessage> messages;
   // The output buffer; in packet mode it holds the run's open packet.
   OutputFile output;
   MessageSerials serials;
@@ -52,5 +68,21 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
 // stored messages, the packet): a name must never show data that a power
 // loss could still take. Gives 0 or the DOS error number.
 int SyncUnnamed(WriterState& writer);
+
+// Adds the message of the run's last announced file, whole now, to
+// `writer.messages`; gives its index. `packet_end` as in WrittenMessage.
+std::size_t NoteWrittenMessage(const RunState& state, WriterState& writer,
+                               std::int64_t packet_end = 0);
+
+// Called right before messages take their names: from then on until the
+// run ends, a run that records what it announced holds off the stop
+// signals (see platform/stop_signals.h); then the state's
+// before_publishing. May raise what that raises.
+void BeginPublishing(RunState& state);
+
+// Called right after: the state's after_publishing. Raises what that
+// raises, unless `ended_early` (a failure is on its way already), when it
+// never fails.
+void EndPublishing(RunState& state, bool ended_early);
 
 }  // namespace toval::fidonet

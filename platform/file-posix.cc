@@ -247,6 +247,10 @@ int TruncateFile(File& file, std::int64_t size) {
   while (ftruncate(Descriptor(file), static_cast<off_t>(size)) != 0) {
     if (errno != EINTR) return ErrorOf(Operation::kWrite);
   }
+  // As on Windows, the next write goes at the new end, leaving no hole.
+  if (lseek(Descriptor(file), static_cast<off_t>(size), SEEK_SET) < 0) {
+    return ErrorOf(Operation::kWrite);
+  }
   return kOk;
 }
 
@@ -327,6 +331,21 @@ int NameNewFile(std::string_view from, std::string_view to) {
     return kAccessDenied;
   }
   const int native_error = NameWithoutReplacing(old_native, new_native);
+  if (native_error == EEXIST) return kAccessDenied;
+  if (native_error == ENOENT) return posix::MissingPathError(old_native);
+  return DosErrorFromNative(native_error, Operation::kWrite);
+}
+
+int MoveIntoDirectory(std::string_view from, std::string_view directory,
+                      std::string_view name) {
+  const std::string old_native = posix::NativePath(from);
+  if (old_native.empty()) return kFileNotFound;
+  std::string new_native = posix::NativePath(directory);
+  if (new_native.empty()) return kPathNotFound;
+  new_native += '/';
+  new_native += name;
+  const int native_error = NameWithoutReplacing(old_native, new_native);
+  if (native_error == 0) return kOk;
   if (native_error == EEXIST) return kAccessDenied;
   if (native_error == ENOENT) return posix::MissingPathError(old_native);
   return DosErrorFromNative(native_error, Operation::kWrite);

@@ -285,6 +285,29 @@ int NameNewFile(std::string_view from, std::string_view to) {
   return kOk;
 }
 
+int MoveIntoDirectory(std::string_view from, std::string_view directory,
+                      std::string_view name) {
+  const std::wstring old_native = win32::PathForOpen(from);
+  if (old_native.empty()) return kFileNotFound;
+  std::string to(directory);
+  to += '\\';
+  to += name;
+  const std::wstring new_native = win32::NativePath(to);
+  if (Exists(new_native)) return kAccessDenied;
+  // Without MOVEFILE_REPLACE_EXISTING an entry of the name, made by anyone
+  // meanwhile, is never replaced.
+  if (!MoveFileExW(old_native.c_str(), new_native.c_str(),
+                   MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      return kAccessDenied;
+    }
+    return win32::LastMoveError();
+  }
+  win32::NoteNewName(to);
+  return kOk;
+}
+
 int GetFileStamp(File& file, DosStamp& stamp) {
   if (!file.is_open()) return kFileNotOpen;
   FILETIME written;

@@ -64,7 +64,7 @@ int FileSize(File& file, std::int64_t& size);
 int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
            std::size_t& got);
 
-// Cuts the open file to `size` bytes.
+// Cuts the open file to `size` bytes; a later write goes at its new end.
 int TruncateFile(File& file, std::int64_t size);
 
 // Closes the file; closing a file that is not open gives 103.
@@ -105,6 +105,13 @@ int RemoveFile(std::string_view path);
 // name exists (any case) it gives 5 and both stay as they are. On success
 // the file has only its new name; on any failure it keeps its old one.
 int NameNewFile(std::string_view from, std::string_view to);
+
+// Moves the file `from` into the directory `directory` (DOS form, on the
+// file system of `from`) under `name`, taken as it is, in one step that
+// never replaces an entry: 5 when an entry of exactly that name exists,
+// and both stay as they are. 0 on success; 2 when `from` is gone.
+int MoveIntoDirectory(std::string_view from, std::string_view directory,
+                      std::string_view name);
 
 struct DosStamp {
   int year = 1980, month = 1, day = 1;   // local date

@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <string>
+#include <utility>
 
 #include "announce/file_listing.h"
 #include "announce/sda_reader.h"
@@ -18,7 +19,10 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "run/activity_log.h"
+#include "run/done_move.h"
 #include "run/fatal_report.h"
+#include "run/release_history.h"
+#include "run/release_record.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
 #include "run/usage.h"
@@ -55,14 +59,42 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
   ClearAnnouncement(state.announcement);
 }
 
-// Announces the .SDA file `entry_name`; gives true.
+// The run's history, when it keeps one: one per process, as the run is
+// (Run starts it afresh).
+release_record::Recorder g_recorder;
+
+// Notes that the message about to be written announces the inbound file
+// `entry_name` (a repeat: that it is handled without one) and, with a
+// history, which release it is.
+void NoteAnnounced(RunState& state, const std::string& entry_name, bool tic,
+                   bool repeat, release_history::Release release) {
+  AnnouncedFile file;
+  file.entry_name = entry_name;
+  file.tic = tic;
+  file.repeat = repeat;
+  state.announced.push_back(file);
+  if (!repeat) g_recorder.Note(state, std::move(release));
+}
+
+// Announces the .SDA file `entry_name` unless the history holds its
+// release; gives true when it did.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
                    const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
-  announce::BuildFileListing(state.settings, PatternSourceOf(entry_name),
-                             state.listing);
+  const ShortText<65> pattern_source = PatternSourceOf(entry_name);
+  release_history::Release release;
+  if (g_recorder.active()) {
+    release =
+        release_record::SdaRelease(state.settings, entry_name, pattern_source);
+    if (g_recorder.IsRepeat(state, entry_name, release)) {
+      NoteAnnounced(state, entry_name, false, true, {});
+      return false;
+    }
+  }
+  announce::BuildFileListing(state.settings, pattern_source, state.listing);
   announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
+  NoteAnnounced(state, entry_name, false, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, sda_path);
   return true;
 }
@@ -76,6 +108,17 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
   if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
     return false;
   }
+  release_history::Release release;
+  if (g_recorder.active()) {
+    release = release_record::TicRelease(state.settings, tic_path);
+    if (g_recorder.IsRepeat(state, entry_name, release)) {
+      ClearListing(state.listing);
+      ClearAnnouncement(state.announcement);
+      NoteAnnounced(state, entry_name, true, true, {});
+      return false;
+    }
+  }
+  NoteAnnounced(state, entry_name, true, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, tic_path);
   return true;
 }
@@ -192,6 +235,8 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   if (command_line.require_packet) RequirePacket(state.settings);
   config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
+  g_recorder = release_record::Recorder();
+  g_recorder.Start(state, writer);
   fidonet::ChoosePacketPath(state.settings);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
@@ -206,10 +251,11 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   }
 
   if (state.settings.packet_mode && any_announced) {
-    fidonet::FinishPacket(state.settings, writer);
+    fidonet::FinishPacket(state, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
   run_storage::FinishRun(state.written_paths);
+  done_move::MoveHandled(state, writer);
   return 0;
 }
 
@@ -217,7 +263,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
 // the log tells why the run ended. Never fails.
 void EndEarly(RunState& state, fidonet::WriterState& writer,
               const std::string& why, int code) {
-  fidonet::SavePacketOnEarlyEnd(state.settings, writer);
+  fidonet::SavePacketOnEarlyEnd(state, writer);
   try {
     fatal_report::ReportFatalEnd(
         state, [&] { fidonet::PublishStoredMessages(state, writer); });
@@ -230,7 +276,13 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
-  run_storage::SyncChanged(state.written_paths);  // as much as can be kept
+  // as much as can be kept; what was published is moved only once its
+  // names are durable
+  if (run_storage::SyncChanged(state.written_paths) != 0) return;
+  try {
+    done_move::MoveHandled(state, writer);
+  } catch (const IoFailure&) {  // the files left are announced again
+  }
 }
 
 int RunToExitCode(RunState& state) {

@@ -33,6 +33,10 @@ void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
   if (!settings.log_file.empty()) {
     dirs.push_back(dos_path::DirectoryOf(settings.log_file).str());
   }
+  // The history is read, updated and written under the run's locks.
+  if (!settings.history_file.empty()) {
+    dirs.push_back(dos_path::DirectoryOf(settings.history_file).str());
+  }
   std::string busy;
   const int wait = WaitSeconds();
   if (!platform::LockDirectories(dirs, wait * 1000, locks, busy)) {

@@ -151,7 +151,8 @@ class BehindBinkd(unittest.TestCase):
         our = s.mkdir("OUR")
         self.inbound = s.mkdir("OUR/IN")
         self.nonsecure = s.mkdir("OUR/INSEC")
-        self.done = s.join("OUR/DONE")
+        # toval itself moves what it announced, and records it.
+        self.done = s.mkdir("OUR/DONE")
         s.mkdir("OUR/OUTB")
         sdn = s.mkdir("OUR/SDN")
         self.tosser = s.mkdir("CM")
@@ -162,17 +163,18 @@ class BehindBinkd(unittest.TestCase):
             standard_lines(self.inbound, sdn, os.path.join(self.tosser,
                                                            "inbound"),
                            self.toval_log, packet=True)
-            + ["AREANAME SDNANN"] + list(extra_lines))
+            + ["AREANAME SDNANN", "DONE " + self.done,
+               "HISTORY " + s.join("OUR/TOVAL.HIS")] + list(extra_lines))
 
         # A copy the unprivileged user can read wherever the clone lies.
         batch_step = s.join("BIN", "toval-after-mail.sh")
         os.makedirs(os.path.dirname(batch_step))
         shutil.copyfile(BATCH_STEP, batch_step)
-        hook = ("TOVAL=%s TOVAL_CONFIG=%s TOVAL_DONE=%s"
+        hook = ("TOVAL=%s TOVAL_CONFIG=%s"
                 " TOVAL_LOCK=%s/toval.lock TOVAL_LOCK_WAIT=%d"
                 " TOVAL_TOSS='crashmail SETTINGS %s TOSS'"
                 " /bin/sh %s"
-                % (harness._binary_for_nobody(), config, self.done, our, WAIT,
+                % (harness._binary_for_nobody(), config, our, WAIT,
                    crashmail_config, batch_step))
         self.our_config = binkd_config(
             s.join("OUR/binkd.cfg"),

@@ -259,12 +259,18 @@ class CrashmailToss(unittest.TestCase):
 
     def test_unfinished_packet_gives_its_whole_messages(self):
         # The second of three description files cannot be read: the packet
-        # holds the first message whole and no terminator.
+        # holds the first message whole, then its terminator, so the tosser
+        # takes it as sound and sets nothing aside.
         scratch, packet = self.write_packet(CASES[1],
                                             unreadable="IN/BRAVO.SDA")
         base, log, context = self.toss(scratch, "SDNANN", packet)
         self.assertRegex(log, rb"Imported messages: +1\b")
         self.check_arrived(base, CASES[1]["messages"][:1], context)
+        errors = [line for line in log.splitlines() if line.startswith(b"!")]
+        self.assertEqual(errors, [], context)
+        set_aside = [name for _, _, names in os.walk(scratch.path)
+                     for name in names if name.lower().endswith(".bad")]
+        self.assertEqual(set_aside, [], context)
 
     def test_description_text_never_becomes_control_lines(self):
         # Lines that would be a message ID, a path and a seen-by entry of

@@ -164,9 +164,12 @@ PUBLISHED = re.compile(r'"([^"]*\.(?:MSG|PKT|msg|pkt))"')
 @unittest.skipUnless(shutil.which("strace"), "no strace")
 class CallOrder(unittest.TestCase):
 
-    def trace(self, packet, kludges):
+    def trace(self, packet, kludges, done=False):
         s = make(packet, kludges)
         self.addCleanup(s.cleanup)
+        if done:
+            s.write("TOVAL.CFG", s.read("TOVAL.CFG") + h.config_bytes(
+                "DONE " + s.mkdir("DONE"), "HISTORY " + s.join("HIST.TXT")))
         log = s.join("TRACE.TXT")
         # The leak checker cannot work under a tracer.
         quiet = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "")
@@ -183,16 +186,20 @@ class CallOrder(unittest.TestCase):
         with open(log) as f:
             return [m.groups() for m in map(SYSCALL.match, f) if m], s.path
 
-    def check(self, calls, root="/"):
+    def check(self, calls, root="/", done=None):
         """Follows what is not yet durable: the data written to each file
         (known by its path, or by its descriptor while it has no name)
         until a sync of that file, and the entries made in each directory
-        until a sync of the directory. Gives the number of names given to
-        messages and packets."""
+        until a sync of the directory. With `done`, a description file is
+        moved into that directory only once the names of the messages and
+        packets are durable. Gives the number of names given to messages
+        and packets."""
         files = {}  # descriptor -> what it writes to
         dirty = set()  # files with data not yet synced
         entries = set()  # directories with entries not yet synced
         published = 0
+        named_in = set()  # the directories given those names
+        moves = 0
         for _, name, args, result in calls:
             first = args.split(",", 1)[0]
             if name == "openat" and result.lstrip("-").isdigit() \
@@ -229,10 +236,18 @@ class CallOrder(unittest.TestCase):
                     self.assertNotIn(data, dirty,
                                      "%s(%s) before a sync" % (name, args))
                     published += 1
+                    named_in.add(os.path.dirname(target))
+                if done and os.path.dirname(target) == done:
+                    self.assertFalse(named_in & entries,
+                                     "%s(%s) before the names' sync"
+                                     % (name, args))
+                    moves += 1
                 entries.add(os.path.dirname(target))
             elif name == "exit_group":
                 self.assertFalse(dirty | entries,
                                  "the run ended before its last sync")
+        if done:
+            self.assertEqual(moves, len(RELEASES))
         return published
 
     def test_every_name_follows_the_sync_of_its_data(self):
@@ -242,6 +257,14 @@ class CallOrder(unittest.TestCase):
                 calls, root = self.trace(packet, kludges)
                 self.assertEqual(self.check(calls, root), names)
                 self.assertEqual(calls[-1][1], "exit_group")
+
+    def test_moves_into_done_follow_the_sync_of_the_names(self):
+        for packet, names in ((False, 3), (True, 1)):
+            with self.subTest(packet=packet):
+                calls, root = self.trace(packet, False, done=True)
+                self.assertEqual(self.check(calls, root,
+                                            os.path.join(root, "DONE")),
+                                 names)
 
     def test_the_check_itself_catches_a_late_sync(self):
         unnamed = ("1", "openat", 'AT_FDCWD, "/t", O_RDWR|O_TMPFILE, 0666',

@@ -207,8 +207,10 @@ class PacketFaults(FaultCase):
              False, 2, b"WritePacketMessage", 0),
             ("full once inside the third", "write", 2, 1, "ENOSPC", False,
              3, b"WritePacketMessage", 2),
+            # The terminator behind the whole message cannot be written
+            # either: no packet.
             ("full for good inside the third", "write", 2, 0, "ENOSPC", False,
-             3, b"WritePacketMessage", 1),
+             3, b"WritePacketMessage", 0),
             ("cut short, then one failure", "write", 1, 1, "ENOSPC", True,
              2, b"WritePacketMessage", 1),
             ("cut short, then full for good", "write", 1, 0, "ENOSPC", True,
@@ -224,13 +226,15 @@ class PacketFaults(FaultCase):
                 self.assertEqual(h.after_banner(self, result.stdout),
                                  self.console(added,
                                               runtime_error(101, place)))
-                # A packet without one whole message is no packet at all.
+                # A packet without one whole message is no packet at all;
+                # one cut back ends as a packet ends.
                 self.assertEqual(self.s.listing("OUT"),
                                  [PACKET] if kept else [])
                 if kept:
                     data = self.s.read("OUT/" + PACKET)
-                    self.assertEqual(data, self.reference[:self.ends[kept]])
-                    packet = parse_packet(data, terminated=False)
+                    self.assertEqual(data, self.reference[:self.ends[kept]]
+                                     + self.reference[-6:])
+                    packet = parse_packet(data)
                     self.assertEqual(len(packet["messages"]), kept)
                 self.assertEqual(self.log(), self.expected_log(added)
                                  + run_ended(101, place))

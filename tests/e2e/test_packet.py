@@ -172,12 +172,13 @@ class Packets(PacketCase):
             + self.adding_line(b"AAA.SDA")
             + harness.report("Unable to read SDA files! Program halted."))
         data = self.scratch.read("OUT/" + PACKET)
-        packet = parse_packet(data, terminated=False)
+        # The whole message, then the packet's terminator.
+        packet = parse_packet(data)
         self.assertEqual(len(packet["messages"]), 1)
         msg = packet["messages"][0]
         self.assertEqual(msg["subject"], b"Readable release")
         self.assertEqual(msg["lines"][-1], ORIGIN)
-        self.assertTrue(data.endswith(b" \r\x00"))
+        self.assertTrue(data.endswith(b" \r\x00\x00\x00\x00\x00\r\n"))
         self.assertEqual(self.log(), self.log_creating()
                          + self.log_adding(b"AAA.SDA")
                          + run_ended(b"Unable to read SDA files! "

@@ -519,32 +519,46 @@ echo "toss: $(ls IN | tr '\\n' ' ')" >> ORDER.TXT
 
 
 class BatchStep(TicCase):
-    """The shipped batch step moves the announced .TIC files only when no
-    file processor runs next; with one it leaves them to it."""
+    """The shipped batch step runs toval, which moves what it announced,
+    then the file processor, then the tosser; with KEEPTIC the .TIC files
+    stay for the processor."""
 
-    def run_step(self, **settings):
+    def run_step(self, config_lines=(), code=0, as_nobody=False,
+                 **settings):
         for name, text in (("FILEPROC.SH", FILE_PROCESSOR),
                            ("TOSS.SH", TOSSER)):
             os.chmod(self.scratch.write(name, text), 0o755)
+        done = self.scratch.mkdir("DONE")
+        harness.make_config(self.scratch, lines=self.setup.lines
+                            + ["DONE " + done] + list(config_lines))
         env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
                "TOVAL": harness.BINARY, "TOVAL_CONFIG": "TOVAL.CFG",
-               "TOVAL_DONE": self.scratch.join("DONE"), "TOVAL_LOCK": "",
-               "TOVAL_TOSS": self.scratch.join("TOSS.SH")}
+               "TOVAL_LOCK": "", "TOVAL_TOSS": self.scratch.join("TOSS.SH")}
         env.update(settings)
         self.put("IN/README.SDA", b"Release\r\n")
         self.put("IN/README.SDN", b"r" * 100)
         self.put("IN/NODE0006.TIC", NODELIST_TIC)
         self.put("IN/NODELIST.Z06", RELEASE)
         self.put("IN/BAD.TIC", b"Area SDN\r\n")  # not announced
-        done = subprocess.run(["sh", BATCH_STEP], cwd=self.scratch.path,
-                              env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual(done.returncode, 0, done)
-        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
+        # A copy the unprivileged user can read wherever the clone lies.
+        with open(BATCH_STEP, "rb") as f:
+            step_copy = self.scratch.write("STEP.SH", f.read())
+        command = ["sh", step_copy]
+        if as_nobody:
+            env["TOVAL"] = harness._binary_for_nobody()
+            self.scratch.chown_nobody()
+            command = ["setpriv", "--reuid=%d" % harness.NOBODY,
+                       "--regid=%d" % harness.NOBODY, "--clear-groups"
+                       ] + command
+        step = subprocess.run(command, cwd=self.scratch.path, env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=60)
+        self.assertEqual(step.returncode, code, step)
         return self.scratch.read("ORDER.TXT")
 
     def test_without_a_file_processor(self):
         order = self.run_step()
+        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
         self.assertEqual(self.scratch.listing("DONE"),
                          ["NODE0006.TIC", "README.SDA"])
         self.assertEqual(order,
@@ -552,12 +566,29 @@ class BatchStep(TicCase):
 
     def test_with_a_file_processor(self):
         order = self.run_step(
+            ["KEEPTIC", "HISTORY " + self.scratch.join("HISTORY.TXT")],
             TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
+        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
         self.assertEqual(self.scratch.listing("DONE"), ["README.SDA"])
         self.assertEqual(
             order,
             b"fileproc: BAD.TIC NODE0006.TIC NODELIST.Z06 README.SDN \n"
             b"toss: NODELIST.Z06 README.SDN \n")
+
+    def test_early_end_tosses_what_was_published(self):
+        # ZZZ.SDA comes after README.SDA and cannot be read: README's
+        # message is published and its file moved, the tosser runs, the
+        # file processor waits for the TIC files toval has not announced.
+        self.put("IN/ZZZ.SDA", b"Unreadable\r\n")
+        os.chmod(self.scratch.join("IN", "ZZZ.SDA"), 0)
+        order = self.run_step(
+            code=100, as_nobody=True,
+            TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
+        self.assertEqual(self.messages(), ["2.MSG"])
+        self.assertEqual(self.scratch.listing("DONE"), ["README.SDA"])
+        self.assertEqual(
+            order, b"toss: BAD.TIC NODE0006.TIC NODELIST.Z06 README.SDN"
+            b" ZZZ.SDA \n")
 
 
 if __name__ == "__main__":

@@ -35,8 +35,8 @@ PAGES = {
     "toval.1": ("toval - announce incoming SDN releases as FidoNet echomail",
                 ORDER),
     "toval-after-mail.1": (
-        "toval-after-mail - run toval after a mailer session and move the"
-        " announced files away",
+        "toval-after-mail - run toval, the file processor and the tosser"
+        " after a mailer session",
         ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "ENVIRONMENT",
          "EXAMPLES", "AUTHORS", "SEE ALSO"]),
 }

@@ -240,9 +240,15 @@ class Package(unittest.TestCase):
         self.assertEqual(s.read("TOVAL.LOG").count(b"\r\n"), len(RELEASES))
 
     def run_script(self, s):
+        # The example's DONE put to use: toval itself moves what it
+        # announced.
+        config = s.read("TOVAL.CFG")
+        self.assertIn(b"\r\n; DONE DONE\r\n", config)
+        s.write("TOVAL.CFG", config.replace(b"\r\n; DONE DONE\r\n",
+                                            b"\r\nDONE DONE\r\n"))
+        s.mkdir("DONE")
         env = {"PATH": "/usr/bin:/bin", "TZ": "UTC",
                "TOVAL": self.toval, "TOVAL_CONFIG": "TOVAL.CFG",
-               "TOVAL_DONE": s.join("DONE"),
                "TOVAL_LOCK": s.join("toval.lock")}
         return subprocess.run(
             [os.path.join(self.root, BATCH_STEP)],
@@ -279,7 +285,7 @@ class Package(unittest.TestCase):
         result = self.run_script(s)
         self.assertEqual(result.returncode, 100, result)
         self.assertIn(b"Invalid OUTPUT specified in Config File", result.stdout)
-        self.assertFalse(s.exists("DONE"))
+        self.assertEqual(s.listing("DONE"), [])
         self.assertEqual(s.listing("IN"), ["BBSLIST.SDA", "BBSLIST.SDN",
                                            "DOORKIT.SDA", "ECHOSTAT.SDA"])
 
