@@ -2,6 +2,7 @@
 configuration saved with LF line ends and edited by the README's commands,
 a stray option, a long-named description file, a byte-order mark."""
 
+import fcntl
 import os
 import re
 import shlex
@@ -14,6 +15,7 @@ from harness import CRLF
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 README = os.path.join(SOURCE_DIR, "README.md")
 LINUX_CONFIG = os.path.join(SOURCE_DIR, "examples", "linux", "toval.cfg")
+BATCH_STEP = os.path.join(SOURCE_DIR, "examples", "toval-after-mail.sh")
 
 
 class SlipCase(unittest.TestCase):
@@ -308,6 +310,119 @@ class RunAsRoot(SlipCase):
             + b"       Config File fails the check.\r\n", result.stdout)
         # As root, who may, it passes.
         self.assertEqual(h.run_toval(s, ["--check"]).code, 0)
+
+
+class BatchStep(SlipCase):
+    """The batch step's own slips: a stray option, a tosser behind a
+    configuration that lost PACKET, a lock file made by root, a lock that
+    is held; each with its own exit status."""
+
+    def lay_out(self, s=None):
+        s = s or self.scratch()
+        # A copy the unprivileged user can read wherever the clone lies.
+        with open(BATCH_STEP, "rb") as f:
+            self.batch_step = s.write("STEP.SH", f.read())
+        self.calls = s.join("CALLS.TXT")
+        # A stand-in for toval and the tosser: each notes its arguments.
+        self.stub = s.write("STUB.SH", "#!/bin/sh\necho \"$0 $*\" >>%s\n"
+                            % self.calls)
+        os.chmod(self.stub, 0o755)
+        s.write("CALLS.TXT", b"")
+        os.chmod(self.calls, 0o666)
+        return s
+
+    def step(self, s, args=(), env=None, as_nobody=False):
+        settings = {"PATH": "/usr/bin:/bin", "TZ": "UTC", "TOVAL": self.stub,
+                    "TOVAL_CONFIG": s.join("TOVAL.CFG"),
+                    "TOVAL_LOCK": s.join("toval.lock"), "TOVAL_LOCK_WAIT": "0"}
+        settings.update(env or {})
+        command = ["/bin/sh", self.batch_step] + list(args)
+        if as_nobody:
+            command = ["setpriv", "--reuid=%d" % h.NOBODY,
+                       "--regid=%d" % h.NOBODY, "--clear-groups"] + command
+        return subprocess.run(command, cwd=s.path, env=settings,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=h.TIMEOUT)
+
+    def calls_made(self):
+        with open(self.calls) as f:
+            return f.read().splitlines()
+
+    def test_help_and_unknown_arguments_run_nothing(self):
+        s = self.lay_out()
+        result = self.step(s, ["--help"], env={"TOVAL_TOSS": self.stub})
+        self.assertEqual(result.returncode, 0, result)
+        self.assertTrue(result.stdout.startswith(b"Usage: toval-after-mail"),
+                        result)
+        self.assertIn(b"toval-after-mail(1)", result.stdout)
+        for args, shown in ((["--frobnicate"], b'unknown option "--frobnicate"'),
+                            (["-h"], b'unknown option "-h"'),
+                            (["now"], b'unexpected argument "now"')):
+            with self.subTest(args=args):
+                result = self.step(s, args, env={"TOVAL_TOSS": self.stub})
+                self.assertEqual(result.returncode, 64, result)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(result.stderr, b"toval-after-mail: " + shown
+                                 + b" (see toval-after-mail --help); nothing"
+                                 b" done\n")
+        self.assertEqual(self.calls_made(), [])
+        self.assertFalse(s.exists("toval.lock"))
+
+    def test_a_tosser_makes_toval_require_a_packet(self):
+        s = self.lay_out()
+        self.assertEqual(self.step(s).returncode, 0)
+        self.assertEqual(self.step(s, env={"TOVAL_TOSS": self.stub + " TOSS"})
+                         .returncode, 0)
+        config = "/C" + s.join("TOVAL.CFG")
+        self.assertEqual(self.calls_made(), [
+            "%s %s" % (self.stub, config),
+            "%s --require-packet %s" % (self.stub, config),
+            "%s TOSS" % self.stub])
+
+    def test_a_stored_configuration_behind_a_tosser_fails_loudly(self):
+        s = self.scratch()
+        setup = h.standard_setup(s)
+        self.lay_out(s)
+        s.write("IN/README.SDA", b"A release\r\n")
+        result = self.step(s, env={"TOVAL": h.BINARY, "TOVAL_TOSS": "true"})
+        self.assertEqual(result.returncode, 100, result)
+        self.assertIn(b"PACKET is not set", result.stderr)
+        self.assertEqual(s.listing("ECHO"), [])
+        self.assertEqual(s.listing("IN"), ["README.SDA"])
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs root")
+    def test_a_lock_file_made_by_root_serves_the_user(self):
+        for made_by_root_before in (False, True):
+            with self.subTest(made_by_root_before=made_by_root_before):
+                s = self.lay_out()
+                s.chown_nobody()
+                lock = s.join("toval.lock")
+                if made_by_root_before:
+                    # As a step of an older version left it.
+                    s.write("toval.lock", b"")
+                    os.chmod(lock, 0o644)
+                    self.assertEqual(self.step(s, as_nobody=True).returncode,
+                                     0)
+                result = self.step(s)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(os.stat(lock).st_uid, h.NOBODY)
+                result = self.step(s, as_nobody=True)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(result.stderr, b"")
+
+    def test_lock_held_or_no_regular_file(self):
+        s = self.lay_out()
+        with open(s.join("toval.lock"), "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            result = self.step(s)
+        self.assertEqual(result.returncode, 75, result)
+        self.assertIn(b"still held after 0 s; nothing done", result.stderr)
+        os.remove(s.join("toval.lock"))
+        os.mkfifo(s.join("toval.lock"))
+        result = self.step(s)
+        self.assertEqual(result.returncode, 73, result)
+        self.assertIn(b"is not a regular file; nothing done", result.stderr)
+        self.assertEqual(self.calls_made(), [])
 
 
 if __name__ == "__main__":
