@@ -153,6 +153,23 @@ def with_line(lines, keyword, new):
             or line.split(" ")[0] != keyword]
 
 
+class SerialRecord(SlipCase):
+    def test_kept_beside_the_history_when_there_is_one(self):
+        for history in (False, True):
+            with self.subTest(history=history):
+                s = self.scratch()
+                state = s.mkdir("STATE")
+                extra = ["ZONE 2", "KLUDGES"]
+                if history:
+                    extra.append("HISTORY " + s.join("STATE", "TOVAL.HIS"))
+                h.standard_setup(s, extra_lines=extra)
+                s.write("IN/README.SDA", b"A release\r\n")
+                result = h.run_toval(s)
+                self.assertEqual(result.code, 0, result)
+                self.assertEqual(s.exists("STATE/TOVAL.SEQ"), history)
+                self.assertEqual(s.exists("TOVAL.SEQ"), not history)
+
+
 class Reasons(SlipCase):
     """Every fatal report and run-time error names on standard error the
     value or path concerned and why; standard output stays as it was."""
