@@ -47,8 +47,8 @@ std::string KludgeLines(RunState& state, MessageSerials& serials) {
   // The record is state: beside the history when there is one (a state
   // directory, out of the log's rotation), else beside the log as ever.
   const Settings& settings = state.settings;
-  const Text& beside = settings.history_file.empty() ? settings.log_file
-                                                     : settings.history_file;
+  const Text& beside =
+      settings.history_file.empty() ? settings.log_file : settings.history_file;
   const std::uint32_t serial =
       NextSerial(serials, beside, state.locks, state.written_paths);
   return KludgeText(state.settings, serial, platform::UtcOffsetMinutes());
