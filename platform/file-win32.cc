@@ -256,11 +256,9 @@ std::string EntryProblem(std::string_view path) {
   return text.empty() ? "No such file or directory" : text;
 }
 
-// Windows lets the owner of an entry do what its attributes allow; what a
-// user may do beyond that is asked of the system by trying it.
-std::string UseProblem(std::string_view path, Use) {
-  return EntryExists(path) ? std::string() : EntryProblem(path);
-}
+// Windows grants by access lists that only an open attempt answers; the
+// probes of the check make that attempt, so nothing more is asked here.
+std::string UseProblem(std::string_view, Use) { return std::string(); }
 
 int RemoveFile(std::string_view path) {
   const std::wstring native = win32::PathForOpen(path);
