@@ -77,8 +77,10 @@ echomail announcement with a table of the release's files and their\n\
 download times. It writes stored *.MSG messages or one type-2 packet per\n\
 run for a tosser such as crashmail, and logs every file it writes.\n\
 .\n\
-The batch step toval-after-mail runs it from binkd's exec hook or from\n\
-cron, moves the announced files away and runs the tosser.\n\
+With DONE it moves each announced description file out of the inbound\n\
+itself before it ends, and with HISTORY it keeps a release that comes\n\
+again from being announced twice. The batch step toval-after-mail runs\n\
+it from binkd's exec hook or from cron, then the tosser.\n\
 .\n\
 This package is built from the project's source tree and is not part of\n\
 Debian; its Maintainer field is a placeholder address.")

@@ -19,12 +19,17 @@ constexpr int kMostSuffixes = 9999;
 // NAME, NAME.1, NAME.2...; gives 0 or the DOS error number.
 int MoveOne(const Settings& settings, const std::string& name) {
   const std::string from = settings.inbound_dir.str() + "\\" + name;
-  int result =
-      platform::MoveIntoDirectory(from, settings.done_dir.view(), name);
+  const std::string done = settings.done_dir.str();
+  std::string target = name;
+  int result = platform::MoveIntoDirectory(from, done, target);
+  // A refusal is a taken name only when the name is there; any other
+  // (no permission) ends the search at once.
   for (int suffix = 1;
-       result == platform::kAccessDenied && suffix <= kMostSuffixes; ++suffix) {
-    result = platform::MoveIntoDirectory(from, settings.done_dir.view(),
-                                         name + "." + std::to_string(suffix));
+       result == platform::kAccessDenied && suffix <= kMostSuffixes &&
+       platform::EntryExists(done + "\\" + target);
+       ++suffix) {
+    target = name + "." + std::to_string(suffix);
+    result = platform::MoveIntoDirectory(from, done, target);
   }
   if (result == platform::kFileNotFound) return platform::kOk;  // gone
   return result;

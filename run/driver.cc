@@ -22,7 +22,7 @@
 #include "run/done_move.h"
 #include "run/fatal_report.h"
 #include "run/release_history.h"
-#include "run/release_record.h"
+#include "run/release_recorder.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
 #include "run/usage.h"
@@ -59,42 +59,40 @@ void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
   ClearAnnouncement(state.announcement);
 }
 
-// The run's history, when it keeps one: one per process, as the run is
-// (Run starts it afresh).
-release_record::Recorder g_recorder;
-
 // Notes that the message about to be written announces the inbound file
 // `entry_name` (a repeat: that it is handled without one) and, with a
 // history, which release it is.
-void NoteAnnounced(RunState& state, const std::string& entry_name, bool tic,
-                   bool repeat, release_history::Release release) {
+void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
+                   const std::string& entry_name, bool tic, bool repeat,
+                   release_history::Release release) {
   AnnouncedFile file;
   file.entry_name = entry_name;
   file.tic = tic;
   file.repeat = repeat;
   state.announced.push_back(file);
-  if (!repeat) g_recorder.Note(state, std::move(release));
+  if (!repeat) recorder.Note(state, std::move(release));
 }
 
 // Announces the .SDA file `entry_name` unless the history holds its
 // release; gives true when it did.
 bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
+                   release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
   release_history::Release release;
-  if (g_recorder.active()) {
-    release =
-        release_record::SdaRelease(state.settings, entry_name, pattern_source);
-    if (g_recorder.IsRepeat(state, entry_name, release)) {
-      NoteAnnounced(state, entry_name, false, true, {});
+  if (recorder.active()) {
+    release = release_recorder::SdaRelease(state.settings, entry_name,
+                                           pattern_source);
+    if (recorder.IsRepeat(state, entry_name, release)) {
+      NoteAnnounced(state, recorder, entry_name, false, true, {});
       return false;
     }
   }
   announce::BuildFileListing(state.settings, pattern_source, state.listing);
   announce::ReadAnnouncement(state.settings, state.announcement, sda_path);
-  NoteAnnounced(state, entry_name, false, false, std::move(release));
+  NoteAnnounced(state, recorder, entry_name, false, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, sda_path);
   return true;
 }
@@ -102,6 +100,7 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
 // Announces the TIC file `entry_name`; gives false when it is not to be
 // announced, which it has said why, having written nothing.
 bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
+                 release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
   const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
@@ -109,22 +108,22 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
     return false;
   }
   release_history::Release release;
-  if (g_recorder.active()) {
-    release = release_record::TicRelease(state.settings, tic_path);
-    if (g_recorder.IsRepeat(state, entry_name, release)) {
+  if (recorder.active()) {
+    release = release_recorder::TicRelease(state.settings, tic_path);
+    if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
-      NoteAnnounced(state, entry_name, true, true, {});
+      NoteAnnounced(state, recorder, entry_name, true, true, {});
       return false;
     }
   }
-  NoteAnnounced(state, entry_name, true, false, std::move(release));
+  NoteAnnounced(state, recorder, entry_name, true, false, std::move(release));
   WriteAnnouncement(state, writer, entry_name, tic_path);
   return true;
 }
 
 using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
-                             const std::string&);
+                             release_recorder::Recorder&, const std::string&);
 
 // The name as the log and the console may show it: a name from the
 // network may hold any byte, and a line end or a control byte in it would
@@ -158,7 +157,8 @@ void ReportUnsearchable(RunState& state, const Text& pattern) {
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
 // order of the search; gives true when any was announced.
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
-                 const char* extension, AnnounceOne announce_one) {
+                 release_recorder::Recorder& recorder, const char* extension,
+                 AnnounceOne announce_one) {
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
   platform::DirSearch search;
   platform::DirEntry entry;
@@ -168,7 +168,9 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
                                          search, entry);
   bool any_announced = false;
   while (found) {
-    if (announce_one(state, writer, entry.name)) any_announced = true;
+    if (announce_one(state, writer, recorder, entry.name)) {
+      any_announced = true;
+    }
     found = platform::FindNext(search, entry);
   }
   ReportUnsearchable(state, pattern);
@@ -210,7 +212,8 @@ void StartUp(RunState& state) {
   }
 }
 
-int Run(RunState& state, fidonet::WriterState& writer) {
+int Run(RunState& state, fidonet::WriterState& writer,
+        release_recorder::Recorder& recorder) {
   CheckIo(platform::OpenConsole(), "Console");
   const usage::CommandLine command_line =
       usage::ParseCommandLine(state.arguments);
@@ -235,19 +238,21 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   if (command_line.require_packet) RequirePacket(state.settings);
   config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
-  g_recorder = release_record::Recorder();
-  g_recorder.Start(state, writer);
+  recorder.Start(state, writer);
   fidonet::ChoosePacketPath(state.settings);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
 
-  bool any_announced = ScanInbound(state, writer, "SDA", AnnounceEntry);
+  bool any_announced =
+      ScanInbound(state, writer, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {
     console::WriteLine(
         ("Checking for .TIC files in: " + state.settings.inbound_dir + "\\")
             .view());
-    if (ScanInbound(state, writer, "TIC", AnnounceTic)) any_announced = true;
+    if (ScanInbound(state, writer, recorder, "TIC", AnnounceTic)) {
+      any_announced = true;
+    }
   }
 
   if (state.settings.packet_mode && any_announced) {
@@ -287,9 +292,12 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
 
 int RunToExitCode(RunState& state) {
   fidonet::WriterState writer;
+  // Outlives Run: the early end still publishes through its hooks.
+  release_recorder::Recorder recorder;
   try {
     int code = 0;
-    fatal_report::ReportFatalEnd(state, [&] { code = Run(state, writer); });
+    fatal_report::ReportFatalEnd(state,
+                                 [&] { code = Run(state, writer, recorder); });
     return code;
   } catch (const RunEnd& end) {
     EndEarly(state, writer, state.end_message, end.code);

@@ -3,6 +3,7 @@
 
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
+#include "run/release_recorder.h"
 
 namespace toval::driver {
 
@@ -11,9 +12,11 @@ void StartUp(RunState& state);
 
 // The whole run, or only the answer to --help or --version, or only the
 // check of the configuration for --check, its messages written through
-// `writer`. Gives 0; an early end (a check that fails among them) unwinds as
+// `writer`, its releases recorded through `recorder` (both outlive it).
+// Gives 0; an early end (a check that fails among them) unwinds as
 // FatalEnd, RunEnd or IoFailure.
-int Run(RunState& state, fidonet::WriterState& writer);
+int Run(RunState& state, fidonet::WriterState& writer,
+        release_recorder::Recorder& recorder);
 
 // Catches every early end of Run: reports a fatal end, keeps what must stay
 // whole, prints the run-time error line where due, and gives the exit code.

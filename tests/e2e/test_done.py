@@ -270,6 +270,27 @@ class EarlyEnds(unittest.TestCase):
                 os.chmod(s.join("IN", "BBB.SDA"), 0o644)
                 self.check_once(s, packet)
 
+    def test_done_that_refuses_the_moves(self):
+        # The messages are published, the moves refused: the run ends with
+        # the error, and the next one finds the releases in the history.
+        s = setup()
+        self.addCleanup(s.cleanup)
+        s.chown_nobody()
+        os.chown(s.join("DONE"), 0, 0)
+        os.chmod(s.join("DONE"), 0o555)
+        result = h.run_toval(s, as_nobody=True)
+        self.assertEqual(result.code, 5, result)
+        self.assertTrue(result.stdout.endswith(
+            b"Runtime error 5 at MoveToDone.\r\n"), result.stdout)
+        self.assertEqual(subjects(s), releases_of(NAMES))
+        os.chmod(s.join("DONE"), 0o755)
+        os.chown(s.join("DONE"), h.NOBODY, h.NOBODY)
+        clean = h.run_toval(s, clock=LATER, as_nobody=True)
+        self.assertEqual(clean.code, 0, clean)
+        self.assertEqual(clean.stdout.count(b"Not announced:"), len(NAMES))
+        self.assertEqual(subjects(s), releases_of(NAMES))
+        self.assertEqual(s.listing("DONE"), list(NAMES))
+
     def test_descriptor_limits(self):
         ended_early = 0
         for limit in range(5, 20):
@@ -303,6 +324,31 @@ class EarlyEnds(unittest.TestCase):
                 s.cleanup()
                 if result.code == 0:
                     break
+
+
+@unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library built")
+class FailedName(unittest.TestCase):
+
+    def test_record_and_moves_hold_exactly_what_was_published(self):
+        # The second message cannot take its name: the first and the third
+        # are published (the third on the way out), recorded and moved; the
+        # second waits and comes with the next run.
+        s = setup()
+        self.addCleanup(s.cleanup)
+        env = {"TOVAL_FAULT_CALL": "rename", "TOVAL_FAULT_NTH": "2",
+               "TOVAL_FAULT_TIMES": "1", "TOVAL_FAULT_ERRNO": "EIO"}
+        result = h.run_toval(s, env=env, preload=[FAULT_LIBRARY])
+        self.assertNotEqual(result.code, 0, result)
+        self.assertEqual(subjects(s), [b"AAA release", b"CCC release"])
+        self.assertEqual(s.listing("DONE"), ["AAA.SDA", "CCC.SDA"])
+        record = s.read("HIST.TXT")
+        self.assertIn(b" AAA.SDA ", record)
+        self.assertIn(b" CCC.SDA ", record)
+        self.assertNotIn(b"BBB.SDA", record)
+        clean = h.run_toval(s, clock=LATER)
+        self.assertEqual(clean.code, 0, clean)
+        self.assertEqual(subjects(s), releases_of(NAMES))
+        self.assertEqual(inbound_sda(s), [])
 
 
 @unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library built")
@@ -368,13 +414,18 @@ class Stops(unittest.TestCase):
 class SharedHistory(unittest.TestCase):
 
     def test_runs_started_together(self):
-        # Eight runs, each its own inbound and area, one history: every
+        for count in (8, 32):
+            with self.subTest(runs=count):
+                self.start_together(count)
+
+    def start_together(self, count):
+        # Runs each with its own inbound and area, one history: every
         # entry is kept; the same releases again are announced by none.
         base = h.Scratch()
         self.addCleanup(base.cleanup)
         history = base.join("HIST.TXT")
         runs = []
-        for i in range(8):
+        for i in range(count):
             s = setup(names=("R%d.SDA" % i, "SHARED%d.SDA" % i))
             self.addCleanup(s.cleanup)
             s.write("TOVAL.CFG", s.read("TOVAL.CFG").replace(
@@ -387,7 +438,7 @@ class SharedHistory(unittest.TestCase):
             self.assertEqual(proc.returncode, 0)
         with open(history, "rb") as f:
             record = f.read()
-        for i in range(8):
+        for i in range(count):
             for name in (b"R%d.SDA" % i, b"SHARED%d.SDA" % i):
                 self.assertIn(b" " + name + b" ", record)
         for i, s in enumerate(runs):

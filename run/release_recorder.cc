@@ -1,4 +1,4 @@
-#include "run/release_record.h"
+#include "run/release_recorder.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@
 #include "platform/storage_sync.h"
 #include "support/text.h"
 
-namespace toval::release_record {
+namespace toval::release_recorder {
 
 using release_history::History;
 using release_history::Release;
@@ -136,4 +136,4 @@ Release TicRelease(const Settings& settings, const ShortText<80>& tic_path) {
   return release;
 }
 
-}  // namespace toval::release_record
+}  // namespace toval::release_recorder

@@ -14,10 +14,15 @@
 #include "fidonet/writer_state.h"
 #include "run/release_history.h"
 
-namespace toval::release_record {
+namespace toval::release_recorder {
 
 class Recorder {
  public:
+  Recorder() = default;
+  // The state's hooks point at this recorder.
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
   // Loads the record when HISTORY is set (the run holds the lock of its
   // directory) and hooks the recorder into `state`'s publishing; `writer`
   // must outlive the run. IoFailure at "History" when it cannot be read.
@@ -63,4 +68,4 @@ release_history::Release SdaRelease(const Settings& settings,
 release_history::Release TicRelease(const Settings& settings,
                                     const ShortText<80>& tic_path);
 
-}  // namespace toval::release_record
+}  // namespace toval::release_recorder
