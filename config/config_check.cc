@@ -143,7 +143,7 @@ constexpr std::array<ValueCheck, 3> kEveryRunChecks{{
 
 std::string NumberDetail(const char* keyword, int value) {
   return keyword + std::string(" is ") + std::to_string(value) +
-         " (a missing line, or a value that is no number)";
+         ": a missing line, or a value that is no number";
 }
 
 // In this order; the first value that fails is the one reported.
@@ -166,7 +166,7 @@ constexpr std::array<ValueCheck, 11> kValueChecks{{
     {[](const Settings& s, Probing) {
        return !s.have_zone || s.zone > 0 ? std::string()
                                          : "ZONE is " + std::to_string(s.zone) +
-                                               " (zones count from 1)";
+                                               ", and zones count from 1";
      },
      "Invalid ZONE specified in Config File"},
     {[](const Settings& s, Probing) {
@@ -203,7 +203,7 @@ constexpr std::array<ValueCheck, 11> kValueChecks{{
                       s.history_days <= kMostHistoryDays
                   ? std::string()
                   : "HISTORYDAYS is " + std::to_string(s.history_days) +
-                        " (1 to 3650 days)";
+                        ", not 1 to 3650";
      },
      "Invalid HISTORYDAYS specified in Config File"},
 }};

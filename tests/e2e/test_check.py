@@ -106,8 +106,8 @@ class Verdicts(CheckCase):
                     + fails("SYSOP not defined in Config File",
                             "no SYSOP name")
                     + fails("Invalid NET specified in Config File",
-                            "NET is 0 (a missing line, or a value that is"
-                            " no number)")
+                            "NET is 0: a missing line, or a value that is"
+                            " no number")
                     + fails("Invalid LOGFILE specified in Config File",
                             'LOGFILE "%s": its directory: No such file or'
                             ' directory' % lines[4][8:])
