@@ -2,6 +2,7 @@
 other first argument keeps its usual meaning."""
 
 import os
+import re
 import unittest
 
 import harness as h
@@ -108,10 +109,11 @@ class OtherArguments(UsageCase):
                 self.assertEqual(result.code, 100, result)
                 self.assertEqual(result.stdout, b"")
                 unknown = [a for a in args if a.startswith("-")][0]
-                self.assertEqual(
+                # One line, ended as the system ends its lines.
+                self.assertRegex(
                     result.stderr,
-                    b'toval: unknown option "%s"; nothing done (see toval '
-                    b'--help)\n' % unknown.encode())
+                    b'^toval: unknown option "%s"; nothing done \\(see toval'
+                    b' --help\\)\r?\n$' % re.escape(unknown).encode())
                 self.assertEqual(s.tree(), before)
 
     def test_other_first_arguments_run_as_usual(self):
