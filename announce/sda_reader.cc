@@ -38,7 +38,8 @@ bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
   const int opened = OpenRegularText(reader, sda_path.view());
   if (opened == platform::kNotRegularFile) return false;
   if (opened != platform::kOk) {
-    throw FatalEnd{"Unable to read SDA files! Program halted."};
+    throw FatalEnd{"Unable to read SDA files! Program halted.",
+                   sda_path.str() + ": " + platform::ErrorTextFor(opened)};
   }
   ReadLines(reader, text, LastTextSlot(settings.have_origin));
   CheckIo(CloseText(reader), kPlace);

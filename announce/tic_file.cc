@@ -6,6 +6,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "support/text_file.h"
 
 namespace toval::announce {
 namespace {
@@ -134,8 +135,11 @@ int ReadTicFile(std::string_view path, TicFile& tic) {
       if (!splitter.line.empty()) splitter.EndLine();
       break;
     }
+    const std::size_t first =
+        total == 0 ? ByteOrderMarkLength(std::string_view(buffer.data(), got))
+                   : 0;
     total += got;
-    for (std::size_t i = 0; i < got && !ended; ++i) {
+    for (std::size_t i = first; i < got && !ended; ++i) {
       ended = !splitter.Take(buffer[i]);
     }
   }

@@ -136,6 +136,10 @@ TEST_F(ReadTicFileTest, LineEnds) {
       {"^Z ends the file", "Area A\r\nFile F.Z\x1aIP\r\nDesc d\r\n",
        "Area='A' File='F.Z'"},
       {"empty file", "", ""},
+      {"UTF-8 byte-order mark",
+       "\xEF\xBB\xBF"
+       "Area A\r\nFile F.ZIP\r\n",
+       "Area='A' File='F.ZIP'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.kept) << c.what;
 }

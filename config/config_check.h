@@ -21,14 +21,21 @@ enum class Probing { kCreate, kLookOnly };
 bool ProbePath(PathKind kind, const Text& path,
                Probing probing = Probing::kCreate);
 
-// The message of every check that the settings fail, in the order a run
-// checks them, the PACKET rule and the DONE and KEEPTIC rules first; empty
-// when they pass. Creates nothing.
-std::vector<std::string> FailedChecks(const Settings& settings);
+// A check that failed: its message, and the value and reason behind it.
+struct CheckFailure {
+  std::string message;
+  std::string detail;
+};
+
+// Every check that the settings fail, in the order a run checks them, the
+// PACKET rule and the DONE and KEEPTIC rules first, then whether this user may
+// use the paths that pass as a run uses them (write OUTPUT and the log, read
+// INBOUND and SDN_DIR); empty when they pass. Creates nothing.
+std::vector<CheckFailure> FailedChecks(const Settings& settings);
 
 // The PACKET, DONE and KEEPTIC rules on every run, then the values in
 // order when the mark is missing. Returns only when the configuration is
-// acceptable; raises FatalEnd with the first rule it fails.
+// acceptable; raises FatalEnd with the first rule it fails and why.
 void CheckConfig(const Settings& settings);
 
 }  // namespace toval::config

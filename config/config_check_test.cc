@@ -253,7 +253,11 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
   for (const Case& c : cases) {
     Settings settings = good();
     c.change(settings);
-    EXPECT_EQ(FailedChecks(settings), c.failed) << c.name;
+    std::vector<std::string> messages;
+    for (const CheckFailure& failure : FailedChecks(settings)) {
+      messages.push_back(failure.message);
+    }
+    EXPECT_EQ(messages, c.failed) << c.name;
     EXPECT_FALSE(dir.Exists("NEW.LOG")) << c.name;
     EXPECT_FALSE(dir.Exists("NEW.HIS")) << c.name;
   }

@@ -17,6 +17,7 @@ enum class ValueForm {
   kWord2,        // the second word
   kWords2And3,   // the second and third words, blanks between as written
   kWords2ToEnd,  // everything from the second word to the end of the line
+  kPath,         // the second word without the blanks and tabs that end it
   kNothing,      // the keyword alone does the work
 };
 
@@ -50,9 +51,9 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      Conversion::kTextInt, nullptr},
     {"NEXTNODE", nullptr, &Settings::next_node, ValueForm::kWord2,
      Conversion::kTextInt, nullptr},
-    {"OUTPUT", &Settings::output_dir, nullptr, ValueForm::kWord2,
+    {"OUTPUT", &Settings::output_dir, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
-    {"LOGFILE", &Settings::log_file, nullptr, ValueForm::kWord2,
+    {"LOGFILE", &Settings::log_file, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
     // The tag alone; the reader turns it into the "AREA: " line afterwards.
     {"AREANAME", &Settings::area_line, nullptr, ValueForm::kWord2,
@@ -61,9 +62,9 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      Conversion::kNone, &Settings::have_origin},
     {"PACKET", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::packet_mode},
-    {"INBOUND", &Settings::inbound_dir, nullptr, ValueForm::kWord2,
+    {"INBOUND", &Settings::inbound_dir, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
-    {"SDN_DIR", &Settings::sdn_dir, nullptr, ValueForm::kWord2,
+    {"SDN_DIR", &Settings::sdn_dir, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
     {"ZONE", nullptr, &Settings::zone, ValueForm::kWord2, Conversion::kTextInt,
      &Settings::have_zone},
@@ -77,11 +78,11 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      nullptr, &Settings::tic_links},
     {"TICAREA", nullptr, nullptr, ValueForm::kWord2, Conversion::kNone, nullptr,
      &Settings::tic_areas},
-    {"HISTORY", &Settings::history_file, nullptr, ValueForm::kWord2,
+    {"HISTORY", &Settings::history_file, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
     {"HISTORYDAYS", nullptr, &Settings::history_days, ValueForm::kWord2,
      Conversion::kTextInt, nullptr},
-    {"DONE", &Settings::done_dir, nullptr, ValueForm::kWord2, Conversion::kNone,
+    {"DONE", &Settings::done_dir, nullptr, ValueForm::kPath, Conversion::kNone,
      nullptr},
     {"KEEPTIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::keep_tic},
@@ -95,6 +96,14 @@ static_assert(std::ranges::none_of(kKeywords,
 constexpr char kCommentMark = ';';
 // What --check shows of a password, whatever its length.
 constexpr std::string_view kMaskedPassword = "********";
+constexpr std::string_view kBlankOrTab = " \t";
+
+// The text without the blanks and tabs at its end.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(kBlankOrTab);
+  return last == std::string_view::npos ? std::string_view()
+                                        : text.substr(0, last + 1);
+}
 
 Text ValueOf(ValueForm form, const Text& line) {
   const std::uint8_t words = text::WordCount(line);
@@ -106,6 +115,10 @@ Text ValueOf(ValueForm form, const Text& line) {
       return text::Words(2, 2, line);
     case ValueForm::kWords2ToEnd:
       return text::Words(2, static_cast<std::uint8_t>(words - 1), line);
+    case ValueForm::kPath:
+      // No path ends in blanks: DOS drops them from a name, and a blank
+      // kept there would name another directory than the one meant.
+      return Text(WithoutTrailingBlanks(text::Words(2, 1, line).view()));
     case ValueForm::kNothing:
       break;
   }
@@ -214,6 +227,13 @@ LineEffect ApplyConfigLine(Settings& settings, const Text& line) {
   }
   if (const KeywordRule* rule = RuleOf(keyword.view())) {
     return Apply(*rule, settings, line);
+  }
+  // A keyword that takes no value means the same with blanks or tabs
+  // behind it: they are invisible in an editor, and a PACKET lost to them
+  // would send the announcements where nothing reads them.
+  if (const KeywordRule* alone = RuleOf(WithoutTrailingBlanks(keyword.view()));
+      alone != nullptr && alone->form == ValueForm::kNothing) {
+    return Apply(*alone, settings, line);
   }
   return Unrecognised(keyword, line);
 }

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"KludgesAndLowercase",
                  {"kludges", "LowerCase ; for tossers"},
                  "Kludges LowerCase"},
-        LineCase{"KludgesWithTrailingBlankIsNotRecognised", {"KLUDGES "}, ""},
+        LineCase{
+            "KludgesWithTrailingBlankIsRecognised", {"KLUDGES "}, "Kludges"},
         LineCase{"Tic", {"Tic"}, "Tic"},
         LineCase{"TicLinksAndAreasAddUp",
                  {"TICLINK 2:170/2 Sesame", "ticlink 21:1/100@fsxnet pw x",
@@ -148,9 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AreanameKeepsTrailingBlanks",
                  {"AREANAME sdn  "},
                  "AreaLine='SDN  ' HaveArea"},
-        LineCase{"DirectoryKeepsTrailingBlanks",
-                 {"OUTPUT C:\\OUT "},
-                 "OutputDir='C:\\OUT '"},
+        // A path never ends in blanks or tabs; other values keep them.
+        LineCase{"PathsLoseTrailingBlanksAndTabs",
+                 {"OUTPUT C:\\OUT ", "INBOUND /in\t \t", "SDN_DIR /sdn\t",
+                  "LOGFILE /log.txt ; the log"},
+                 "OutputDir='C:\\OUT' LogFile='/log.txt' InboundDir='/in' "
+                 "SdnDir='/sdn'"},
+        LineCase{
+            "PathKeepsInnerTabs", {"INBOUND /a\tb "}, "InboundDir='/a\tb'"},
         LineCase{
             "WordTwoIgnoresFollowingWords", {"NET 170 ; my net"}, "Net=170"},
         LineCase{"NetWithTrailingBlankIsNotANumber", {"NET 170 "}, ""},
@@ -158,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ValueCutTo80", {"LOGFILE " + k100}, "LogFile='" + k80 + "'"},
 
         // Nothing.
-        LineCase{"PacketWithTrailingBlanksIsNotRecognised", {"PACKET  "}, ""},
+        LineCase{"PacketWithTrailingBlanksOrTabsIsRecognised",
+                 {"PACKET  ", "KLUDGES\t", "TIC \t "},
+                 "PacketMode Kludges Tic"},
         LineCase{
             "PacketWithCommentIsRecognised", {"PACKET ; yes"}, "PacketMode"},
 
@@ -214,9 +222,12 @@ TEST(LineEffectTest, TellsWhatTheLineDid) {
       {"NET\t170", LineOutcome::kTabBesideKeyword, "NET", ""},
       {"sysop\tAda Lovelace", LineOutcome::kTabBesideKeyword, "SYSOP", ""},
       {"\tPACKET", LineOutcome::kTabBesideKeyword, "PACKET", ""},
-      {"PACKET\t", LineOutcome::kTabBesideKeyword, "PACKET", ""},
-      {"PACKET  ", LineOutcome::kBlanksAfterKeyword, "PACKET", ""},
-      {"lowercase ", LineOutcome::kBlanksAfterKeyword, "LOWERCASE", ""},
+      {"PACKET\t", LineOutcome::kStored, "PACKET", ""},
+      {"PACKET  ", LineOutcome::kStored, "PACKET", ""},
+      {"lowercase ", LineOutcome::kStored, "LOWERCASE", ""},
+      {"PACKET\tyes", LineOutcome::kTabBesideKeyword, "PACKET", ""},
+      {"NET  ", LineOutcome::kBlanksAfterKeyword, "NET", ""},
+      {"INBOUND /in \t", LineOutcome::kStored, "INBOUND", "/in"},
       {"PAKCET", LineOutcome::kUnknownKeyword, "", "PAKCET"},
       {"  Network 170", LineOutcome::kUnknownKeyword, "", "Network"},
       {"X\tNET 170", LineOutcome::kUnknownKeyword, "", "X\tNET"},

@@ -21,6 +21,8 @@ constexpr int kNoConfigExitCode = 10;
       "Please be sure the file \"TOVAL.CFG\" is present in your path");
   console::WriteLine(
       "before attempting to run, or specify new config with the /c command");
+  console::Complain(
+      "TOVAL.CFG found neither in the current directory nor along PATH");
   throw RunEnd{kNoConfigExitCode};
 }
 
@@ -52,7 +54,8 @@ void ApplyConfigSwitch(const std::vector<std::string>& arguments,
 
   config_path = argument.view().substr(2);
   if (!LocateConfig(config_path)) {
-    throw FatalEnd{"Config File not found: " + config_path};
+    throw FatalEnd{"Config File not found: " + config_path,
+                   dos_path::SearchProblem(Text(config_path))};
   }
 }
 

@@ -1,10 +1,10 @@
 #include "config/config_reader.h"
 
-#include "config/config_check.h"
 #include "config/config_keywords.h"
 #include "config/config_location.h"
 #include "core/console.h"
 #include "core/run_end.h"
+#include "platform/dos_error.h"
 #include "support/text_file.h"
 
 namespace toval::config {
@@ -59,8 +59,10 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
       ("       Reading Config File: " + settings.config_path).view());
 
   TextReader reader;
-  if (OpenText(reader, settings.config_path.view()) != 0) {
-    throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path};
+  if (const int opened = OpenText(reader, settings.config_path.view());
+      opened != 0) {
+    throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path,
+                   platform::ErrorTextFor(opened)};
   }
   ReadKeywordLines(reader, settings, note);
   CheckIo(CloseText(reader), kPlace);
@@ -71,11 +73,6 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
   } else {
     settings.area_line.Clear();
   }
-}
-
-void ReadConfig(const std::vector<std::string>& arguments, Settings& settings) {
-  ReadConfigFile(arguments, settings, nullptr);
-  CheckConfig(settings);
 }
 
 }  // namespace toval::config

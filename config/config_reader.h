@@ -22,8 +22,4 @@ using LineNote =
 void ReadConfigFile(const std::vector<std::string>& arguments,
                     Settings& settings, const LineNote& note);
 
-// Locates, reads and checks the configuration file; every problem ends the
-// run inside it.
-void ReadConfig(const std::vector<std::string>& arguments, Settings& settings);
-
 }  // namespace toval::config

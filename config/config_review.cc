@@ -80,14 +80,25 @@ bool CanEnter(const Text& dir) {
                                    platform::kAttrDirectory, search, entry);
 }
 
+// The keyword, its value and the system's words for `error`, as the
+// other checks give their reasons.
+std::string ListingDetail(const char* keyword, const Text& dir,
+                          const char* pattern, int error) {
+  const Text path = dir + "\\" + pattern;
+  const std::string why = path.size() > platform::kMaxSearchPath
+                              ? "longer than a search can take"
+                              : platform::ErrorTextFor(error);
+  return std::string(keyword) + " \"" + dir.str() + "\": " + why;
+}
+
 // The run lists INBOUND, and SDN_DIR when it can; an SDN_DIR that can be
 // entered but not listed answers only the exact names of release files.
 void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
-                    std::vector<std::string>& failed) {
+                    std::vector<CheckFailure>& failed) {
   const int inbound = ListingError(settings.inbound_dir, "*.SDA");
   if (inbound != platform::kOk) {
-    failed.push_back("INBOUND cannot be listed (error " +
-                     std::to_string(inbound) + ")");
+    failed.push_back({"INBOUND cannot be read by this user",
+                      ListingDetail("INBOUND", settings.inbound_dir, "*.SDA", inbound)});
   }
   const int sdn = ListingError(settings.sdn_dir, "*.*");
   if (sdn == platform::kOk) return;
@@ -96,20 +107,21 @@ void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
         "SDN_DIR cannot be listed (error 5), only files of exact names found");
     return;
   }
-  failed.push_back("SDN_DIR cannot be listed (error " + std::to_string(sdn) +
-                   ")");
+  failed.push_back({"SDN_DIR cannot be read by this user",
+                    ListingDetail("SDN_DIR", settings.sdn_dir, "*.*", sdn)});
 }
 
 void PrintVerdict(const std::vector<std::string>& notes,
-                  const std::vector<std::string>& failed) {
+                  const std::vector<CheckFailure>& failed) {
   console::WriteLine(
       std::string(kIndent) +
       "Checking every value, whatever the verified mark says.....");
   for (const std::string& note : notes) {
     console::WriteLine(std::string(kIndent) + "Note: " + note);
   }
-  for (const std::string& message : failed) {
-    console::WriteLine(std::string(kIndent) + "Fails: " + message);
+  for (const CheckFailure& failure : failed) {
+    console::WriteLine(std::string(kIndent) + "Fails: " + failure.message +
+                       " (" + failure.detail + ")");
   }
   if (failed.empty()) {
     console::WriteLine(std::string(kIndent) + "Config File passes the check.");
@@ -144,7 +156,7 @@ void ReviewConfig(const std::vector<std::string>& arguments,
                    if (!line.empty()) console::WriteLine(line);
                  });
   std::vector<std::string> notes;
-  std::vector<std::string> failed = FailedChecks(settings);
+  std::vector<CheckFailure> failed = FailedChecks(settings);
   ReviewListings(settings, notes, failed);
   PrintVerdict(notes, failed);
   if (!failed.empty()) throw RunEnd{kFailedExitCode};

@@ -44,7 +44,8 @@ TEST(ReviewLineTest, ShowsTheValueOrWhyTheLineWasIgnored) {
       {"NET 170 ", "Warning: NET \"170 \" is no number, 0 taken"},
       {"ZONE", "Warning: ZONE \"\" is no number, 0 taken"},
       {"NET\t170", "Warning: a tab beside NET, line ignored (use blanks)"},
-      {"PACKET   ", "Warning: blanks behind PACKET, line ignored"},
+      {"PACKET   ", "PACKET is set"},
+      {"NET   ", "Warning: blanks behind NET, line ignored"},
       {"PAKCET", "Warning: \"PAKCET\" is no keyword, line ignored"},
       {"Sysop: Ada", "Warning: \"Sysop:\" is no keyword, line ignored"},
   };

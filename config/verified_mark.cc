@@ -1,6 +1,7 @@
 #include "config/verified_mark.h"
 
 #include "core/run_end.h"
+#include "platform/dos_error.h"
 #include "platform/file.h"
 
 namespace toval::config {
@@ -20,8 +21,10 @@ bool IsVerified(const platform::DosStamp& stamp) {
 
 void SetVerifiedMark(const ShortText<80>& config_path, bool verified) {
   platform::File file;
-  if (platform::OpenRead(config_path.view(), file) != 0) {
-    throw FatalEnd{"File Access Denied to ConfigFile!"};
+  if (const int opened = platform::OpenRead(config_path.view(), file);
+      opened != 0) {
+    throw FatalEnd{"File Access Denied to ConfigFile!",
+                   config_path.str() + ": " + platform::ErrorTextFor(opened)};
   }
   // The mark is best effort: a stamp that cannot be read is left alone
   // rather than rewritten with a made-up date.

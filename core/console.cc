@@ -19,6 +19,12 @@ void WriteLine(std::string_view text) {
   WriteRaw(line);
 }
 
+void Complain(std::string_view text) {
+  std::string line = "toval: ";
+  line += text;
+  platform::WriteErrorLine(line);
+}
+
 void Beep() {
   platform::SpeakerTone(800);
   platform::SleepMilliseconds(150);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/dos_error.h"
 #include "support/short_text.h"
 
 namespace toval {
@@ -18,6 +20,10 @@ struct RunEnd {
 // with 100.
 struct FatalEnd {
   Text message;
+  // What the report's message leaves out, for the line on standard error:
+  // the value or path concerned and why it failed, in the system's words
+  // where it has any.
+  std::string detail = {};
 };
 
 // An unforeseen input/output failure: main prints
@@ -25,11 +31,25 @@ struct FatalEnd {
 struct IoFailure {
   int code;
   std::string place;
+  // Why, for the line on standard error: the path concerned when known,
+  // and the system's words for the failure.
+  std::string detail = {};
 };
 
-// Throws IoFailure{code, place} when `code` is not 0.
+// Throws IoFailure{code, place} when `code` is not 0, with the system's
+// words for it.
 inline void CheckIo(int code, const char* place) {
-  if (code != 0) throw IoFailure{code, place};
+  if (code != 0) {
+    throw IoFailure{code, place, platform::ErrorTextFor(code)};
+  }
+}
+
+// CheckIo for a failure on `path`, which the detail names.
+inline void CheckIoAt(int code, const char* place, std::string_view path) {
+  if (code != 0) {
+    throw IoFailure{code, place,
+                    std::string(path) + ": " + platform::ErrorTextFor(code)};
+  }
 }
 
 }  // namespace toval

@@ -100,6 +100,8 @@ struct RunState;
 // Appends a line to the activity log. The log lives above the subsystems
 // that write to it, so the driver hands its writer down in the run state.
 using LogWriter = void (*)(RunState& state, const Text& text);
+// Makes the activity log ready for lines (see MakeLogReady).
+using LogOpener = void (*)(RunState& state);
 
 struct RunState {
   // The process's command line, program name excluded.
@@ -108,6 +110,10 @@ struct RunState {
   // The activity log's writer (activity_log::LogLine once the run has
   // started); a state never started, a unit test's, logs nothing.
   LogWriter log_writer = nullptr;
+  // Opens the log, creating it, before the run writes what it will log
+  // (activity_log::OpenLogForLines); null in a state never started.
+  LogOpener log_opener = nullptr;
+  bool log_ready = false;
 
   Settings settings;
   AnnouncementText announcement;
@@ -162,6 +168,16 @@ inline void NoteWritten(std::vector<std::string>& written_paths,
 // down.
 inline void Log(RunState& state, const Text& text) {
   if (state.log_writer != nullptr) state.log_writer(state, text);
+}
+
+// Before the run writes a file whose log line follows once the file has
+// its name: opens the log once a run, creating it, so that a log that can
+// be neither created nor appended to ends the run before anything is
+// written, as a log line would have. Raises FatalEnd as the log does.
+inline void MakeLogReady(RunState& state) {
+  if (state.log_opener == nullptr || state.log_ready) return;
+  state.log_opener(state);
+  state.log_ready = true;
 }
 
 // Clears the announcement text to zero bytes, last_line 0.

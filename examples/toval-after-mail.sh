@@ -21,12 +21,25 @@
 #                 configuration sets KEEPTIC, so that the .TIC files stay
 #                 in the inbound for it (default: none)
 #   TOVAL_TOSS    the tosser, for instance "crashmail TOSS" in packet mode
-#                 (default: none)
+#                 (default: none); with it toval is run with
+#                 --require-packet, so that a configuration without PACKET
+#                 fails instead of writing messages the tosser never reads
 #   TOVAL_LOCK    the lock file held over the run, the file processor and
 #                 the toss, so that two mailer sessions ending together
 #                 take turns; its directory must exist
 #                 (default: /var/spool/ftn/toval.lock; empty: no lock)
 #   TOVAL_LOCK_WAIT  seconds to wait for that lock (default: 600)
+#
+# The lock file works for every user who runs the step: made by root, it
+# is given to the owner of its directory; one that this user may only read
+# is locked through a descriptor open for reading.
+#
+# Exit status: 0 when all went well; 64 for an argument the step does not
+# take (it takes only --help); 73 when the lock file is not a regular file
+# or cannot be opened; 75 when the lock was still held after
+# TOVAL_LOCK_WAIT seconds (nothing was run for those three); else toval's
+# status when it is not 0 (10, 100 or a run-time error number, see
+# toval(1)), else the file processor's, else the tosser's.
 #
 # Relative paths in the configuration are relative to the directory this
 # script runs in.
@@ -40,10 +53,50 @@ TOVAL_TOSS=${TOVAL_TOSS:-}
 TOVAL_LOCK=${TOVAL_LOCK-/var/spool/ftn/toval.lock}
 TOVAL_LOCK_WAIT=${TOVAL_LOCK_WAIT:-600}
 
+# The step's own statuses, apart from every status toval gives.
+EXIT_USAGE=64
+EXIT_LOCK_FILE=73
+EXIT_LOCK_HELD=75
+
+# fail STATUS TEXT: one line on standard error, and the step ends.
 fail() {
+  status=$1
+  shift
   echo "toval-after-mail: $*; nothing done" >&2
-  exit 1
+  exit "$status"
 }
+
+usage() {
+  cat <<'USAGE'
+Usage: toval-after-mail
+       toval-after-mail --help
+
+Runs toval with TOVAL_CONFIG, then TOVAL_FILEPROC after a good run, then
+TOVAL_TOSS, under the lock TOVAL_LOCK; toval moves what it announced into
+its DONE directory.  With TOVAL_TOSS toval runs with --require-packet.
+
+Settings (environment): TOVAL, TOVAL_CONFIG, TOVAL_FILEPROC, TOVAL_TOSS,
+TOVAL_LOCK, TOVAL_LOCK_WAIT.
+Exit status: 0 all went well; 64 an argument the step does not take; 73
+the lock file is not a regular file or cannot be opened; 75 the lock was
+still held after TOVAL_LOCK_WAIT seconds; else toval's status when not 0,
+else the file processor's, else the tosser's.  See toval-after-mail(1).
+USAGE
+}
+
+# The step takes no argument but --help, and runs nothing for any other:
+# a mistyped option must not announce, move and toss.
+for argument in "$@"; do
+  case $argument in
+    --help) usage; exit 0 ;;
+  esac
+done
+if [ "$#" -gt 0 ]; then
+  case $1 in
+    -*) fail "$EXIT_USAGE" "unknown option \"$1\" (see toval-after-mail --help)" ;;
+    *) fail "$EXIT_USAGE" "unexpected argument \"$1\" (see toval-after-mail --help)" ;;
+  esac
+fi
 
 # One batch step at a time: the lock is the open descriptor 9, released
 # when this script ends, however it ends.  The lock file is never one a
@@ -54,21 +107,46 @@ fail() {
 if [ -n "$TOVAL_LOCK" ]; then
   if [ -L "$TOVAL_LOCK" ] || { [ -e "$TOVAL_LOCK" ] && [ ! -f "$TOVAL_LOCK" ]; }
   then
-    fail "$TOVAL_LOCK is not a regular file"
+    fail "$EXIT_LOCK_FILE" "$TOVAL_LOCK is not a regular file"
   fi
-  exec 9<>"$TOVAL_LOCK" || fail "cannot open $TOVAL_LOCK"
+  # A lock file another user made (root, by hand) that this user may only
+  # read is locked through a descriptor for reading: flock needs no more.
+  # ("command" keeps a failed redirection from ending the shell at once.)
+  if [ -f "$TOVAL_LOCK" ] && [ ! -w "$TOVAL_LOCK" ] && [ -r "$TOVAL_LOCK" ]
+  then
+    command exec 9<"$TOVAL_LOCK" ||
+      fail "$EXIT_LOCK_FILE" "cannot open $TOVAL_LOCK"
+  else
+    command exec 9<>"$TOVAL_LOCK" ||
+      fail "$EXIT_LOCK_FILE" "cannot open $TOVAL_LOCK"
+  fi
   # -ef is in every sh this runs under (dash, bash, busybox).
   # shellcheck disable=SC3013
   if [ -L "$TOVAL_LOCK" ] || [ ! -f /dev/fd/9 ] ||
     [ ! /dev/fd/9 -ef "$TOVAL_LOCK" ]; then
-    fail "$TOVAL_LOCK is not a regular file"
+    fail "$EXIT_LOCK_FILE" "$TOVAL_LOCK is not a regular file"
+  fi
+  # Made by root in another user's directory, the lock file is given to
+  # that user, so that their later steps can take it too.
+  if [ "$(id -u)" -eq 0 ]; then
+    lock_dir=$(dirname -- "$TOVAL_LOCK")
+    if [ "$(stat -c %u -- "$lock_dir")" -ne 0 ] &&
+      [ "$(stat -c %u -- "$TOVAL_LOCK")" -eq 0 ]; then
+      chown -- "$(stat -c %u:%g -- "$lock_dir")" "$TOVAL_LOCK" || :
+    fi
   fi
   if ! flock -w "$TOVAL_LOCK_WAIT" 9; then
-    fail "$TOVAL_LOCK still held after $TOVAL_LOCK_WAIT s"
+    fail "$EXIT_LOCK_HELD" "$TOVAL_LOCK still held after $TOVAL_LOCK_WAIT s"
   fi
 fi
 
-"$TOVAL" "/C$TOVAL_CONFIG" 9>&-
+# With a tosser, a run that would write stored messages is refused: they
+# would lie where nothing reads them, and DONE would move the releases.
+if [ -n "$TOVAL_TOSS" ]; then
+  "$TOVAL" --require-packet "/C$TOVAL_CONFIG" 9>&-
+else
+  "$TOVAL" "/C$TOVAL_CONFIG" 9>&-
+fi
 status=$?
 
 # The first status that is not 0 is the step's: toval's, else the file

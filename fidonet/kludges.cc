@@ -44,8 +44,13 @@ std::string KludgeText(const Settings& settings, std::uint32_t serial,
 
 std::string KludgeLines(RunState& state, MessageSerials& serials) {
   if (!state.settings.kludges) return std::string();
-  const std::uint32_t serial = NextSerial(serials, state.settings.log_file,
-                                          state.locks, state.written_paths);
+  // The record is state: beside the history when there is one (a state
+  // directory, out of the log's rotation), else beside the log as ever.
+  const Settings& settings = state.settings;
+  const Text& beside =
+      settings.history_file.empty() ? settings.log_file : settings.history_file;
+  const std::uint32_t serial =
+      NextSerial(serials, beside, state.locks, state.written_paths);
   return KludgeText(state.settings, serial, platform::UtcOffsetMinutes(),
                     state.announcement.utf8);
 }

@@ -48,8 +48,9 @@ std::string SerialRecordText(std::uint32_t last_reserved);
 // SerialRecordText gives (an empty, cut or foreign file).
 std::optional<std::uint32_t> ParseSerialRecord(std::string_view bytes);
 
-// TOVAL.SEQ in the directory of the log file (the current directory for
-// a log file named without one).
+// TOVAL.SEQ in the directory of `log_file`: the file the record is kept
+// beside, the history when the run keeps one, else the log (the current
+// directory for a file named without one).
 Text SerialRecordPath(const Text& log_file);
 
 // The next serial of `serials`, each one above the one before. Whenever the
@@ -57,7 +58,7 @@ Text SerialRecordPath(const Text& log_file);
 // recorded first beside `log_file`, its path noted in `written_paths`; a
 // record that cannot be written ends the run with IoFailure before the
 // serial is given. Leftovers of killed runs are removed only under the
-// log directory's lock in `locks`.
+// lock of that file's directory in `locks`.
 std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
                          const platform::DirectoryLocks& locks,
                          std::vector<std::string>& written_paths);

@@ -87,12 +87,15 @@ bool PacketExists(const Settings& settings, const WriterState& writer) {
 
 void CreatePacket(RunState& state, WriterState& writer) {
   const Text& path = state.settings.packet_path;
-  Log(state, "TOVAL - Creating " + path);
+  // The log tells of the packet once it is begun, not before.
+  MakeLogReady(state);
   console::WriteLine(("      Creating Packet: " + path).view());
   // The packet is built where no tosser can see it, and takes its name
   // only when it is whole.
   UnseenFile unseen;
-  CheckIo(CreateUnseenOutput(state, writer, unseen), kWritePlace);
+  CheckIoAt(CreateUnseenOutput(state, writer, unseen), kWritePlace,
+            state.settings.output_dir.view());
+  Log(state, "TOVAL - Creating " + path);
   AttachOutput(writer.output, unseen.file);
   writer.packet_temporary = unseen.temporary;
 }

@@ -98,7 +98,9 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
     ++number;
   }
   if (number > kHighestNumber) {
-    throw FatalEnd{"Message numbers exhausted in: " + dir};
+    throw FatalEnd{
+        "Message numbers exhausted in: " + dir,
+        "every number up to " + std::to_string(kHighestNumber) + " is taken"};
   }
   last_number = static_cast<std::int16_t>(number);
   return MessagePath(dir, number);
@@ -119,9 +121,10 @@ void WriteComplete(OutputFile& out, const std::string& header,
   FlushOutput(out, kPlace);
 }
 
-// The log line and the console line of a message taking its number.
-void ReportCreating(RunState& state, const Text& path, const Text& name) {
-  Log(state, "TOVAL - Creating " + path + "  (" + name + ")");
+// The console line of a message taking its number. Its log line waits
+// until the message has the name: a log must not tell of a message that a
+// failure kept from being written.
+void ReportCreating(const Text& path, const Text& name) {
   const std::string line =
       "      Creating EchoMsg for: " + text::JustifyLeft(name, 14, ' ').str() +
       " (" + path.str() + ")";
@@ -130,18 +133,19 @@ void ReportCreating(RunState& state, const Text& path, const Text& name) {
 
 // Gives the durable message its number, never replacing an entry: when
 // another program took the number meanwhile, the message takes the next
-// free one and says so again. IoFailure on any other failure.
-void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
+// free one and says so again. Gives the path it took; IoFailure on any
+// other failure.
+Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
   Text path = pending.path;
   while (true) {
     const int result =
         NameUnseen(pending.unseen, DiskPath(state.settings, path));
-    if (result == platform::kOk) return;
+    if (result == platform::kOk) return path;
     if (result != platform::kAccessDenied || !NameTaken(path)) {
-      throw IoFailure{result, kPlace};
+      CheckIoAt(result, kPlace, path.view());
     }
     path = FreeMessagePath(state, writer);
-    ReportCreating(state, path, pending.entry_name);
+    ReportCreating(path, pending.entry_name);
   }
 }
 
@@ -281,13 +285,15 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   PendingMessage pending;
   pending.path = FreeMessagePath(state, writer);
   pending.entry_name = name;
-  ReportCreating(state, pending.path, name);
+  MakeLogReady(state);
+  ReportCreating(pending.path, name);
 
   // The message is made where no program can see it, and is complete under
   // its number or not there at all.
   OutputFile& out = writer.output;
   try {
-    CheckIo(CreateUnseenOutput(state, writer, pending.unseen), kPlace);
+    CheckIoAt(CreateUnseenOutput(state, writer, pending.unseen), kPlace,
+              state.settings.output_dir.view());
     AttachOutput(out, pending.unseen.file);
     WriteComplete(out, header, text);
   } catch (...) {
@@ -310,8 +316,9 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
   CheckIo(SyncUnnamed(writer), kPlace);
   BeginPublishing(state);
   while (!pending.empty()) {
+    Text path;
     try {
-      Publish(state, writer, pending.front());
+      path = Publish(state, writer, pending.front());
       writer.messages[pending.front().message].published = true;
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
@@ -319,7 +326,10 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
       EndPublishing(state, true);
       throw;
     }
+    const Text name = pending.front().entry_name;
     pending.erase(pending.begin());
+    // Only a message that has its name is logged.
+    Log(state, "TOVAL - Creating " + path + "  (" + name + ")");
   }
   EndPublishing(state, false);
 }

@@ -296,7 +296,9 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
   }
 }
 
-TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
+// A message that is never written is never logged; the failure names the
+// directory and why.
+TEST_F(WriteStoredMessageTest, MissingDirectoryFailsWithoutALogLine) {
   state_.settings.output_dir = Text(dir_.Join("NOWHERE"));
   try {
     Write();
@@ -304,9 +306,12 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsAfterTheLogLine) {
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.code, 3);
     EXPECT_EQ(failure.place, "WriteStoredMessage");
+    EXPECT_EQ(failure.detail.rfind(dir_.Join("NOWHERE") + ": ", 0), 0u)
+        << failure.detail;
   }
-  EXPECT_NE(dir_.ReadFile("TOVAL.LOG").find("NOWHERE\\2.MSG  (README.SDA)"),
-            string::npos);
+  // Opened before the message, so that a log that cannot be written ends
+  // the run before anything is; but no line tells of the message.
+  EXPECT_EQ(dir_.ReadFile("TOVAL.LOG"), "");
 }
 
 // Messages wait unseen for one sync, a bounded number at a time.

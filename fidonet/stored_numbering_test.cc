@@ -69,10 +69,11 @@ TEST_F(StoredNumberingTest, NumberTakenBeforeTheNameIsGivenMovesOn) {
   EXPECT_EQ(dir_.ReadFile("OUT/8.msg"), "theirs");
   EXPECT_GT(dir_.ReadFile("OUT/9.MSG").size(), 190u);
   EXPECT_GT(dir_.ReadFile("OUT/10.MSG").size(), 190u);
+  // The log tells of the names the messages have, not of the one taken.
   const std::string log = dir_.ReadFile("TOVAL.LOG");
-  const std::size_t eighth = log.find("\\8.MSG  (README.SDA)\r\n");
-  EXPECT_NE(eighth, std::string::npos);
-  EXPECT_GT(log.find("\\10.MSG  (README.SDA)\r\n"), eighth);
+  EXPECT_EQ(log.find("\\8.MSG  (README.SDA)\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\\9.MSG  (README.SDA)\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\\10.MSG  (README.SDA)\r\n"), std::string::npos);
   EXPECT_TRUE(writer_.pending_messages.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -11,6 +12,7 @@ namespace toval::platform {
 namespace {
 
 constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
 
 // Waits until standard output takes bytes again when it was handed over
 // non-blocking; false when it never will.
@@ -54,6 +56,20 @@ int WriteConsole(std::string_view bytes) {
     return kDiskWriteError;
   }
   return kOk;
+}
+
+void WriteErrorLine(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  const char* next = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = write(kStandardError, next, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    next += n;
+    left -= static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace toval::platform

@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/dos_error.h"
@@ -41,6 +42,16 @@ int WriteConsole(std::string_view bytes) {
     left -= written;
   }
   return kOk;
+}
+
+void WriteErrorLine(std::string_view text) {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == INVALID_HANDLE_VALUE || error == nullptr) return;
+  std::string line(text);
+  line += "\r\n";
+  DWORD written = 0;
+  ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written,
+              nullptr);
 }
 
 }  // namespace toval::platform

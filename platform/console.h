@@ -12,4 +12,8 @@ int OpenConsole();
 // Writes all bytes to standard output; gives 0 or 101.
 int WriteConsole(std::string_view bytes);
 
+// Writes `text` and this system's line end to standard error. A diagnostic
+// that cannot be written is lost without a word: it never ends the run.
+void WriteErrorLine(std::string_view text);
+
 }  // namespace toval::platform

@@ -1,5 +1,6 @@
 #include "platform/dir_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -168,6 +169,29 @@ int ForEachNameOnce(
       },
       &error);
   return error;
+}
+
+void ForEachUnsearchableName(std::string_view path, const Visit& visit) {
+  SearchParts parts;
+  if (!SplitNativePath(path, parts)) return;
+  const std::size_t dot = parts.pattern.rfind('.');
+  if (dot == std::string::npos) return;
+  const std::string ending = ascii::Raised(parts.pattern.substr(dot));
+  std::vector<std::string> names;
+  const auto take = [&](std::string_view name) {
+    if (name.size() >= ending.size() && !IsDosName(name) &&
+        ascii::SameIgnoringCase(name.substr(name.size() - ending.size()),
+                                ending)) {
+      names.emplace_back(name);
+    }
+  };
+  if (const Listing* listing = ListingOf(parts.directory)) {
+    listing->ForEachName(take);
+  } else if (Kept().holders == 0) {
+    ReadNames(parts.directory, nullptr, nullptr, take);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) visit(name);
 }
 
 bool ListedEntry(std::string_view path, const std::string& name,

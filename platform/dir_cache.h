@@ -62,6 +62,16 @@ int ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit);
 
+// Calls `visit`, in byte order, with each name of the directory of `path`
+// (a pattern such as "IN\*.SDA") that ends in the pattern's "." and
+// extension in any case but is no DOS name, so that no search sees it: a
+// long name, one with a blank or a second ".". The run's kept listing
+// answers, made now when the directory has none; without a RunListings the
+// directory is read afresh. Where the system gives every entry a DOS name
+// there is none. Visits nothing when the directory cannot be read.
+void ForEachUnsearchableName(
+    std::string_view path, const std::function<void(std::string_view)>& visit);
+
 // True and the entry when `name`, one of the listed names of `path`, still
 // exists in that directory and `mask` admits it; false otherwise.
 bool ListedEntry(std::string_view path, const std::string& name,

@@ -205,6 +205,11 @@ std::string Listing::FirstIgnoringCase(
   return match;
 }
 
+void Listing::ForEachName(
+    const std::function<void(std::string_view)>& visit) const {
+  ForEachBeginning(std::string(), visit);
+}
+
 void Listing::Add(std::string_view name, bool any_case) {
   if (name.empty()) return;
   CountQuestion();

@@ -86,6 +86,9 @@ class Listing {
       std::string_view name,
       const std::function<bool(std::string_view)>& exists) const;
 
+  // Calls `visit` with every listed name, DOS name or not.
+  void ForEachName(const std::function<void(std::string_view)>& visit) const;
+
   // Lists `name`, unless an entry of exactly that name is listed (of that
   // name in any case when `any_case`).
   void Add(std::string_view name, bool any_case);

@@ -1,9 +1,14 @@
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/dos_error.h"
 
 namespace toval::platform {
 namespace {
+
+int last_native_error = 0;
+int last_dos_error = 0;
 
 int OpenError(int native_error) {
   switch (native_error) {
@@ -23,9 +28,7 @@ int OpenError(int native_error) {
   }
 }
 
-}  // namespace
-
-int DosErrorFromNative(int native_error, Operation operation) {
+int DosNumberOf(int native_error, Operation operation) {
   if (native_error == 0) return kOk;
   if (native_error == EBADF) return kFileNotOpen;
   if (operation == Operation::kOpen) return OpenError(native_error);
@@ -37,6 +40,50 @@ int DosErrorFromNative(int native_error, Operation operation) {
     default:
       return operation == Operation::kRead ? kDiskReadError : kDiskWriteError;
   }
+}
+
+}  // namespace
+
+int DosErrorFromNative(int native_error, Operation operation) {
+  const int dos_error = DosNumberOf(native_error, operation);
+  if (dos_error != kOk) {
+    last_native_error = native_error;
+    last_dos_error = dos_error;
+  }
+  return dos_error;
+}
+
+std::string ErrorTextFor(int dos_error) {
+  if (dos_error == kOk) return std::string();
+  if (dos_error == last_dos_error) {
+    const std::string text = LastErrorText();
+    if (!text.empty()) return text;
+  }
+  switch (dos_error) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kFileNotOpen:
+      return "file not open";
+    case kFileNotOpenForOutput:
+      return "file not open for output";
+    default:
+      return "error " + std::to_string(dos_error);
+  }
+}
+
+std::string LastErrorText() {
+  if (last_native_error == 0) return std::string();
+  return std::strerror(last_native_error);
 }
 
 }  // namespace toval::platform

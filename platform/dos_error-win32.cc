@@ -1,10 +1,15 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <string>
+
 #include "platform/dos_error.h"
 
 namespace toval::platform {
 namespace {
+
+DWORD last_native_error = ERROR_SUCCESS;
+int last_dos_error = 0;
 
 // Windows keeps the DOS numbers for the errors DOS had; the later ones
 // are folded into the nearest of those.
@@ -31,9 +36,7 @@ int OpenError(DWORD native_error) {
   }
 }
 
-}  // namespace
-
-int DosErrorFromNative(int native_error, Operation operation) {
+int DosNumberOf(int native_error, Operation operation) {
   const auto error = static_cast<DWORD>(native_error);
   switch (error) {
     case ERROR_SUCCESS:
@@ -56,6 +59,64 @@ int DosErrorFromNative(int native_error, Operation operation) {
     default:
       return operation == Operation::kRead ? kDiskReadError : kDiskWriteError;
   }
+}
+
+}  // namespace
+
+int DosErrorFromNative(int native_error, Operation operation) {
+  const int dos_error = DosNumberOf(native_error, operation);
+  if (dos_error != kOk) {
+    last_native_error = static_cast<DWORD>(native_error);
+    last_dos_error = dos_error;
+  }
+  return dos_error;
+}
+
+std::string ErrorTextFor(int dos_error) {
+  if (dos_error == kOk) return std::string();
+  if (dos_error == last_dos_error) {
+    const std::string text = LastErrorText();
+    if (!text.empty()) return text;
+  }
+  switch (dos_error) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    case kFileNotOpen:
+      return "file not open";
+    case kFileNotOpenForOutput:
+      return "file not open for output";
+    default:
+      return "error " + std::to_string(dos_error);
+  }
+}
+
+std::string LastErrorText() {
+  if (last_native_error == ERROR_SUCCESS) return std::string();
+  char text[256] = {};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, last_native_error, 0, text, sizeof text, nullptr);
+  std::string shown(text, length);
+  // The system's text ends in a line end, which a diagnostic line has its
+  // own of.
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r' ||
+                            shown.back() == ' ' || shown.back() == '.')) {
+    shown.pop_back();
+  }
+  if (shown.empty()) {
+    shown = "system error " + std::to_string(last_native_error);
+  }
+  return shown;
 }
 
 }  // namespace toval::platform

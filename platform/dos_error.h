@@ -1,6 +1,8 @@
 // DOS error numbers, the exit codes of run-time input/output failures.
 #pragma once
 
+#include <string>
+
 namespace toval::platform {
 
 inline constexpr int kOk = 0;
@@ -24,7 +26,20 @@ inline constexpr int kNotRegularFile = -2;
 // write, flush or close to 101 where the native error has no closer number.
 enum class Operation { kOpen, kRead, kWrite };
 
-// The DOS number for a native error code of this system.
+// The DOS number for a native error code of this system. Keeps the code
+// for LastErrorText.
 int DosErrorFromNative(int native_error, Operation operation);
+
+// The system's own words for the last native error that DosErrorFromNative
+// turned into a DOS number ("Permission denied", "No space left on
+// device"); empty before the first. Asked right after a failure, it tells
+// why that failure happened, which the DOS number alone does not.
+std::string LastErrorText();
+
+// LastErrorText when that native error gave `dos_error`, else the DOS
+// meaning of the number ("access denied"); empty for 0. Never the words of
+// an older failure than the one that gave `dos_error`, as far as can be
+// told.
+std::string ErrorTextFor(int dos_error);
 
 }  // namespace toval::platform

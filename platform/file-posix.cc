@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -39,7 +40,9 @@ bool IsDosReadOnly(const std::string& native, const struct stat& status) {
 int CheckWritable(const std::string& native) {
   struct stat status;
   if (stat(native.c_str(), &status) != 0) return kOk;
-  if (S_ISDIR(status.st_mode)) return kAccessDenied;
+  // Told as the system would, so that the failure's words say why.
+  if (S_ISDIR(status.st_mode))
+    return DosErrorFromNative(EISDIR, Operation::kOpen);
   if (IsDosReadOnly(native, status)) return kAccessDenied;
   return kOk;
 }
@@ -54,13 +57,20 @@ int OpenNative(const std::string& native, int flags, File& file,
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(fd);
-    return kAccessDenied;
+    return DosErrorFromNative(EISDIR, Operation::kOpen);
   }
   const int status_flags = fcntl(fd, F_GETFL);
   if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
   file.handle = fd;
   file.writable = writable;
   return kOk;
+}
+
+// GiveToDirectoryOwner for the native path of the file just created.
+void GiveToOwnerOfDirectoryOf(File& file, const std::string& native) {
+  const std::size_t slash = native.find_last_of('/');
+  posix::GiveToNativeDirectoryOwner(
+      file, slash == std::string::npos ? "." : native.substr(0, slash + 1));
 }
 
 // Opens `path` for writing with `flags`, created when no entry of the name
@@ -75,7 +85,10 @@ int CreateWritable(std::string_view path, int flags, File& file) {
   }
   // The search saw no file of this name, so a link found here leads
   // nowhere: it is not followed to create whatever it names.
-  return OpenNative(native, flags | O_CREAT | O_NOFOLLOW, file, true);
+  const int opened =
+      OpenNative(native, flags | O_CREAT | O_NOFOLLOW, file, true);
+  if (opened == kOk && !exists) GiveToOwnerOfDirectoryOf(file, native);
+  return opened;
 }
 
 int Descriptor(const File& file) { return static_cast<int>(file.handle); }
@@ -155,7 +168,15 @@ int CreateNewFile(std::string_view path, File& file) {
   bool exists = false;
   if (!posix::NativePathForCreate(path, native, exists)) return kPathNotFound;
   if (exists) return kAccessDenied;
-  return OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
+  const int opened =
+      OpenNative(native, O_WRONLY | O_CREAT | O_EXCL, file, true);
+  if (opened == kOk) GiveToOwnerOfDirectoryOf(file, native);
+  return opened;
+}
+
+void GiveToDirectoryOwner(File& file, std::string_view directory) {
+  posix::GiveToNativeDirectoryOwner(
+      file, directory.empty() ? "." : posix::NativePath(directory));
 }
 
 int CreateForAppend(std::string_view path, File& file) {
@@ -280,6 +301,37 @@ int SyncFile(File& file) {
 }
 
 bool EntryExists(std::string_view path) { return posix::EntryExists(path); }
+
+std::string EntryProblem(std::string_view path) {
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return "No such file or directory";
+  struct stat status;
+  if (lstat(native.c_str(), &status) == 0) return std::string();
+  return std::strerror(errno);
+}
+
+std::string UseProblem(std::string_view path, Use use) {
+  const std::string native = posix::NativePath(path);
+  if (native.empty()) return "No such file or directory";
+  int wanted = R_OK | X_OK;
+  std::string checked = native;
+  if (use == Use::kWriteInto) wanted = W_OK | X_OK;
+  if (use == Use::kAppendOrMake) {
+    wanted = W_OK;
+    struct stat status;
+    if (stat(native.c_str(), &status) != 0) {
+      if (errno != ENOENT) return std::strerror(errno);
+      // A missing file is made in its directory.
+      const std::size_t slash = native.find_last_of('/');
+      checked = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+      wanted = W_OK | X_OK;
+    }
+  }
+  // The system's own answer for the real user, who runs the program:
+  // permissions, a read-only mount.
+  if (access(checked.c_str(), wanted) == 0) return std::string();
+  return std::strerror(errno);
+}
 
 int RemoveFile(std::string_view path) {
   const std::string native = posix::NativePath(path);

@@ -120,6 +120,9 @@ int OpenRegularFile(std::string_view path, File& file) {
   file.writable = false;
   return kOk;
 }
+// Files take the rights of their directory here; there is no owner to
+// hand on.
+void GiveToDirectoryOwner(File&, std::string_view) {}
 
 int CreateFile(std::string_view path, File& file) {
   if (!IsCreatableName(path, win32::kSeparators)) return kPathNotFound;
@@ -275,6 +278,18 @@ bool EntryExists(std::string_view path) {
   const std::wstring native = win32::NativePath(path);
   return !native.empty() && Exists(native);
 }
+
+std::string EntryProblem(std::string_view path) {
+  if (EntryExists(path)) return std::string();
+  // The system's words for the path as it is.
+  win32::LastDosError(Operation::kOpen);
+  const std::string text = LastErrorText();
+  return text.empty() ? "No such file or directory" : text;
+}
+
+// Windows grants by access lists that only an open attempt answers; the
+// probes of the check make that attempt, so nothing more is asked here.
+std::string UseProblem(std::string_view, Use) { return std::string(); }
 
 int RemoveFile(std::string_view path) {
   const std::wstring native = win32::PathForOpen(path);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace toval::platform {
@@ -13,6 +14,16 @@ struct File {
   bool writable = false;
   bool is_open() const { return handle >= 0; }
 };
+
+// Gives the open file, just created in the directory `directory` (DOS
+// form; empty for the current one), the owner and group of that directory
+// when the program runs as the superuser and the directory belongs to
+// another user: a file made by a run as root by hand must stay usable by
+// the user whose runs use the directory (the mailer's), or every later
+// run of theirs fails. Best effort and silent; nothing on systems without
+// owners. Every create below calls it; a caller that creates a file
+// another way calls it too.
+void GiveToDirectoryOwner(File& file, std::string_view directory);
 
 // Opens an existing file for reading. A directory gives 5.
 int OpenRead(std::string_view path, File& file);
@@ -73,6 +84,23 @@ int SyncFile(File& file);
 // case, a dangling link included, whether or not the 8.3 search can see
 // it; the whole path is looked at, however long.
 bool EntryExists(std::string_view path);
+
+// Why no entry of the name exists, in the system's words ("No such file or
+// directory", "Not a directory", "Permission denied"); empty when one
+// exists, of any kind and in any case.
+std::string EntryProblem(std::string_view path);
+
+// What the user who runs the program wants to do with an existing entry.
+enum class Use {
+  kList,          // read the names of the directory and open its files
+  kWriteInto,     // create files in the directory
+  kAppendOrMake,  // append to the file, or create it when it is missing
+};
+
+// Why this user cannot `use` the entry `path`, in the system's words;
+// empty when the system lets them. Asks the system what it allows, opens
+// and changes nothing.
+std::string UseProblem(std::string_view path, Use use);
 
 // Removes the file; gives 0, 2 when no entry of the name exists, or 5 when
 // it cannot be removed (a directory, no permission).

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -287,3 +288,19 @@ bool SplitNativePath(std::string_view path, SearchParts& parts) {
 }
 
 }  // namespace toval::platform
+
+namespace toval::platform::posix {
+
+void GiveToNativeDirectoryOwner(const File& file,
+                                const std::string& native_directory) {
+  if (!file.is_open() || geteuid() != 0) return;
+  struct stat directory;
+  if (stat(native_directory.c_str(), &directory) != 0) return;
+  // A directory of the superuser's own keeps the file as it is.
+  if (directory.st_uid == 0) return;
+  // Nothing more can be done when this fails: the run goes on as before.
+  [[maybe_unused]] const int changed =
+      fchown(static_cast<int>(file.handle), directory.st_uid, directory.st_gid);
+}
+
+}  // namespace toval::platform::posix

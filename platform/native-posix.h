@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/dir_search.h"
+#include "platform/file.h"
 
 namespace toval::platform::posix {
 
@@ -50,5 +51,10 @@ std::uint8_t StoredDosAttributes(const std::string& native);
 // ending in "/"), whose status is `status`; false when `mask` keeps it out.
 bool EntryOf(const struct stat& status, const std::string& native_directory,
              const std::string& name, std::uint8_t mask, DirEntry& entry);
+
+// GiveToDirectoryOwner (platform/file.h) for the open `file` and the
+// directory `native_directory` in this system's form.
+void GiveToNativeDirectoryOwner(const File& file,
+                                const std::string& native_directory);
 
 }  // namespace toval::platform::posix

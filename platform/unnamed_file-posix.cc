@@ -46,6 +46,7 @@ int CreateUnnamedFile(std::string_view directory, File& file) {
   }
   file.handle = fd;
   file.writable = true;
+  posix::GiveToNativeDirectoryOwner(file, native);
   return kOk;
 }
 

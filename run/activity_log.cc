@@ -96,14 +96,18 @@ int MendTail(platform::File& file) {
 platform::File OpenLog(RunState& state, const Text& log_file) {
   platform::File file;
   if (!dos_path::FileExists(log_file)) {
-    if (platform::CreateForAppend(log_file.view(), file) != platform::kOk) {
-      throw FatalEnd{"Unable to Create log file: " + log_file};
+    if (const int created = platform::CreateForAppend(log_file.view(), file);
+        created != platform::kOk) {
+      throw FatalEnd{"Unable to Create log file: " + log_file,
+                     platform::ErrorTextFor(created)};
     }
     ++state.log_creations;
     return file;
   }
-  if (platform::OpenAppend(log_file.view(), file) != platform::kOk) {
-    throw FatalEnd{"Could not append Logfile: " + log_file};
+  if (const int opened = platform::OpenAppend(log_file.view(), file);
+      opened != platform::kOk) {
+    throw FatalEnd{"Could not append Logfile: " + log_file,
+                   platform::ErrorTextFor(opened)};
   }
   CheckIo(MendTail(file), kPlace);
   return file;
@@ -153,6 +157,14 @@ void LogLine(RunState& state, const Text& text) {
   const int closed = platform::CloseFile(file);
   CheckIo(written, kPlace);
   CheckIo(closed, kPlace);
+}
+
+void OpenLogForLines(RunState& state) {
+  const Text& log_file = state.settings.log_file;
+  if (log_file.empty()) return;
+  platform::File file = OpenLog(state, log_file);
+  NoteWritten(state.written_paths, log_file.str());
+  CheckIo(platform::CloseFile(file), kPlace);
 }
 
 void LogRunEnd(RunState& state, const std::string& text) {

@@ -19,6 +19,11 @@ Text StampedLine(const MonthNames& months, const platform::DosDate& date,
 // appending.
 void LogLine(RunState& state, const Text& text);
 
+// Opens the log as LogLine does (creating it, removing a ^Z in its last
+// 128 bytes) and closes it again, writing nothing; an empty log_file is
+// the console, always ready. Raises FatalEnd as LogLine does.
+void OpenLogForLines(RunState& state);
+
 // After a fatal report or a run-time error: appends the stamped line
 // "TOVAL - Run ended: " + `text` when the log exists, can be appended to and
 // no other run holds it. Never fails and never ends the run.

@@ -7,6 +7,7 @@
 #include "announce/not_announced.h"
 #include "announce/sda_reader.h"
 #include "announce/tic_reader.h"
+#include "config/config_check.h"
 #include "config/config_reader.h"
 #include "config/config_review.h"
 #include "core/console.h"
@@ -135,6 +136,35 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
 using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
                              release_recorder::Recorder&, const std::string&);
 
+// The name as the log and the console may show it: a name from the
+// network may hold any byte, and a line end or a control byte in it would
+// break the line it stands in.
+Text ShownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return Text(shown);
+}
+
+// Says of each *.EXTENSION entry of the inbound that no search can find,
+// for its name, that it is not announced: a release skipped without a word
+// would wait for ever.
+void ReportUnsearchable(RunState& state, const Text& pattern) {
+  platform::ForEachUnsearchableName(pattern.view(), [&](std::string_view name) {
+    const Text shown = ShownName(name);
+    constexpr char kReason[] = "not an 8.3 name";
+    Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir + "\\" +
+                   shown + "  (" + kReason + ")");
+    // Padded as the other refusals, but never cut: a long name is
+    // what the sysop must see whole.
+    std::string line = "        Not announced: " + shown.str();
+    line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
+    console::WriteLine(line + " (" + kReason + ")");
+  });
+}
+
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
 // order of the search; gives true when any was announced.
 bool ScanInbound(RunState& state, fidonet::WriterState& writer,
@@ -160,7 +190,22 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
     }
     found = platform::FindNext(search, entry);
   }
+  ReportUnsearchable(state, pattern);
   return any_announced;
+}
+
+constexpr int kRefusedExitCode = 100;
+
+// --require-packet: a batch step that tosses the run's packet would lose
+// stored messages written where nothing reads them. Ends the run before
+// the configuration is checked (which may mark it or create the log) and
+// before the inbound is read.
+void RequirePacket(const Settings& settings) {
+  if (settings.packet_mode) return;
+  console::Complain(settings.config_path.str() +
+                    ": PACKET is not set, but --require-packet asks for a "
+                    "packet; nothing announced");
+  throw RunEnd{kRefusedExitCode};
 }
 
 }  // namespace
@@ -178,6 +223,7 @@ void StartUp(RunState& state) {
   ClearAnnouncement(state.announcement);
   state.settings.config_path = "TOVAL.CFG";
   state.log_writer = activity_log::LogLine;
+  state.log_opener = activity_log::OpenLogForLines;
   for (int month = 1; month <= 12; ++month) {
     state.month_names[static_cast<std::size_t>(month)] = kMonths[month - 1];
   }
@@ -187,12 +233,18 @@ int Run(RunState& state, fidonet::WriterState& writer,
         release_recorder::Recorder& recorder) {
   CheckIo(platform::OpenConsole(), "Console");
   platform::FailWritesBeyondSizeLimit();
+  const usage::CommandLine command_line =
+      usage::ParseCommandLine(state.arguments);
+  // A mistyped option (-h) must not run the announcements it did not ask for.
+  if (!command_line.unknown.empty()) {
+    usage::RefuseUnknownOption(command_line.unknown);
+  }
   // --help and --version answer without a run: no banner, no file read.
   if (usage::AnswerRequest(state.arguments)) return 0;
-  const bool check_only =
-      usage::RequestOf(state.arguments) == usage::Request::kCheck;
-  // What follows --check is read as a run reads its command line.
-  if (check_only) state.arguments.erase(state.arguments.begin());
+  const bool check_only = command_line.request == usage::Request::kCheck;
+  // The arguments beside the options are read as a run reads its command
+  // line.
+  state.arguments = command_line.rest;
   StartUp(state);
   if (check_only) {
     // A fatal report of a check leaves the verified mark alone.
@@ -200,7 +252,9 @@ int Run(RunState& state, fidonet::WriterState& writer,
     config::ReviewConfig(state.arguments, state.settings);
     return 0;
   }
-  config::ReadConfig(state.arguments, state.settings);
+  config::ReadConfigFile(state.arguments, state.settings, nullptr);
+  if (command_line.require_packet) RequirePacket(state.settings);
+  config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
   recorder.Start(state, writer);
   fidonet::ChoosePacketPath(state.settings);
@@ -271,6 +325,11 @@ int RunToExitCode(RunState& state) {
                             " at " + failure.place + ".";
     // nothing more can be done if this fails
     platform::WriteConsole(why + "\r\n");
+    console::Complain(why + " (" +
+                      (failure.detail.empty()
+                           ? platform::ErrorTextFor(failure.code)
+                           : failure.detail) +
+                      ")");
     EndEarly(state, writer, why, failure.code);
     return failure.code;
   }

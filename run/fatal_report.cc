@@ -8,7 +8,8 @@
 
 namespace toval::fatal_report {
 
-void FatalError(RunState& state, const Text& message) {
+void FatalError(RunState& state, const Text& message,
+                const std::string& detail) {
   const bool second_report = state.report_in_progress;
   state.report_in_progress = true;
   if (!second_report) state.end_message = message.str();
@@ -21,6 +22,9 @@ void FatalError(RunState& state, const Text& message) {
   report +=
       "\r\n        Please refer to the documentation about this item.\r\n\r\n";
   console::WriteRaw(report);
+  // The cause, where a cron job's standard output goes nowhere.
+  console::Complain(detail.empty() ? message.str()
+                                   : message.str() + " (" + detail + ")");
 
   // The mark tells the next run to check the configuration again. A report
   // raised while the mark is being written must not try it a second time,
@@ -29,7 +33,7 @@ void FatalError(RunState& state, const Text& message) {
     try {
       config::SetVerifiedMark(state.settings.config_path, false);
     } catch (const FatalEnd& mark_failed) {
-      FatalError(state, mark_failed.message);
+      FatalError(state, mark_failed.message, mark_failed.detail);
     }
   }
   throw RunEnd{100};
@@ -39,7 +43,7 @@ void ReportFatalEnd(RunState& state, const std::function<void()>& step) {
   try {
     step();
   } catch (const FatalEnd& end) {
-    FatalError(state, end.message);
+    FatalError(state, end.message, end.detail);
   }
 }
 

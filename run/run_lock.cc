@@ -39,11 +39,17 @@ void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
   }
   std::string busy;
   bool refused = false;
-  if (!platform::LockDirectories(dirs, WaitSeconds() * 1000, locks, busy,
-                                 &refused)) {
+  const int wait = WaitSeconds();
+  if (!platform::LockDirectories(dirs, wait * 1000, locks, busy, &refused)) {
     // Unlocked, two runs could take the same message number or packet.
-    if (refused) throw FatalEnd{Text("Unable to lock the directory: ") + busy};
-    throw FatalEnd{Text("Another TOVAL run is still using: ") + busy};
+    if (refused) {
+      throw FatalEnd{Text("Unable to lock the directory: ") + busy,
+                     "the system refused the lock (a file system without "
+                     "locks, such as a network one?)"};
+    }
+    throw FatalEnd{Text("Another TOVAL run is still using: ") + busy,
+                   "still locked after " + std::to_string(wait) +
+                       " seconds (TOVAL_LOCK_WAIT)"};
   }
 }
 

@@ -1,6 +1,7 @@
 #include "run/usage.h"
 
 #include "core/console.h"
+#include "core/run_end.h"
 #include "core/version.h"
 
 namespace toval::usage {
@@ -10,6 +11,7 @@ namespace {
 // console line of the program.
 constexpr const char* kHelpLines[] = {
     "Usage: toval [/Cpath]",
+    "       toval --require-packet [/Cpath]",
     "       toval --check [/Cpath]",
     "       toval --help | --version",
     "",
@@ -23,10 +25,15 @@ constexpr const char* kHelpLines[] = {
     "             each keyword line and each line a run ignores, check every",
     "             value whatever the verified mark says, and end; writes",
     "             nothing: status 0 when the values pass, 100 when not",
+    "  --require-packet",
+    "             end with status 100, reading and writing nothing, when the",
+    "             configuration does not set PACKET (for a batch step that",
+    "             tosses what the run writes)",
     "  --help     print this text and end",
     "  --version  print the version and end",
     "",
-    "Any other first argument reads TOVAL.CFG from the current directory.",
+    "Any other argument that begins with \"-\" ends the run with status 100;",
+    "any other first argument reads TOVAL.CFG from the current directory.",
     "Exit status: 0 normal end, 10 no configuration file found, 100 after a",
     "reported error, any other number a run-time error.",
     "See toval(1).",
@@ -34,12 +41,47 @@ constexpr const char* kHelpLines[] = {
 
 }  // namespace
 
-Request RequestOf(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return Request::kNone;
-  if (arguments.front() == "--help") return Request::kHelp;
-  if (arguments.front() == "--version") return Request::kVersion;
-  if (arguments.front() == "--check") return Request::kCheck;
+namespace {
+
+constexpr int kRefusedExitCode = 100;
+
+// The request an option makes; kNone for one that makes none.
+Request RequestNamed(const std::string& option) {
+  if (option == "--help") return Request::kHelp;
+  if (option == "--version") return Request::kVersion;
+  if (option == "--check") return Request::kCheck;
   return Request::kNone;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (const std::string& argument : arguments) {
+    if (argument.empty() || argument.front() != '-') {
+      line.rest.push_back(argument);
+      continue;
+    }
+    const Request named = RequestNamed(argument);
+    if (named != Request::kNone) {
+      if (line.request == Request::kNone) line.request = named;
+    } else if (argument == "--require-packet") {
+      line.require_packet = true;
+    } else if (line.unknown.empty()) {
+      line.unknown = argument;
+    }
+  }
+  return line;
+}
+
+Request RequestOf(const std::vector<std::string>& arguments) {
+  return ParseCommandLine(arguments).request;
+}
+
+void RefuseUnknownOption(const std::string& option) {
+  console::Complain("unknown option \"" + option +
+                    "\"; nothing done (see toval --help)");
+  throw RunEnd{kRefusedExitCode};
 }
 
 std::string AnswerText(Request request) {

@@ -1,5 +1,6 @@
 // The options of the command line: the two informational ones, answered
-// before a run starts, and --check, which reads the configuration only.
+// before a run starts, --check, which reads the configuration only, and
+// --require-packet, which refuses a run that would not write a packet.
 #pragma once
 
 #include <string>
@@ -9,11 +10,30 @@ namespace toval::usage {
 
 enum class Request { kNone, kHelp, kVersion, kCheck };
 
-// kHelp when the first argument is exactly "--help", kVersion when it is
-// exactly "--version", kCheck when it is exactly "--check"; kNone for every
-// other command line (a /C switch, any other argument, no argument), which
-// then runs as usual.
+// The command line taken apart: every argument that begins with "-" is an
+// option, wherever it stands; the others are what a run reads (the first of
+// them a /C switch or any other first argument).
+struct CommandLine {
+  // The first of --help, --version and --check that the options hold.
+  Request request = Request::kNone;
+  bool require_packet = false;  // --require-packet
+  // The first option that is none of these, empty when there is none.
+  std::string unknown;
+  std::vector<std::string> rest;  // the arguments that are no option
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The request of ParseCommandLine: kHelp for "--help", kVersion for
+// "--version", kCheck for "--check", whichever comes first; kNone for every
+// other command line, which then runs as usual (or ends for an unknown
+// option).
 Request RequestOf(const std::vector<std::string>& arguments);
+
+// Writes the line on standard error that names an unknown option and
+// points to --help, and ends the run with 100, before anything is read or
+// written.
+[[noreturn]] void RefuseUnknownOption(const std::string& option);
 
 // The console lines that answer `request`, each ended by CR LF: the usage
 // text, or the one version line. Empty for kNone and kCheck.

@@ -8,7 +8,7 @@
 namespace toval::usage {
 namespace {
 
-TEST(UsageRequest, OnlyTheExactFirstArgumentCounts) {
+TEST(UsageRequest, TheFirstRequestingOptionCounts) {
   struct Case {
     std::vector<std::string> arguments;
     Request expected;
@@ -22,25 +22,53 @@ TEST(UsageRequest, OnlyTheExactFirstArgumentCounts) {
       {{"--check"}, Request::kCheck},
       {{"--check", "/CX.CFG"}, Request::kCheck},
       {{"--check", "--help"}, Request::kCheck},
-      {{"/CX.CFG", "--check"}, Request::kNone},
+      {{"/CX.CFG", "--check"}, Request::kCheck},
+      {{"--require-packet", "--check"}, Request::kCheck},
       {{"--CHECK"}, Request::kNone},
-      {{"-c"}, Request::kNone},
-      {{"/CX.CFG", "--help"}, Request::kNone},
-      {{"--HELP"}, Request::kNone},
-      {{"--Version"}, Request::kNone},
-      {{"-h"}, Request::kNone},
-      {{"-v"}, Request::kNone},
-      {{"--help2"}, Request::kNone},
-      {{"--hel"}, Request::kNone},
+      {{"/CX.CFG"}, Request::kNone},
       {{" --help"}, Request::kNone},
-      {{"--help "}, Request::kNone},
-      {{std::string("--help\0", 7)}, Request::kNone},
+      {{"help"}, Request::kNone},
       {{""}, Request::kNone},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "]";
     EXPECT_EQ(RequestOf(c.arguments), c.expected) << shown;
+  }
+}
+
+// Every argument that begins with "-" is an option; the first that TOVAL
+// does not know is named, the others are what a run reads.
+TEST(UsageCommandLine, OptionsAnywhereAndTheFirstUnknownNamed) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string unknown;
+    bool require_packet;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {{}, "", false, {}},
+      {{"/CX.CFG", "more"}, "", false, {"/CX.CFG", "more"}},
+      {{"--require-packet", "/CX.CFG"}, "", true, {"/CX.CFG"}},
+      {{"/CX.CFG", "--require-packet"}, "", true, {"/CX.CFG"}},
+      {{"--check", "/CX.CFG"}, "", false, {"/CX.CFG"}},
+      {{"-h"}, "-h", false, {}},
+      {{"--frobnicate", "-x"}, "--frobnicate", false, {}},
+      {{"/CX.CFG", "--HELP"}, "--HELP", false, {"/CX.CFG"}},
+      {{"--help2"}, "--help2", false, {}},
+      {{"--help "}, "--help ", false, {}},
+      {{std::string("--help\0", 7)}, std::string("--help\0", 7), false, {}},
+      {{"-"}, "-", false, {}},
+      {{"--require-packet=yes"}, "--require-packet=yes", false, {}},
+      {{"", "help"}, "", false, {"", "help"}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.unknown, c.unknown) << shown;
+    EXPECT_EQ(line.require_packet, c.require_packet) << shown;
+    EXPECT_EQ(line.rest, c.rest) << shown;
   }
 }
 

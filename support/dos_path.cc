@@ -1,10 +1,12 @@
 #include "support/dos_path.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/file.h"
 
 namespace toval::dos_path {
 namespace {
@@ -33,6 +35,35 @@ NameAndExtension Split(std::string_view path) {
 }
 
 }  // namespace
+
+std::string SearchProblem(const Text& path) {
+  const std::string_view view = path.view();
+  if (view.empty()) return "no value";
+  if (view.find('"') != std::string_view::npos) {
+    return "quoted (write the path without quotes)";
+  }
+  if (view.back() == '\\' || view.back() == '/') {
+    return "ends in a separator";
+  }
+  if (view.size() > platform::kMaxSearchPath) {
+    return "longer than " + std::to_string(platform::kMaxSearchPath) +
+           " characters";
+  }
+  const std::size_t separator = view.find_last_of("\\/:");
+  const std::string_view name =
+      separator == std::string_view::npos ? view : view.substr(separator + 1);
+  if (name != "." && name != ".." && !platform::IsDosName(name)) {
+    return "not an 8.3 name: " + std::string(name);
+  }
+  std::string problem = platform::EntryProblem(view);
+  if (problem.empty()) {
+    if (FileExists(path)) return std::string();
+    problem = "not found";
+  }
+  const bool relative = view.front() != '\\' && view.front() != '/' &&
+                        !(view.size() >= 2 && view[1] == ':');
+  return relative ? "relative path: " + problem : problem;
+}
 
 bool FileExists(const Text& path) {
   std::string_view searched = path.view().substr(0, platform::kMaxSearchPath);

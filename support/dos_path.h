@@ -2,6 +2,8 @@
 // extension of a path as DOS splits it. None of them reports an error.
 #pragma once
 
+#include <string>
+
 #include "support/short_text.h"
 
 namespace toval::dos_path {
@@ -9,6 +11,14 @@ namespace toval::dos_path {
 // True when a directory search (mask 0x3F, path cut to 79 characters, "*"
 // and "?" allowed) finds at least one entry; false on every failure.
 bool FileExists(const Text& path);
+
+// Why FileExists finds nothing for `path` (no wildcards), in words for the
+// sysop: the first rule of a searched path it breaks ("no value",
+// "quoted", "ends in a separator", "longer than 79 characters", "not an 8.3
+// name: NAME"), else the system's words for the missing entry, behind
+// "relative path: " when the path does not start at the root. Empty when
+// an entry exists.
+std::string SearchProblem(const Text& path);
 
 // The directory part of a path, without the separator after it: "A\B"
 // for "A\B\C.LOG", "\" for "\C.LOG", "C:" for "C:X.LOG", empty for a

@@ -27,11 +27,16 @@ int Fill(TextReader& reader, bool& has_char) {
   if (error != platform::kOk) return error;
   reader.position = 0;
   reader.filled = got <= reader.buffer.size() ? got : reader.buffer.size();
-  if (reader.filled == 0) {
-    reader.at_end = true;
-  } else {
-    has_char = true;
+  if (!reader.started) {
+    reader.started = true;
+    reader.position = ByteOrderMarkLength(
+        std::string_view(reader.buffer.data(), reader.filled));
   }
+  if (reader.position >= reader.filled) {
+    reader.at_end = reader.filled == 0;
+    return reader.at_end ? platform::kOk : Fill(reader, has_char);
+  }
+  has_char = true;
   return platform::kOk;
 }
 
@@ -47,10 +52,16 @@ bool PeekText(TextReader& reader, char& c, int& error) {
 
 }  // namespace
 
+std::size_t ByteOrderMarkLength(std::string_view bytes) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return bytes.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
+}
+
 int OpenText(TextReader& reader, std::string_view path) {
   reader.filled = 0;
   reader.position = 0;
   reader.at_end = false;
+  reader.started = false;
   return platform::OpenRead(path, reader.file);
 }
 

@@ -1,6 +1,7 @@
 // DOS text files read line by line through a 4096-byte buffer: a line ends
 // at CR (a LF right behind it belongs to the end) and, for files saved on
-// Unix, at a LF alone; ^Z or the physical end ends the file.
+// Unix, at a LF alone; ^Z or the physical end ends the file. A UTF-8
+// byte-order mark at the start is skipped.
 #pragma once
 
 #include <array>
@@ -17,8 +18,14 @@ struct TextReader {
   std::array<char, 4096> buffer{};
   std::size_t filled = 0;
   std::size_t position = 0;
-  bool at_end = false;  // physical end reached
+  bool at_end = false;   // physical end reached
+  bool started = false;  // the first bytes were read
 };
+
+// The length of the UTF-8 byte-order mark at the start of `bytes` (the
+// first bytes of a file), 0 when there is none. An editor that saves in
+// UTF-8 may put one there; it is no character of the first line.
+std::size_t ByteOrderMarkLength(std::string_view bytes);
 
 // Opens the file for reading; gives 0 or the DOS error number.
 int OpenText(TextReader& reader, std::string_view path);

@@ -64,6 +64,28 @@ TEST_F(TextFileTest, LineEnds) {
   }
 }
 
+// A UTF-8 byte-order mark is skipped at the start of the file only.
+TEST_F(TextFileTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string bytes;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {mark + "NET 170\r\nX\r\n", {"NET 170", "X"}},
+      {mark, {}},
+      {mark + "\r\n", {""}},
+      {mark + mark + "X", {mark + "X"}},  // only the first
+      {"X\r\n" + mark + "Y", {"X", mark + "Y"}},
+      {"\xEF\xBBX", {"\xEF\xBBX"}},  // no whole mark
+      {mark + "\x1A" + "X", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadLines(c.bytes), c.expected)
+        << ::testing::PrintToString(c.bytes);
+  }
+}
+
 TEST_F(TextFileTest, CtrlZEndsTheFile) {
   struct Case {
     std::string bytes;

@@ -204,7 +204,8 @@ class LockFile(unittest.TestCase):
                     env={"PATH": "/usr/bin:/bin", "TOVAL": fake,
                          "TOVAL_LOCK": lock, "TOVAL_LOCK_WAIT": "1"},
                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                self.assertEqual(done.returncode, 0 if runs else 1, done)
+                # 73: the batch step's own status for its lock file.
+                self.assertEqual(done.returncode, 0 if runs else 73, done)
                 self.assertEqual(os.path.exists(marker), runs)
                 if not runs:
                     self.assertIn(b"not a regular file", done.stderr)

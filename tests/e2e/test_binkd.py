@@ -291,12 +291,16 @@ class BehindBinkd(unittest.TestCase):
                                    self.our_log_bytes())) >= number,
             "end of session %d on our node" % number)
 
-    def run_chain(self, extra_lines=()):
-        """Both sessions through binkd, toval and crashmail; checks what
-        every setup must give and returns the messages of the area."""
+    def run_chain(self, extra_lines=(), between=None):
+        """Both sessions through binkd, toval and crashmail, with
+        `between` (when given) done between them; checks what every setup
+        must give and returns the messages of the area."""
         self.lay_out(extra_lines)
         self.start_our_node()
+        self.rotated_log = b""
         for number, files in enumerate(SESSIONS, 1):
+            if number == 2 and between is not None:
+                between()
             self.session(files, number)
         context = self.context()
 
@@ -316,7 +320,8 @@ class BehindBinkd(unittest.TestCase):
         # Each description announced once: one "Adding" line in toval's
         # log each, in the order the sessions brought them.
         added = re.findall(rb"TOVAL - Adding .*\\(\w+\.sda)\r\n",
-                           read(self.toval_log), re.IGNORECASE)
+                           self.rotated_log + read(self.toval_log),
+                           re.IGNORECASE)
         self.assertEqual(added, [b"ALPHA.SDA", b"BRAVO.SDA", b"charlie.sda"],
                          context)
 
@@ -360,6 +365,23 @@ class BehindBinkd(unittest.TestCase):
             serials.append(int(serial, 16))
         # The second session's run goes on from the first one's serials.
         self.assertEqual(serials, sorted(set(serials)))
+
+    def test_a_root_run_by_hand_between_sessions(self):
+        # After the log is rotated away, the sysop runs toval by hand as
+        # root with a configuration just edited: the check creates the log
+        # anew. The next session's hook, as the mailer's user, must still
+        # append to it.
+        def root_run_by_hand():
+            self.rotated_log = read(self.toval_log)
+            os.remove(self.toval_log)
+            config = self.scratch.join("OUR/TOVAL.CFG")
+            self.scratch.set_stamp("OUR/TOVAL.CFG", *harness.UNVERIFIED_STAMP)
+            run = subprocess.run([harness.BINARY, "/C" + config],
+                                 cwd=self.scratch.path, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, timeout=WAIT)
+            self.assertEqual(run.returncode, 0, run)
+            self.assertEqual(os.stat(self.toval_log).st_uid, NOBODY)
+        self.run_chain(between=root_run_by_hand)
 
 
 if __name__ == "__main__":

@@ -18,8 +18,10 @@ def shown(number, text):
     return INDENT + b"Line %d: " % number + h._bytes(text) + CRLF
 
 
-def fails(message):
-    return INDENT + b"Fails: " + h._bytes(message) + CRLF
+def fails(message, detail):
+    """A failing check's line: its message, and the value and reason."""
+    return (INDENT + b"Fails: " + h._bytes(message) + b" ("
+            + h._bytes(detail) + b")" + CRLF)
 
 
 class CheckCase(unittest.TestCase):
@@ -103,12 +105,21 @@ class Verdicts(CheckCase):
                     + shown(6, 'INBOUND = "%s"' % lines[5][8:])
                     + shown(7, "PACKET is set")
                     + CHECKING + CRLF
-                    + fails("AREA and/or ORIGIN not found with PACKET enabled.")
-                    + fails("SYSOP not defined in Config File")
-                    + fails("Invalid NET specified in Config File")
-                    + fails("Invalid LOGFILE specified in Config File")
-                    + fails("Invalid OUTPUT specified in Config File")
-                    + fails("Invalid SDN_DIR specified in Config File")
+                    + fails("AREA and/or ORIGIN not found with PACKET enabled.",
+                            "PACKET is set without AREANAME and ORIGIN")
+                    + fails("SYSOP not defined in Config File",
+                            "no SYSOP name")
+                    + fails("Invalid NET specified in Config File",
+                            "NET is 0: a missing line, or a value that is"
+                            " no number")
+                    + fails("Invalid LOGFILE specified in Config File",
+                            'LOGFILE "%s": its directory: No such file or'
+                            ' directory' % lines[4][8:])
+                    + fails("Invalid OUTPUT specified in Config File",
+                            'OUTPUT "%s": No such file or directory'
+                            % lines[3][7:])
+                    + fails("Invalid SDN_DIR specified in Config File",
+                            'SDN_DIR "": no value')
                     + FAILS)
                 self.assertEqual(self.scratch.stamp("TOVAL.CFG"), stamp)
 
@@ -123,7 +134,9 @@ class Verdicts(CheckCase):
         os.remove(self.scratch.join("ECHO", "2.MSG"))
         rest = self.check(expected_code=100)
         self.assertTrue(rest.endswith(
-            fails("Invalid SDN_DIR specified in Config File") + FAILS), rest)
+            fails("Invalid SDN_DIR specified in Config File",
+                  'SDN_DIR "%s": No such file or directory' % setup.sdn)
+            + FAILS), rest)
 
     def test_log_that_cannot_be_created_fails_unmade(self):
         # The run's check would create the log; --check only asks whether it
@@ -133,7 +146,9 @@ class Verdicts(CheckCase):
         self.scratch.chown_nobody()
         rest = self.check(expected_code=100, as_nobody=True)
         self.assertTrue(rest.endswith(
-            fails("Invalid LOGFILE specified in Config File") + FAILS), rest)
+            fails("Invalid LOGFILE specified in Config File",
+                  'LOGFILE "%s": Permission denied' % setup.logfile)
+            + FAILS), rest)
         os.chmod(self.scratch.path, 0o755)
         rest = self.check(as_nobody=True)
         self.assertTrue(rest.endswith(PASSES), rest)
@@ -144,7 +159,7 @@ class Warnings(CheckCase):
     def test_lines_a_run_ignores(self):
         setup = self.setup(extra_lines=(
             "; a comment", "", "   ", "PAKCET", "NEXTNODE\t2", "\tZONE 2",
-            "PACKET  ", "NODE 1 ", "Node $1F ; hex", "AREANAME sdn",
+            "NET  ", "NODE 1 ", "Node $1F ; hex", "AREANAME sdn",
             "ORIGIN " + "o" * 90))
         self.scratch.set_stamp("TOVAL.CFG", *h.VERIFIED_STAMP)
         rest = self.check()
@@ -155,7 +170,7 @@ class Warnings(CheckCase):
                         " (use blanks)")
             + shown(15, "Warning: a tab beside ZONE, line ignored"
                         " (use blanks)")
-            + shown(16, "Warning: blanks behind PACKET, line ignored")
+            + shown(16, "Warning: blanks behind NET, line ignored")
             + shown(17, 'Warning: NODE "1 " is no number, 0 taken')
             + shown(18, "NODE = 31")
             + shown(19, 'AREANAME = "SDN"')

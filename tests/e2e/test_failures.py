@@ -339,10 +339,10 @@ class PacketRule(FailureCase):
                     self.assertUnchangedBut(before, s.tree(), changed=["TOVAL.CFG"])
 
     def test_packet_keyword_forms(self):
-        # "PACKET" with trailing blanks is another word and sets nothing;
-        # "PACKET" followed by a remark is the keyword.
-        for line, fails in (("PACKET   ", False), ("PACKET on", True),
-                            ("packet", True)):
+        # "PACKET" followed by blanks, tabs or a remark is the keyword.
+        for line, fails in (("PACKET   ", True), ("PACKET\t", True),
+                            ("PACKET on", True), ("packet", True),
+                            ("PACKETS", False)):
             with self.subTest(line=line):
                 s = self.scratch()
                 setup = h.standard_setup(s)

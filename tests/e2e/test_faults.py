@@ -107,9 +107,9 @@ class StoredMessageFaults(FaultCase):
                     self.head() + self.creating_console(b"README.SDA", 6)
                     + runtime_error(code, b"WriteStoredMessage"))
                 self.assertEqual(self.output_tree(), before)
+                # A message never written has no log line.
                 self.assertEqual(self.log(),
-                                 self.creating_log(b"README.SDA", 6)
-                                 + run_ended(code, b"WriteStoredMessage"))
+                                 run_ended(code, b"WriteStoredMessage"))
 
     def test_failed_close_after_the_name_keeps_the_message(self):
         # The message is durable and named before its file is closed: a
@@ -139,7 +139,6 @@ class StoredMessageFaults(FaultCase):
             parse_stored(self.s.read("ECHO/2.MSG"))["subject"],
             b"First release")
         self.assertEqual(self.log(), self.creating_log(b"AAA.SDA", 2)
-                         + self.creating_log(b"BBB.SDA", 3)
                          + run_ended(101, b"WriteStoredMessage"))
 
     def test_file_systems_without_the_refusing_rename(self):
@@ -253,9 +252,8 @@ class PacketFaults(FaultCase):
         self.assertEqual(h.after_banner(self, result.stdout),
                          self.console(0, runtime_error(5, b"WritePacketMessage")))
         self.assertEqual(self.s.listing("OUT"), [])
-        self.assertEqual(self.log(), STAMP + b"TOVAL - Creating "
-                         + self.packet_path() + CRLF
-                         + run_ended(5, b"WritePacketMessage"))
+        # A packet never begun has no log line.
+        self.assertEqual(self.log(), run_ended(5, b"WritePacketMessage"))
 
 
 class LogFaults(FaultCase):
@@ -273,8 +271,13 @@ class LogFaults(FaultCase):
         console = lambda name, n: (b"      Creating EchoMsg for: "
                                    + name.ljust(14) + b" (" + path(n) + b")"
                                    + CRLF)
-        # (nth failing log write, messages kept, console lines before)
-        for nth, messages, shown in ((1, [], []), (2, ["2.MSG"], [b"AAA.SDA"])):
+        # A message is logged once it has its name, so the messages are
+        # whole and named when the log fails; the early end names the one
+        # still waiting too. (nth failing log write, messages kept, their
+        # console lines, lines logged before the failure)
+        both = ["2.MSG", "3.MSG"]
+        shown = [b"AAA.SDA", b"BBB.SDA"]
+        for nth, messages, logged in ((1, both, []), (2, both, [b"AAA.SDA"])):
             with self.subTest(nth=nth):
                 self.clear_output()
                 self.s.write("LOG.TXT", self.OLD)
@@ -289,7 +292,7 @@ class LogFaults(FaultCase):
                 for name in messages:
                     parse_stored(self.s.read("ECHO/" + name))
                 self.assertEqual(self.log(), self.OLD + b"".join(
-                    line(n, 2 + i) for i, n in enumerate(shown)))
+                    line(n, 2 + i) for i, n in enumerate(logged)))
 
     def test_line_cut_by_a_full_disk_is_cut_back(self):
         # Half the line reaches the disk, then it is full: the half goes, so
@@ -305,7 +308,9 @@ class LogFaults(FaultCase):
         self.assertEqual(result.code, 101, result)
         clean = h.run_toval(self.s)
         self.assertEqual(clean.code, 0, clean)
-        line = (STAMP + b"TOVAL - Creating " + self.out + b"\\2.MSG  (AAA.SDA)"
+        # The failed run's message has its name (2.MSG): only its log line
+        # was lost.
+        line = (STAMP + b"TOVAL - Creating " + self.out + b"\\3.MSG  (AAA.SDA)"
                 + CRLF)
         self.assertEqual(self.log(), self.OLD
                          + runtime_error_ended(101, b"LogLine") + line)
@@ -320,12 +325,20 @@ class LogFaults(FaultCase):
                 s.write("IN/README.SDA", b"Release\r\n")
                 result = h.run_toval(s)
                 self.assertEqual(result.code, 101, result)
+                # The log line follows what it tells of: the stored message
+                # has its name, the packet holds no whole message and goes.
+                out = setup.output.encode()
+                shown = (b"      Creating Packet: " + out + b"\\" + PACKET.encode()
+                         if packet else
+                         b"      Creating EchoMsg for: README.SDA     ("
+                         + out + b"\\2.MSG)") + CRLF
                 self.assertEqual(
                     h.after_banner(self, result.stdout),
                     h.reading_line(h.full_upper(setup.config))
-                    + h.scan_line(setup.inbound)
+                    + h.scan_line(setup.inbound) + shown
                     + runtime_error(101, b"LogLine"))
-                self.assertEqual(s.listing("OUT" if packet else "ECHO"), [])
+                self.assertEqual(s.listing("OUT" if packet else "ECHO"),
+                                 [] if packet else ["2.MSG"])
 
 
 class PacketLogFaults(FaultCase):
@@ -335,16 +348,15 @@ class PacketLogFaults(FaultCase):
         self.s.write("IN/README.SDA", b"Release\r\n")
         out = self.out + b"\\" + PACKET.encode()
         old = LogFaults.OLD
-        # The creating line fails: no packet. The adding line fails: the
-        # packet was made but holds no whole message, so it is dropped.
+        # The creating line (written once the packet is begun) fails, or
+        # the adding line: the packet holds no whole message and is dropped.
         for nth, listing in ((1, []), (2, [])):
             with self.subTest(nth=nth):
                 self.clear_output()
                 self.s.write("LOG.TXT", old)
                 result = self.faulty_run("write", nth, 0, path="LOG.TXT")
                 self.assertEqual(result.code, 101, result)
-                shown = (b"      Creating Packet: " + out + CRLF
-                         if nth == 2 else b"")
+                shown = b"      Creating Packet: " + out + CRLF
                 self.assertEqual(h.after_banner(self, result.stdout),
                                  self.head() + shown
                                  + runtime_error(101, b"LogLine"))

@@ -75,7 +75,8 @@ class HistoryChecks(unittest.TestCase):
             + history.encode() + b"\"" + CRLF
             + INDENT + b"Line %d: HISTORYDAYS = 0" % count + CRLF, result.stdout)
         self.assertTrue(result.stdout.endswith(
-            INDENT + b"Fails: " + DAYS_MESSAGE.encode() + CRLF
+            INDENT + b"Fails: " + DAYS_MESSAGE.encode()
+            + b" (HISTORYDAYS is 0, not 1 to 3650)" + CRLF
             + INDENT + b"Config File fails the check." + CRLF), result.stdout)
 
 

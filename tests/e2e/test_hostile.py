@@ -422,17 +422,22 @@ class CheckListsDirectories(HostileCase):
     VERDICT = INDENT + b"Checking every value, whatever the verified mark says....." + CRLF
 
     def test_listings(self):
-        fails = lambda m: self.INDENT + b"Fails: " + m + CRLF
+        def fails(keyword, path):
+            return (self.INDENT + b"Fails: %s cannot be read by this user "
+                    b'(%s "%s": Permission denied)' % (keyword, keyword,
+                                                       path.encode()) + CRLF)
+        note = (self.INDENT + b"Note: SDN_DIR cannot be listed (error 5), "
+                b"only files of exact names found" + CRLF)
         cases = (
-            (0o755, 0o755, 0, b""),
-            (0o000, 0o755, 100, fails(b"INBOUND cannot be listed (error 5)")),
-            (0o755, 0o711, 0, self.INDENT + b"Note: SDN_DIR cannot be listed "
-             b"(error 5), only files of exact names found" + CRLF),
-            (0o755, 0o700, 100, fails(b"SDN_DIR cannot be listed (error 5)")),
+            (0o755, 0o755, 0, lambda: b""),
+            (0o000, 0o755, 100, lambda: fails(b"INBOUND", self.setup.inbound)),
+            (0o755, 0o711, 0, lambda: note),
+            (0o755, 0o700, 100, lambda: fails(b"SDN_DIR", self.setup.sdn)),
         )
-        for inbound_mode, sdn_mode, code, lines in cases:
+        for inbound_mode, sdn_mode, code, expected in cases:
             with self.subTest(inbound=oct(inbound_mode), sdn=oct(sdn_mode)):
                 self.setUp()
+                lines = expected()
                 self.s.chown_nobody()
                 os.chown(self.setup.inbound, 0, 0)
                 os.chown(self.setup.sdn, 0, 0)
@@ -449,8 +454,9 @@ class CheckListsDirectories(HostileCase):
         h.make_config(self.s, lines=lines + ["INBOUND " + inbound])
         result = h.run_toval(self.s, ("--check",))
         self.assertEqual(result.code, 100, result)
-        self.assertIn(self.INDENT + b"Fails: INBOUND cannot be listed (error 3)"
-                      + CRLF, result.stdout)
+        self.assertIn(self.INDENT + b"Fails: INBOUND cannot be read by this "
+                      b'user (INBOUND "' + inbound.encode() + b'": longer '
+                      b"than a search can take)" + CRLF, result.stdout)
 
 
 if __name__ == "__main__":

@@ -169,7 +169,7 @@ class ConfigSwitch(StartupCase):
     def test_other_argument_reads_current_directory_without_search(self):
         s = self.scratch()
         setup = h.standard_setup(s)
-        result = h.run_toval(s, args=["-x"])
+        result = h.run_toval(s, args=["x"])
         self.assertEqual(result.code, 0, result)
         # The name stays as it is: relative, neither expanded nor searched.
         self.assertEqual(h.after_banner(self, result.stdout),

@@ -536,7 +536,19 @@ echo "toss: $(ls IN | tr '\\n' ' ')" >> ORDER.TXT
 class BatchStep(TicCase):
     """The shipped batch step runs toval, which moves what it announced,
     then the file processor, then the tosser; with KEEPTIC the .TIC files
-    stay for the processor."""
+    stay for the processor. With a tosser the configuration must set
+    PACKET."""
+
+    packet = True
+
+    def announced(self):
+        """The subjects of the messages in the packet of the step's run."""
+        names = self.scratch.listing("OUT")
+        if not names:
+            return []
+        self.assertEqual(len(names), 1, names)
+        packet = parse_packet(self.scratch.read("OUT/" + names[0]))
+        return [msg["subject"] for msg in packet["messages"]]
 
     def run_step(self, config_lines=(), code=0, as_nobody=False,
                  **settings):
@@ -573,7 +585,7 @@ class BatchStep(TicCase):
 
     def test_without_a_file_processor(self):
         order = self.run_step()
-        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
+        self.assertEqual(self.announced(), [b"Release", b"Nodelist for day 006"])
         self.assertEqual(self.scratch.listing("DONE"),
                          ["NODE0006.TIC", "README.SDA"])
         self.assertEqual(order,
@@ -583,7 +595,7 @@ class BatchStep(TicCase):
         order = self.run_step(
             ["KEEPTIC", "HISTORY " + self.scratch.join("HISTORY.TXT")],
             TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
-        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
+        self.assertEqual(self.announced(), [b"Release", b"Nodelist for day 006"])
         self.assertEqual(self.scratch.listing("DONE"), ["README.SDA"])
         self.assertEqual(
             order,
@@ -599,7 +611,7 @@ class BatchStep(TicCase):
         order = self.run_step(
             code=100, as_nobody=True,
             TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
-        self.assertEqual(self.messages(), ["2.MSG"])
+        self.assertEqual(self.announced(), [b"Release"])
         self.assertEqual(self.scratch.listing("DONE"), ["README.SDA"])
         self.assertEqual(
             order, b"toss: BAD.TIC NODE0006.TIC NODELIST.Z06 README.SDN"

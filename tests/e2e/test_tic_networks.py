@@ -185,7 +185,8 @@ class CheckNeedsALink(unittest.TestCase):
                 result = run_toval(scratch, args=["--check"])
                 self.assertEqual(result.code, 100, result)
                 self.assertIn(b"Fails: TIC needs a TICLINK in Config File"
-                              + CRLF, result.stdout)
+                              b" (TIC is set without a TICLINK line)" + CRLF,
+                              result.stdout)
 
     def test_a_link_needs_an_address_and_a_password(self):
         for link in ("TICLINK 1:170/2", "TICLINK 170/2 PW",

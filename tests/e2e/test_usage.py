@@ -2,6 +2,7 @@
 other first argument keeps its usual meaning."""
 
 import os
+import re
 import unittest
 
 import harness as h
@@ -9,6 +10,7 @@ from harness import CRLF
 
 HELP = CRLF.join([
     b"Usage: toval [/Cpath]",
+    b"       toval --require-packet [/Cpath]",
     b"       toval --check [/Cpath]",
     b"       toval --help | --version",
     b"",
@@ -22,10 +24,15 @@ HELP = CRLF.join([
     b"             each keyword line and each line a run ignores, check every",
     b"             value whatever the verified mark says, and end; writes",
     b"             nothing: status 0 when the values pass, 100 when not",
+    b"  --require-packet",
+    b"             end with status 100, reading and writing nothing, when the",
+    b"             configuration does not set PACKET (for a batch step that",
+    b"             tosses what the run writes)",
     b"  --help     print this text and end",
     b"  --version  print the version and end",
     b"",
-    b"Any other first argument reads TOVAL.CFG from the current directory.",
+    b"Any other argument that begins with \"-\" ends the run with status 100;",
+    b"any other first argument reads TOVAL.CFG from the current directory.",
     b"Exit status: 0 normal end, 10 no configuration file found, 100 after a",
     b"reported error, any other number a run-time error.",
     b"See toval(1).",
@@ -36,8 +43,8 @@ VERSION = b"TOVAL 1.11" + CRLF
 ANSWERS = [
     (["--help"], HELP),
     (["--version"], VERSION),
-    # Only the first argument is examined.
     (["--help", "/CTOVAL.CFG"], HELP),
+    (["/CTOVAL.CFG", "--help"], HELP),
     (["--version", "--help"], VERSION),
 ]
 
@@ -85,11 +92,32 @@ class Answers(UsageCase):
 
 
 class OtherArguments(UsageCase):
-    """Near misses are ordinary first arguments: TOVAL.CFG is read from the
-    current directory, unexpanded, after the argument's empty line."""
+    """An argument that begins with "-" and is no option ends the run before
+    anything is read or written; any other first argument reads TOVAL.CFG
+    from the current directory, unexpanded, after the argument's empty
+    line."""
 
-    def test_near_misses_run_as_usual(self):
-        for arg in ("--HELP", "-h", "--help2", "--Version", "-V", "help"):
+    def test_unknown_options_do_nothing(self):
+        for args in (["-h"], ["--frobnicate"], ["--HELP"], ["--help2"],
+                     ["-V"], ["/CTOVAL.CFG", "-x"], ["-"]):
+            with self.subTest(args=args):
+                s = self.scratch()
+                h.standard_setup(s, verified=False)
+                s.write("IN/README.SDA", b"A release\r\n")
+                before = s.tree()
+                result = h.run_toval(s, args)
+                self.assertEqual(result.code, 100, result)
+                self.assertEqual(result.stdout, b"")
+                unknown = [a for a in args if a.startswith("-")][0]
+                # One line, ended as the system ends its lines.
+                self.assertRegex(
+                    result.stderr,
+                    b'^toval: unknown option "%s"; nothing done \\(see toval'
+                    b' --help\\)\r?\n$' % re.escape(unknown).encode())
+                self.assertEqual(s.tree(), before)
+
+    def test_other_first_arguments_run_as_usual(self):
+        for arg in ("help", "HELP", ""):
             with self.subTest(arg=arg):
                 s = self.scratch()
                 setup = h.standard_setup(s)
@@ -108,7 +136,7 @@ class OtherArguments(UsageCase):
         h.make_config(s, "CFG/TOVAL.CFG", h.standard_lines(
             s.mkdir("IN"), s.mkdir("SDN"), s.mkdir("ECHO"), s.join("LOG.TXT")))
         work = s.mkdir("WORK")
-        result = h.run_toval(work, ["-h"], path_var=elsewhere)
+        result = h.run_toval(work, ["help"], path_var=elsewhere)
         self.assertEqual(result.code, 100, result)
         rest = h.after_banner(self, result.stdout)
         self.assertTrue(rest.startswith(

@@ -164,6 +164,37 @@ class Package(unittest.TestCase):
                     self.assertFalse(os.access(os.path.join(top, name),
                                                os.X_OK))
 
+    def test_maintainer_scripts_make_the_directories_and_purge_the_logs(self):
+        control = os.path.join(self.work, "scripts")
+        subprocess.run(["dpkg-deb", "-e", self.deb, control], check=True)
+        root = tempfile.mkdtemp(prefix="toval-dpkg-root-", dir=self.work)
+        env = dict(os.environ, DPKG_ROOT=root)
+        subprocess.run([os.path.join(control, "postinst"), "configure"],
+                       env=env, check=True)
+        try:
+            import pwd
+            ftn = pwd.getpwnam("ftn").pw_uid
+        except KeyError:
+            ftn = 0  # without the mailer's user the directories stay root's
+        for rel in ("var/spool/ftn/toval", "var/spool/ftn/sda-done",
+                    "var/lib/ftn"):
+            with self.subTest(directory=rel):
+                full = os.path.join(root, rel)
+                self.assertTrue(os.path.isdir(full))
+                self.assertEqual(os.stat(full).st_uid, ftn)
+        logs = os.path.join(root, "var/log/binkd")
+        os.makedirs(logs)
+        for name in ("toval.log", "toval.log.1", "toval.log.2.gz",
+                     "TOVAL.SEQ", "binkd"):
+            with open(os.path.join(logs, name), "w"):
+                pass
+        subprocess.run([os.path.join(control, "postrm"), "remove"], env=env,
+                       check=True)
+        self.assertEqual(len(os.listdir(logs)), 5)
+        subprocess.run([os.path.join(control, "postrm"), "purge"], env=env,
+                       check=True)
+        self.assertEqual(sorted(os.listdir(logs)), ["TOVAL.SEQ", "binkd"])
+
     def test_lintian_finds_nothing(self):
         """Errors, warnings and the informational tags, among them the
         hardening (PIE, relro, bind-now, fortify) and stripping ones."""
