@@ -97,8 +97,9 @@ void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
                     std::vector<CheckFailure>& failed) {
   const int inbound = ListingError(settings.inbound_dir, "*.SDA");
   if (inbound != platform::kOk) {
-    failed.push_back({"INBOUND cannot be read by this user",
-                      ListingDetail("INBOUND", settings.inbound_dir, "*.SDA", inbound)});
+    failed.push_back(
+        {"INBOUND cannot be read by this user",
+         ListingDetail("INBOUND", settings.inbound_dir, "*.SDA", inbound)});
   }
   const int sdn = ListingError(settings.sdn_dir, "*.*");
   if (sdn == platform::kOk) return;
