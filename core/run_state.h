@@ -92,6 +92,9 @@ struct RunState {
   // the run changed, synced before it ends.
   platform::DirectoryLocks locks;
   std::vector<std::string> written_paths;
+  // The files whose names stood before the run and that it appended to (the
+  // log): their data is synced, their directories' entries did not change.
+  std::vector<std::string> appended_paths;
 
   // How many times the run created the activity log: a log named like a
   // stored message counts when the next number is chosen.

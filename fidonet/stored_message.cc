@@ -18,6 +18,7 @@
 #include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
+#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr const char* kPlace = "WriteStoredMessage";
 constexpr int kHighestNumber = 32767;
+constexpr std::int16_t kNothingKnown = kHighestNumber;
 constexpr std::int16_t kLocal = 0x0100;
 
 // A NUL-terminated header field of fixed width: the text, then NULs.
@@ -90,13 +92,23 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
     if (!writer.stale_temporaries && !writer.stale_temporaries_removed) {
       temporaries = &writer.stale_temporaries.emplace();
     }
-    last_number = std::max(last_number, NextMessageNumber(dir, temporaries));
+    std::int16_t highest_name = kNothingKnown;
+    last_number = std::max(last_number,
+                           NextMessageNumber(dir, temporaries, &highest_name));
     writer.log_creations_counted = state.log_creations;
+    // The read just made answers for the names above its highest, while
+    // the run holds the directory and so keeps other runs out of it.
+    writer.names_free_above = platform::HoldsLock(state.locks, dir.str())
+                                  ? std::max(highest_name, last_number)
+                                  : kNothingKnown;
   }
+  const auto taken = [&](int number) {
+    const Text path = MessagePath(dir, number);
+    if (number > writer.names_free_above) platform::NoteAbsent(path.view());
+    return NameTaken(path);
+  };
   int number = last_number + 1;
-  while (number <= kHighestNumber && NameTaken(MessagePath(dir, number))) {
-    ++number;
-  }
+  while (number <= kHighestNumber && taken(number)) ++number;
   if (number > kHighestNumber) {
     throw FatalEnd{"Message numbers exhausted in: " + dir};
   }
@@ -140,6 +152,8 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
+    // Another program numbers messages here too: every name is asked.
+    writer.names_free_above = kNothingKnown;
     path = FreeMessagePath(state, writer);
     ReportCreating(state, path, pending.entry_name);
   }
@@ -249,13 +263,14 @@ std::string StoredHeaderText(const StoredMessageHeader& header) {
   return bytes;
 }
 
-std::int16_t NextMessageNumber(const Text& dir,
-                               std::vector<Text>* temporaries) {
+std::int16_t NextMessageNumber(const Text& dir, std::vector<Text>* temporaries,
+                               std::int16_t* highest_name) {
   const Text pattern = dir + "\\*.MSG";
   // The numbers come from the names alone; attributes are taken only of
   // the names that hold the highest. One pass finds it unless its entry is
   // no ordinary file (or has gone since the names were read).
   const NumberScan scan = ScanNumbers(dir, pattern, temporaries);
+  if (highest_name != nullptr) *highest_name = scan.highest;
   platform::DirEntry entry;
   for (const std::string& name : scan.highest_names) {
     if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,

@@ -135,6 +135,20 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
 // the run has not found before; gives it as found on the system. Each
 // directory found whole, up to every component, is kept for the run.
 std::string ResolveEachComponent(const std::string& directory) {
+  // A directory found as spelled has every component as spelled: one call
+  // answers for all of them.
+  struct stat whole;
+  if (!directory.empty() && stat(directory.c_str(), &whole) == 0 &&
+      S_ISDIR(whole.st_mode)) {
+    for (std::size_t end = directory.find('/', 1); end != std::string::npos;
+         end = directory.find('/', end + 1)) {
+      const std::string spelled = directory.substr(0, end + 1);
+      if (ResolvedDirectory(spelled) == nullptr) {
+        KeepResolvedDirectory(spelled, spelled);
+      }
+    }
+    return directory;
+  }
   std::string prefix = (!directory.empty() && directory[0] == '/') ? "/" : "";
   bool all_found = true;
   for (std::size_t start = 0, end = directory.find('/');
@@ -192,6 +206,7 @@ bool EntryExists(std::string_view path, bool afresh) {
   std::string last;
   const std::string prefix = ResolveDirectories(slashed, last);
   if (last.empty() || last == "." || last == "..") return false;
+  if (NotedAbsent(prefix, last, /*take=*/false)) return false;
   switch (TrySpellings(last, [&prefix](const std::string& spelling) {
     struct stat status;
     return lstat((prefix + spelling).c_str(), &status) == 0;
@@ -212,6 +227,10 @@ std::string NativePath(std::string_view path) {
   std::string last;
   std::string native = ResolveDirectories(slashed, last);
   if (last.empty()) return native;
+  // A directory the run resolved before, named without its separator.
+  if (const std::string* known = ResolvedDirectory(slashed + "/")) {
+    if (known->size() > 1) return known->substr(0, known->size() - 1);
+  }
   bool found = false;
   return native + ResolveComponent(native, last, found);
 }
@@ -224,8 +243,13 @@ bool NativePathForCreate(std::string_view path, std::string& native,
   std::string last;
   native = ResolveDirectories(SlashPath(path), last);
   const std::string directory = native;
-  bool asked = false;
-  const std::string name = ResolveComponent(directory, last, exists, asked);
+  // A name the run's own read just showed missing in every spelling needs
+  // no spelling asked again.
+  bool asked = true;
+  std::string name = last;
+  if (!NotedAbsent(directory, last, /*take=*/true)) {
+    name = ResolveComponent(directory, last, exists, asked);
+  }
   if (afresh != nullptr) *afresh = asked;
   native += name;
   if (Listing* listing = KeptListing(directory)) listing->Add(name, false);

@@ -19,4 +19,8 @@ int SyncStorage(const std::vector<std::string>& paths,
   return SyncPaths(paths);
 }
 
+int SyncContents(const std::vector<std::string>& paths) {
+  return SyncFilesOnly(paths);
+}
+
 }  // namespace toval::platform

@@ -95,8 +95,13 @@ void LogLine(RunState& state, const Text& text) {
     console::WriteLine(line.view());
     return;
   }
+  const int creations = state.log_creations;
   platform::File file = OpenLog(state, log_file);
-  NoteWritten(state.written_paths, log_file.str());
+  // A new log is a new entry in its directory; a log that stood before
+  // needs only its data synced.
+  NoteWritten(creations != state.log_creations ? state.written_paths
+                                               : state.appended_paths,
+              log_file.str());
   const int written = AppendWholeLine(file, line);
   const int closed = platform::CloseFile(file);
   CheckIo(written, kPlace);
@@ -123,7 +128,7 @@ void LogRunEnd(RunState& state, const std::string& text) {
     const platform::DosDate date = platform::GetDate();
     const Text line = StampedLine(state.month_names, date, time,
                                   Text("TOVAL - Run ended: " + text));
-    NoteWritten(state.written_paths, log_file.str());
+    NoteWritten(state.appended_paths, log_file.str());
     AppendWholeLine(file, line);
     platform::CloseFile(file);
   }

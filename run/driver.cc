@@ -154,7 +154,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
     fidonet::FinishPacket(state.settings, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
-  run_storage::FinishRun(state.written_paths);
+  run_storage::FinishRun(state.written_paths, state.appended_paths);
   return 0;
 }
 
@@ -175,7 +175,8 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
-  run_storage::SyncChanged(state.written_paths);  // as much as can be kept
+  // As much as can be kept.
+  run_storage::SyncChanged(state.written_paths, state.appended_paths);
 }
 
 int RunToExitCode(RunState& state) {
