@@ -100,16 +100,19 @@ class RecordBuffer {
 // are taken from the system once.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit) {
+               const std::function<void(std::string_view)>& visit,
+               const KeptEndings* kept) {
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  if (names != nullptr) ReserveForNames(fd, *names);
+  // A listing of a few kinds of names takes no room by the directory's size.
+  if (kept != nullptr && kept->empty()) kept = nullptr;
+  if (names != nullptr && kept == nullptr) ReserveForNames(fd, *names);
   const RecordBuffer buffer;
   ssize_t got = 0;
   while ((got = getdents64(fd, buffer.data(), kReadChunk)) > 0) {
     char* const records = buffer.data();
-    std::size_t kept = 0;
+    std::size_t kept_bytes = 0;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       // Read before the name's move can overwrite the record.
       const char* record = records + at;
@@ -117,9 +120,11 @@ bool ReadNames(const std::string& directory, std::string* names,
       const std::string_view name = RecordName(record, length);
       at += length;
       if (matcher == nullptr || matcher->Matches(name)) visit(name);
-      if (names != nullptr) kept += PutListedName(records + kept, name);
+      if (names != nullptr && (kept == nullptr || kept->Keeps(name))) {
+        kept_bytes += PutListedName(records + kept_bytes, name);
+      }
     }
-    if (names != nullptr) names->append(records, kept);
+    if (names != nullptr) names->append(records, kept_bytes);
   }
   close(fd);
   return got == 0;

@@ -24,12 +24,21 @@ using Visit = std::function<void(std::string_view)>;
 // Reads `directory` and keeps its listing under `key`, calling `visit`
 // with each name `matcher` takes (every name when it is null) as it is
 // read. Null when the directory cannot be read.
+// The endings ListOnlyEndings asked to keep of the directory `key`.
+KeptEndings EndingsToKeep(const std::string& key) {
+  for (const auto& [known, endings] : Kept().kept_endings) {
+    if (known == key) return endings;
+  }
+  return {};
+}
+
 const Listing* ReadAndKeep(const std::string& directory, std::string key,
                            const NameMatcher* matcher, const Visit& visit) {
   std::string names;
-  if (!ReadNames(directory, &names, matcher, visit)) return nullptr;
-  Kept().listings.push_back(
-      std::make_unique<Listing>(std::move(key), std::move(names)));
+  KeptEndings kept = EndingsToKeep(key);
+  if (!ReadNames(directory, &names, matcher, visit, &kept)) return nullptr;
+  Kept().listings.push_back(std::make_unique<Listing>(
+      std::move(key), std::move(names), std::move(kept)));
   return Kept().listings.back().get();
 }
 
@@ -42,6 +51,9 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
                  bool list_new, const Visit& visit) {
   const std::string key = ListingKey(directory);
   if (const Listing* listing = KeptListing(key)) {
+    if (!listing->kept().Covers(matcher)) {
+      return ReadNames(directory, nullptr, &matcher, visit);
+    }
     listing->ForEachMatch(matcher, visit);
     return true;
   }
@@ -57,6 +69,18 @@ std::string AbsentKey(const std::string& directory, std::string_view name) {
 }
 
 }  // namespace
+
+void ListOnlyEndings(std::string_view path,
+                     const std::vector<std::string>& endings) {
+  SearchParts parts;
+  if (Kept().holders == 0 || !SplitNativePath(path, parts)) return;
+  const std::string key = ListingKey(parts.directory);
+  auto& all = Kept().kept_endings;
+  auto at = std::find_if(all.begin(), all.end(),
+                         [&](const auto& kept) { return kept.first == key; });
+  if (at == all.end()) at = all.insert(all.end(), {key, KeptEndings{}});
+  for (const std::string& ending : endings) at->second.Add(ending);
+}
 
 void NoteAbsent(std::string_view path) {
   SearchParts parts;
@@ -87,6 +111,7 @@ RunListings::RunListings() {
   Kept().listings.clear();
   Kept().resolved_directories.clear();
   Kept().absent_names.clear();
+  Kept().kept_endings.clear();
 }
 
 RunListings::~RunListings() {
@@ -94,6 +119,7 @@ RunListings::~RunListings() {
     Kept().listings.clear();
     Kept().resolved_directories.clear();
     Kept().absent_names.clear();
+    Kept().kept_endings.clear();
   }
 }
 
@@ -149,7 +175,13 @@ void ForEachNameOnce(
     while (which < matchers.size() && !matchers[which].Matches(name)) ++which;
     return which;
   };
-  if (const Listing* listing = KeptListing(ListingKey(directory))) {
+  const Listing* listing = KeptListing(ListingKey(directory));
+  for (const NameMatcher& matcher : matchers) {
+    if (listing != nullptr && !listing->kept().Covers(matcher)) {
+      listing = nullptr;
+    }
+  }
+  if (listing != nullptr) {
     for (std::size_t which = 0; which < matchers.size(); ++which) {
       listing->ForEachMatch(matchers[which], [&](std::string_view name) {
         if (first_taking(name) == which) visit(which, name);

@@ -64,6 +64,18 @@ void ForEachNameOnce(
 bool ListedEntry(std::string_view path, const std::string& name,
                  std::uint8_t mask, DirEntry& entry);
 
+// Tells the run's listings that of the directory of `path` the run asks
+// mostly for names ending in one of `endings` ("." included, any case),
+// such as an inbound's ".SDA" files and its ".SDN" release files: when the
+// directory is read for its listing, only those names are kept, so that a
+// directory of a million other files costs no memory for them. A question
+// the kept names cannot answer for sure (a pattern or name of another
+// ending) reads the directory afresh. Calls for one directory add up;
+// without a RunListings, or once the directory is listed, it changes
+// nothing.
+void ListOnlyEndings(std::string_view path,
+                     const std::vector<std::string>& endings);
+
 // Notes that the run's own read of the directory of `path` just showed no
 // entry of the DOS name at its end in any spelling: the next checks of the
 // name, up to its creation, take that answer rather than asking the system

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "support/ascii.h"
 
@@ -112,8 +113,39 @@ void AppendListedName(std::string& names, std::string_view name) {
   PutListedName(names.data() + at, name);
 }
 
-Listing::Listing(std::string key, std::string names)
-    : key_(std::move(key)), names_(std::move(names)) {}
+void KeptEndings::Add(std::string_view ending) {
+  const std::string raised = ascii::Raised(ending);
+  if (std::find(endings_.begin(), endings_.end(), raised) == endings_.end()) {
+    endings_.push_back(raised);
+  }
+}
+
+bool KeptEndings::Keeps(std::string_view name) const {
+  for (const std::string& ending : endings_) {
+    if (name.size() >= ending.size() &&
+        ascii::SameIgnoringCase(name.substr(name.size() - ending.size()),
+                                ending)) {
+      return true;
+    }
+  }
+  return endings_.empty();
+}
+
+bool KeptEndings::CoversEnding(std::string_view ending) const {
+  return endings_.empty() || (!ending.empty() && Keeps(ending));
+}
+
+bool KeptEndings::Covers(const NameMatcher& matcher) const {
+  return CoversEnding(matcher.ending());
+}
+
+bool KeptEndings::CoversLookUp(std::string_view name) const {
+  // A DOS name finds names of its own extension alone, in some case.
+  return endings_.empty() || (IsDosName(name) && Keeps(name));
+}
+
+Listing::Listing(std::string key, std::string names, KeptEndings kept)
+    : key_(std::move(key)), names_(std::move(names)), kept_(std::move(kept)) {}
 
 void Listing::CountQuestion() const {
   if (!indexed_ && ++questions_ > kQuestionsBeforeIndex) BuildIndex();

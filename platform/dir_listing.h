@@ -36,6 +36,9 @@ class NameMatcher {
 
   // The raised fixed beginning every matching name has in some case.
   const std::string& beginning() const { return beginning_; }
+  // The raised fixed ending every matching name has in some case; empty
+  // when there is none.
+  const std::string& ending() const { return ending_; }
 
  private:
   // A fixed ending of four bytes (".MSG") is compared as one word: the
@@ -59,6 +62,26 @@ class NameMatcher {
   std::uint32_t case_bits_ = 0;
 };
 
+// The endings (raised, "." included) of the names a listing keeps, for a
+// large directory of which the run can only ever ask for a few kinds of
+// names; none: it keeps every name.
+class KeptEndings {
+ public:
+  bool empty() const { return endings_.empty(); }
+  void Add(std::string_view ending);
+  // Whether `name` ends in one of them in some case.
+  bool Keeps(std::string_view name) const;
+  // Whether every name `matcher` takes is kept.
+  bool Covers(const NameMatcher& matcher) const;
+  // Whether every name a case-blind lookup of `name` can give is kept
+  // (Listing::FirstIgnoringCase).
+  bool CoversLookUp(std::string_view name) const;
+
+ private:
+  bool CoversEnding(std::string_view ending) const;
+  std::vector<std::string> endings_;
+};
+
 // One directory's names, read once. The first few questions walk the
 // names as they were read, which is cheaper than sorting them when a run
 // asks few (one release per session); after that they are indexed by
@@ -66,11 +89,14 @@ class NameMatcher {
 // pattern with a fixed beginning touches only the names that can match.
 class Listing {
  public:
-  // `names`: every name of the directory, each put by AppendListedName.
-  Listing(std::string key, std::string names);
+  // `names`: every name of the directory that `kept` keeps, each put by
+  // AppendListedName.
+  Listing(std::string key, std::string names, KeptEndings kept = {});
 
   // The ListingKey of the directory (platform/native.h).
   const std::string& key() const { return key_; }
+  // Which names it keeps: a question for others is asked of the directory.
+  const KeptEndings& kept() const { return kept_; }
 
   // Calls `visit` with each listed DOS name that `pattern` matches.
   void ForEachMatch(std::string_view pattern,
@@ -113,7 +139,8 @@ class Listing {
   void ForEachBeginning(const std::string& raised, Visit visit) const;
 
   std::string key_;
-  std::string names_;  // every name behind its length
+  std::string names_;  // every name kept, behind its length
+  KeptEndings kept_;
   // Built at the first question past the few that walk the names; by
   // raised name, then stored bytes.
   mutable std::vector<IndexEntry> index_;
@@ -153,6 +180,8 @@ struct KeptListings {
   std::vector<std::pair<std::string, std::string>> resolved_directories;
   // NoteAbsent's names: the native directory, then the name in upper case.
   std::vector<std::string> absent_names;
+  // ListOnlyEndings: the endings kept of each directory, by ListingKey.
+  std::vector<std::pair<std::string, KeptEndings>> kept_endings;
 };
 KeptListings& Kept();
 

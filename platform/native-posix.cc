@@ -52,7 +52,7 @@ void KeepFirst(std::string& best, std::string_view candidate) {
 std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name, bool afresh = false) {
   const Listing* listing = afresh ? nullptr : ListingOf(directory);
-  if (listing != nullptr) {
+  if (listing != nullptr && listing->kept().CoversLookUp(name)) {
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;
       return lstat((directory + std::string(candidate)).c_str(), &status) == 0;

@@ -48,10 +48,11 @@ std::string ListingKey(const std::string& directory);
 // no set order; false when the directory cannot be read. `visit` is called
 // with each name that `matcher` takes (every name when it is null) as it
 // is read, so that the first question asked of a directory costs no walk
-// of its own.
+// of its own. With `kept`, only the names it keeps are put.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit);
+               const std::function<void(std::string_view)>& visit,
+               const KeptEndings* kept = nullptr);
 
 // True and `entry` when `name` in `directory` exists now and `mask` admits
 // it: the size and attributes a search gives for it.

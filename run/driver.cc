@@ -142,6 +142,15 @@ int Run(RunState& state, fidonet::WriterState& writer) {
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
 
+  if (!state.settings.tic) {
+    // Without TIC files the run asks the inbound only for its .SDA files
+    // and the releases' .SDN files, the SDN directory only for the latter:
+    // the other names of a large inbound are not kept.
+    platform::ListOnlyEndings((state.settings.inbound_dir + "\\*.SDA").view(),
+                              {".SDA", ".SDN"});
+    platform::ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
+                              {".SDN"});
+  }
   bool any_announced = ScanInbound(state, writer, "SDA", AnnounceEntry);
   if (state.settings.tic) {
     console::WriteLine(
