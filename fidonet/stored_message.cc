@@ -159,21 +159,10 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
   }
 }
 
-// The number of a message's name: its part before the "." read as TextInt
-// reads it. Most names are digits alone, read here in one pass without a
-// Text: up to nine digits stay below TextInt's limit, and as there the low
-// 16 bits are the number.
-std::int16_t NumberOf(std::string_view entry_name) {
-  std::uint32_t digits = 0;
-  std::size_t at = 0;
-  for (; at < entry_name.size() && at < 10; ++at) {
-    const char c = entry_name[at];
-    if (c < '0' || c > '9') break;
-    digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (at > 0 && at < 10 && (at == entry_name.size() || entry_name[at] == '.')) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
-  }
+// NumberOf for a name of another form than digits alone: its part before
+// the "." read as TextInt reads it. Kept out of line, so that the digits'
+// path needs no room for a Text.
+[[gnu::noinline]] std::int16_t NumberOfText(std::string_view entry_name) {
   const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
   if (stem.empty()) return 0;
   // Nothing but blanks, a sign, "$" or a digit begins a number.
@@ -182,6 +171,29 @@ std::int16_t NumberOf(std::string_view entry_name) {
     return 0;
   }
   return text::TextInt(Text(stem));
+}
+
+// The number of a message's name: its part before the "." read as TextInt
+// reads it. Most names are digits alone, read here in one pass without a
+// Text: up to nine digits stay below TextInt's limit, and as there the low
+// 16 bits are the number.
+std::int16_t NumberOf(std::string_view entry_name) {
+  const char* const first = entry_name.data();
+  const char* const end = first + std::min<std::size_t>(entry_name.size(), 10);
+  const char* at = first;
+  std::uint32_t digits = 0;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<std::uint32_t>(
+        static_cast<unsigned char>(*at) - static_cast<unsigned char>('0'));
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+  }
+  const auto length = static_cast<std::size_t>(at - first);
+  if (length > 0 && length < 10 &&
+      (length == entry_name.size() || *at == '.')) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+  }
+  return NumberOfText(entry_name);
 }
 
 // What one pass over the names `pattern` finds tells of their numbers.

@@ -115,20 +115,32 @@ void AppendListedName(std::string& names, std::string_view name) {
 
 void KeptEndings::Add(std::string_view ending) {
   const std::string raised = ascii::Raised(ending);
-  if (std::find(endings_.begin(), endings_.end(), raised) == endings_.end()) {
-    endings_.push_back(raised);
+  if (raised.empty() ||
+      std::find(endings_.begin(), endings_.end(), raised) != endings_.end()) {
+    return;
   }
+  endings_.push_back(raised);
+  if (raised.size() != 4) {
+    others_.push_back(raised);
+    return;
+  }
+  std::array<char, 4> lowered{};
+  std::array<char, 4> case_bits{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    lowered[i] = ascii::Lower(raised[i]);
+    case_bits[i] = ascii::IsLetter(raised[i]) ? '\x20' : '\0';
+  }
+  Word word{};
+  std::memcpy(&word.lowered, lowered.data(), 4);
+  std::memcpy(&word.case_bits, case_bits.data(), 4);
+  words_.push_back(word);
 }
 
-bool KeptEndings::Keeps(std::string_view name) const {
-  for (const std::string& ending : endings_) {
-    if (name.size() >= ending.size() &&
-        ascii::SameIgnoringCase(name.substr(name.size() - ending.size()),
-                                ending)) {
-      return true;
-    }
+bool KeptEndings::KeepsOther(std::string_view name) const {
+  for (const std::string& ending : others_) {
+    if (EndsWith(name, ending)) return true;
   }
-  return endings_.empty();
+  return false;
 }
 
 bool KeptEndings::CoversEnding(std::string_view ending) const {

@@ -69,8 +69,19 @@ class KeptEndings {
  public:
   bool empty() const { return endings_.empty(); }
   void Add(std::string_view ending);
-  // Whether `name` ends in one of them in some case.
-  bool Keeps(std::string_view name) const;
+  // Whether `name` ends in one of them in some case. Asked of every name
+  // of a large directory: an ending of four bytes is compared as one word.
+  bool Keeps(std::string_view name) const {
+    if (endings_.empty()) return true;
+    if (name.size() >= 4) {
+      std::uint32_t tail = 0;
+      std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+      for (const Word& word : words_) {
+        if ((tail | word.case_bits) == word.lowered) return true;
+      }
+    }
+    return KeepsOther(name);
+  }
   // Whether every name `matcher` takes is kept.
   bool Covers(const NameMatcher& matcher) const;
   // Whether every name a case-blind lookup of `name` can give is kept
@@ -78,8 +89,16 @@ class KeptEndings {
   bool CoversLookUp(std::string_view name) const;
 
  private:
+  // A four-byte ending in lower case, with the case bit of each letter.
+  struct Word {
+    std::uint32_t lowered;
+    std::uint32_t case_bits;
+  };
+  bool KeepsOther(std::string_view name) const;
   bool CoversEnding(std::string_view ending) const;
   std::vector<std::string> endings_;
+  std::vector<Word> words_;          // of the endings of four bytes
+  std::vector<std::string> others_;  // the other endings
 };
 
 // One directory's names, read once. The first few questions walk the
