@@ -239,6 +239,9 @@ int SyncFile(File& file) {
   return kOk;
 }
 
+// The file is opened again for each use here.
+bool NamesOpenFile(std::string_view, File&) { return false; }
+
 bool EntryExists(std::string_view path) {
   const std::wstring native = win32::NativePath(path);
   return !native.empty() && Exists(native);

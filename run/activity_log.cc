@@ -58,18 +58,24 @@ platform::File OpenLog(RunState& state, const Text& log_file) {
 }
 
 // Appends the line and CR LF; a line the disk cannot take whole is cut back
-// off, so that the next line does not stick to its first part. Gives 0 or
-// the DOS error number.
-int AppendWholeLine(platform::File& file, const Text& line) {
+// off to `size` (the file's size before, when known), so that the next line
+// does not stick to its first part. Gives 0 or the DOS error number.
+int AppendWholeLine(platform::File& file, const Text& line,
+                    const std::int64_t* size) {
   std::string bytes(line.view());
   bytes += "\r\n";
-  std::int64_t size = 0;
-  const int sized = platform::FileSize(file, size);
   const int written = platform::WriteFile(file, bytes.data(), bytes.size());
-  if (written != platform::kOk && sized == platform::kOk) {
-    platform::TruncateFile(file, size);
+  if (written != platform::kOk && size != nullptr) {
+    platform::TruncateFile(file, *size);
   }
   return written;
+}
+
+// AppendWholeLine with the file's size taken now.
+int AppendWholeLine(platform::File& file, const Text& line) {
+  std::int64_t size = 0;
+  const int sized = platform::FileSize(file, size);
+  return AppendWholeLine(file, line, sized == platform::kOk ? &size : nullptr);
 }
 
 }  // namespace
@@ -95,20 +101,48 @@ void LogLine(RunState& state, const Text& text) {
     console::WriteLine(line.view());
     return;
   }
-  const int creations = state.log_creations;
-  platform::File file = OpenLog(state, log_file);
-  // A new log is a new entry in its directory; a log that stood before
-  // needs only its data synced.
-  NoteWritten(creations != state.log_creations ? state.written_paths
-                                               : state.appended_paths,
-              log_file.str());
-  const int written = AppendWholeLine(file, line);
-  const int closed = platform::CloseFile(file);
+  // The log stays open from one line to the next while its name still
+  // names it: a log removed or replaced meanwhile (rotated, say) is opened
+  // or created again, as at the first line.
+  platform::File& file = state.log;
+  const bool kept = platform::NamesOpenFile(log_file.view(), file);
+  if (!kept) {
+    CloseLog(state);
+    const int creations = state.log_creations;
+    file = OpenLog(state, log_file);
+    // A new log is a new entry in its directory; a log that stood before
+    // needs only its data synced.
+    NoteWritten(creations != state.log_creations ? state.written_paths
+                                                 : state.appended_paths,
+                log_file.str());
+  }
+  std::int64_t size = 0;
+  int sized = platform::FileSize(file, size);
+  // Another program wrote to the log since the last line: it may have left
+  // an end-of-file mark.
+  if (kept && sized == platform::kOk && size != state.log_end) {
+    RemoveEndOfFileMark(file);
+    sized = platform::FileSize(file, size);
+  }
+  const int written =
+      AppendWholeLine(file, line, sized == platform::kOk ? &size : nullptr);
+  if (written != platform::kOk) CloseLog(state);
   CheckIo(written, kPlace);
+  state.log_end = size + static_cast<std::int64_t>(line.size()) + 2;
+}
+
+void CloseLog(RunState& state) {
+  if (!state.log.is_open()) return;
+  const int closed = platform::CloseFile(state.log);
+  state.log = {};
   CheckIo(closed, kPlace);
 }
 
 void LogRunEnd(RunState& state, const std::string& text) {
+  if (state.log.is_open()) {
+    platform::CloseFile(state.log);
+    state.log = {};
+  }
   const Text& log_file = state.settings.log_file;
   // A check of the configuration writes nothing, not even this.
   if (state.check_only || log_file.empty() || !dos_path::FileExists(log_file)) {

@@ -19,6 +19,10 @@ Text StampedLine(const MonthNames& months, const platform::DosDate& date,
 // appending.
 void LogLine(RunState& state, const Text& text);
 
+// Closes the log that LogLine keeps open; IoFailure at "LogLine" when that
+// fails.
+void CloseLog(RunState& state);
+
 // After a fatal report or a run-time error: appends the stamped line
 // "TOVAL - Run ended: " + `text` when the log exists, can be appended to and
 // no other run holds it. Never fails and never ends the run.

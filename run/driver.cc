@@ -137,7 +137,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
   }
   config::ReadConfig(state.arguments, state.settings);
   run_lock::LockRun(state.settings, state.locks);
-  fidonet::ChoosePacketPath(state.settings);
+  fidonet::ChoosePacketPath(state.settings, writer, state.locks);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
@@ -163,6 +163,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
     fidonet::FinishPacket(state.settings, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
+  activity_log::CloseLog(state);
   run_storage::FinishRun(state.written_paths, state.appended_paths);
   return 0;
 }

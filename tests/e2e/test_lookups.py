@@ -1,6 +1,6 @@
 """What a run asks the system besides reading its directories: a name that
-the run's own read of the output directory shows missing is not asked for
-in each of its spellings, a path typed in lower case and shown in upper
+the run's own read of the output directory shows missing (a new message's,
+the packet's) is not asked for in each of its spellings, a path typed in lower case and shown in upper
 case is not looked for spelling by spelling, and the log's directory is
 synced only when the run created the log in it."""
 
@@ -66,10 +66,10 @@ class Lookups(unittest.TestCase):
         os.remove(log)
         return proc.stdout, trace, cwd
 
-    def scratch(self, releases=("ALPHA", "BRAVO", "CHARLIE")):
+    def scratch(self, releases=("ALPHA", "BRAVO", "CHARLIE"), packet=False):
         s = h.Scratch()
         self.addCleanup(s.cleanup)
-        setup = h.standard_setup(s)
+        setup = h.standard_setup(s, packet=packet)
         for stem in releases:
             s.write("IN/%s.SDA" % stem, stem.encode() + b" release\r\n")
         return s, setup
@@ -101,6 +101,18 @@ class Lookups(unittest.TestCase):
                          for p in failed_lookups(trace)]
                 for name in unasked:
                     self.assertNotIn(name, asked, asked)
+
+    def test_packet_name(self):
+        # The one read of the packet directory answers for the packet's name
+        # in every spelling and finds the temporary name a killed run left.
+        s, setup = self.scratch(packet=True)
+        s.write("OUT/TOVAL$01.TMP", b"half a packet")
+        out, trace, _ = self.run_traced(s)
+        self.assertEqual(len([n for n in s.listing("OUT")
+                              if n.upper().endswith(".PKT")]), 1)
+        self.assertFalse(s.exists("OUT/TOVAL$01.TMP"))
+        asked = [p for p in failed_lookups(trace) if p.upper().endswith(".PKT")]
+        self.assertEqual(asked, [])
 
     def test_typed_lower_case_paths(self):
         # The configuration named by its path as typed (lower case, as the
