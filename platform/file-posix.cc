@@ -45,7 +45,8 @@ int CheckWritable(const std::string& native) {
 }
 
 // Opens without waiting for the other end of a FIFO, then makes the
-// descriptor blocking again for plain reads and writes.
+// descriptor blocking again for plain reads and writes; on a regular file
+// the flag changes nothing, and is left.
 int OpenNative(const std::string& native, int flags, File& file,
                bool writable) {
   const int fd =
@@ -56,8 +57,10 @@ int OpenNative(const std::string& native, int flags, File& file,
     close(fd);
     return kAccessDenied;
   }
-  const int status_flags = fcntl(fd, F_GETFL);
-  if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  if (!S_ISREG(status.st_mode)) {
+    const int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
   file.handle = fd;
   file.writable = writable;
   return kOk;
