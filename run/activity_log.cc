@@ -138,6 +138,20 @@ void CloseLog(RunState& state) {
   CheckIo(closed, kPlace);
 }
 
+void FinishLog(RunState& state) {
+  if (!state.log.is_open()) return;
+  const std::string path = state.settings.log_file.str();
+  auto& appended = state.appended_paths;
+  const auto at = std::find(appended.begin(), appended.end(), path);
+  const auto& written = state.written_paths;
+  if (at != appended.end() &&
+      std::find(written.begin(), written.end(), path) == written.end()) {
+    CheckIo(platform::SyncFile(state.log), "FinishRun");
+    appended.erase(at);
+  }
+  CloseLog(state);
+}
+
 void LogRunEnd(RunState& state, const std::string& text) {
   if (state.log.is_open()) {
     platform::CloseFile(state.log);

@@ -163,7 +163,7 @@ int Run(RunState& state, fidonet::WriterState& writer) {
     fidonet::FinishPacket(state.settings, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
-  activity_log::CloseLog(state);
+  activity_log::FinishLog(state);
   run_storage::FinishRun(state.written_paths, state.appended_paths);
   return 0;
 }
