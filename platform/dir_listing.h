@@ -80,7 +80,7 @@ class KeptEndings {
         if ((tail | word.case_bits) == word.lowered) return true;
       }
     }
-    return KeepsOther(name);
+    return !others_.empty() && KeepsOther(name);
   }
   // Whether every name `matcher` takes is kept.
   bool Covers(const NameMatcher& matcher) const;

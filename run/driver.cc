@@ -92,6 +92,12 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
   // the same listing.
   bool found = platform::FindFirstListed(pattern.view(), platform::kAttrArchive,
                                          search, entry);
+  // The SDN directory is asked only for the releases' .SDN files; told so
+  // once there is a release, as a run without one never looks there.
+  if (found && !state.settings.tic) {
+    platform::ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
+                              {".SDN"});
+  }
   bool any_announced = false;
   while (found) {
     if (announce_one(state, writer, entry.name)) any_announced = true;
@@ -144,12 +150,9 @@ int Run(RunState& state, fidonet::WriterState& writer) {
 
   if (!state.settings.tic) {
     // Without TIC files the run asks the inbound only for its .SDA files
-    // and the releases' .SDN files, the SDN directory only for the latter:
-    // the other names of a large inbound are not kept.
+    // and the releases' .SDN files: its other names are not kept.
     platform::ListOnlyEndings((state.settings.inbound_dir + "\\*.SDA").view(),
                               {".SDA", ".SDN"});
-    platform::ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
-                              {".SDN"});
   }
   bool any_announced = ScanInbound(state, writer, "SDA", AnnounceEntry);
   if (state.settings.tic) {
