@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,12 +43,29 @@ std::size_t RecordLength(const char* record) {
 // The name of a record `length` bytes long. The system pads a record to
 // eight bytes behind the name's NUL, so that NUL is within its last eight
 // bytes, and only bytes of the name stand before it there: it is looked
-// for from that point on, not from the name's start. The bytes behind the
-// NUL are not the system's to set, and are never read.
+// for from that point on, not from the name's start, in one word where the
+// first byte in memory is the word's lowest. The bytes behind the NUL are
+// not the system's to set: they change nothing of the lowest zero byte.
 std::string_view RecordName(const char* record, std::size_t length) {
   constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
   constexpr std::size_t kPadding = 8;
   std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end + kPadding == length) {
+      constexpr std::uint64_t kLow = 0x0101010101010101u;
+      constexpr std::uint64_t kHigh = 0x8080808080808080u;
+      std::uint64_t word = 0;
+      std::memcpy(&word, record + end, sizeof word);
+      // The lowest byte of the word that is zero has its high bit set
+      // here; a byte above may too, but never one below it.
+      const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
+      if (zeros != 0) {
+        end += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        return std::string_view(record + kNameAt, end - kNameAt);
+      }
+      end = length;
+    }
+  }
   while (end < length && record[end] != '\0') ++end;
   return std::string_view(record + kNameAt, end - kNameAt);
 }
