@@ -242,6 +242,13 @@ int CloseFile(File& file) {
   return kOk;
 }
 
+void StartWriteback(File& file) {
+  // Only a hint: the sync that follows reports any failure.
+  if (file.is_open()) {
+    sync_file_range(Descriptor(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+}
+
 int SyncFile(File& file) {
   if (!file.is_open()) return kFileNotOpen;
   while (fsync(Descriptor(file)) != 0) {

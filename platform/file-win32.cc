@@ -231,6 +231,9 @@ int CloseFile(File& file) {
   return kOk;
 }
 
+// Each flush writes and waits at once here.
+void StartWriteback(File&) {}
+
 int SyncFile(File& file) {
   if (!file.is_open()) return kFileNotOpen;
   if (!FlushFileBuffers(HandleOf(file))) {

@@ -75,6 +75,11 @@ void ReleaseLock(std::intptr_t handle);
 
 // In file-posix.cc and file-win32.cc, for the open `file`.
 
+// Starts writing the file's data to the disk without waiting for it, so
+// that the syncs of many files that follow wait for all their data at
+// once; does nothing where the system has no such call.
+void StartWriteback(File& file);
+
 // FileSize of the open file.
 int NativeFileSize(File& file, std::int64_t& size);
 
