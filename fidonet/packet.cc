@@ -174,11 +174,8 @@ void ChoosePacketPath(Settings& settings, WriterState& writer,
           temporaries.push_back(dir + "\\" + Text(name));
         }
       });
-  if (!taken) {
-    platform::NoteAbsent(settings.packet_path.view());
-    return;
-  }
-  ChoosePacketPath(settings);
+  // A name taken waits for the clock as before; a free one needs no asking.
+  if (taken) ChoosePacketPath(settings);
 }
 
 std::string PacketHeaderText(const PacketHeader& header) {

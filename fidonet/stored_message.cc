@@ -18,7 +18,6 @@
 #include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
-#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -29,7 +28,6 @@ namespace {
 
 constexpr const char* kPlace = "WriteStoredMessage";
 constexpr int kHighestNumber = 32767;
-constexpr std::int16_t kNothingKnown = kHighestNumber;
 constexpr std::int16_t kLocal = 0x0100;
 
 // A NUL-terminated header field of fixed width: the text, then NULs.
@@ -83,6 +81,8 @@ bool NamedLikeMessage(const Text& path) {
 Text FreeMessagePath(const RunState& state, WriterState& writer) {
   const Text& dir = state.settings.output_dir;
   std::int16_t& last_number = writer.last_message_number;
+  // Above this, the read made just now saw no name in any spelling.
+  int free_above = kHighestNumber;
   if (last_number == 0 ||
       (writer.log_creations_counted != state.log_creations &&
        NamedLikeMessage(state.settings.log_file))) {
@@ -92,23 +92,19 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
     if (!writer.stale_temporaries && !writer.stale_temporaries_removed) {
       temporaries = &writer.stale_temporaries.emplace();
     }
-    std::int16_t highest_name = kNothingKnown;
+    std::int16_t highest_name = kHighestNumber;
     last_number = std::max(last_number,
                            NextMessageNumber(dir, temporaries, &highest_name));
     writer.log_creations_counted = state.log_creations;
-    // The read just made answers for the names above its highest, while
-    // the run holds the directory and so keeps other runs out of it.
-    writer.names_free_above = platform::HoldsLock(state.locks, dir.str())
-                                  ? std::max(highest_name, last_number)
-                                  : kNothingKnown;
+    free_above = std::max(highest_name, last_number);
   }
-  const auto taken = [&](int number) {
-    const Text path = MessagePath(dir, number);
-    if (number > writer.names_free_above) platform::NoteAbsent(path.view());
-    return NameTaken(path);
-  };
+  // A name is asked for in each spelling unless the read just made
+  // answers for it; it is asked again when it is given (NameUnseen).
   int number = last_number + 1;
-  while (number <= kHighestNumber && taken(number)) ++number;
+  while (number <= kHighestNumber && number <= free_above &&
+         NameTaken(MessagePath(dir, number))) {
+    ++number;
+  }
   if (number > kHighestNumber) {
     throw FatalEnd{"Message numbers exhausted in: " + dir};
   }
@@ -152,8 +148,6 @@ void Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       throw IoFailure{result, kPlace};
     }
-    // Another program numbers messages here too: every name is asked.
-    writer.names_free_above = kNothingKnown;
     path = FreeMessagePath(state, writer);
     ReportCreating(state, path, pending.entry_name);
   }

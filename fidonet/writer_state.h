@@ -31,9 +31,6 @@ struct WriterState {
   // The RunState's log_creations when last_message_number was last set
   // from the directory.
   int log_creations_counted = 0;
-  // Every spelling of a message name numbered above this was missing when
-  // the output directory was last read (kHighestNumber: nothing known).
-  std::int16_t names_free_above = 32767;
   std::vector<PendingMessage> pending_messages;
   // The packet's temporary name until it has its own (see UnseenFile).
   Text packet_temporary;

@@ -14,7 +14,6 @@
 #include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "platform/native.h"
-#include "support/ascii.h"
 
 namespace toval::platform {
 namespace {
@@ -61,13 +60,6 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
   return ReadAndKeep(directory, key, &matcher, visit) != nullptr;
 }
 
-std::string AbsentKey(const std::string& directory, std::string_view name) {
-  std::string key = ListingKey(directory);
-  key += '\0';
-  key += ascii::Raised(name);
-  return key;
-}
-
 }  // namespace
 
 void ListOnlyEndings(std::string_view path,
@@ -82,23 +74,6 @@ void ListOnlyEndings(std::string_view path,
   for (const std::string& ending : endings) at->second.Add(ending);
 }
 
-void NoteAbsent(std::string_view path) {
-  SearchParts parts;
-  if (Kept().holders == 0 || !SplitNativePath(path, parts)) return;
-  Kept().absent_names.push_back(AbsentKey(parts.directory, parts.pattern));
-}
-
-bool NotedAbsent(const std::string& directory, std::string_view name,
-                 bool take) {
-  std::vector<std::string>& noted = Kept().absent_names;
-  if (noted.empty()) return false;
-  const auto at =
-      std::find(noted.begin(), noted.end(), AbsentKey(directory, name));
-  if (at == noted.end()) return false;
-  if (take) noted.erase(at);
-  return true;
-}
-
 const Listing* ListingOf(const std::string& directory) {
   const std::string key = ListingKey(directory);
   if (const Listing* listing = KeptListing(key)) return listing;
@@ -110,7 +85,6 @@ RunListings::RunListings() {
   ++Kept().holders;
   Kept().listings.clear();
   Kept().resolved_directories.clear();
-  Kept().absent_names.clear();
   Kept().kept_endings.clear();
 }
 
@@ -118,7 +92,6 @@ RunListings::~RunListings() {
   if (--Kept().holders == 0) {
     Kept().listings.clear();
     Kept().resolved_directories.clear();
-    Kept().absent_names.clear();
     Kept().kept_endings.clear();
   }
 }

@@ -76,15 +76,6 @@ bool ListedEntry(std::string_view path, const std::string& name,
 void ListOnlyEndings(std::string_view path,
                      const std::vector<std::string>& endings);
 
-// Notes that the run's own read of the directory of `path` just showed no
-// entry of the DOS name at its end in any spelling: the next checks of the
-// name, up to its creation, take that answer rather than asking the system
-// for each spelling. The caller holds the directory's lock, so only
-// another program that ignores it could make such an entry meanwhile, and
-// creating the exact name still fails on one. Nothing is noted while no
-// RunListings lives.
-void NoteAbsent(std::string_view path);
-
 enum class Spelling { kFound, kMissing, kUndecided };
 
 // Looks afresh, without reading the directory, for an entry that a search

@@ -197,8 +197,6 @@ struct KeptListings {
   int holders = 0;
   std::vector<std::unique_ptr<Listing>> listings;
   std::vector<std::pair<std::string, std::string>> resolved_directories;
-  // NoteAbsent's names: the native directory, then the name in upper case.
-  std::vector<std::string> absent_names;
   // ListOnlyEndings: the endings kept of each directory, by ListingKey.
   std::vector<std::pair<std::string, KeptEndings>> kept_endings;
 };

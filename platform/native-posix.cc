@@ -206,7 +206,6 @@ bool EntryExists(std::string_view path, bool afresh) {
   std::string last;
   const std::string prefix = ResolveDirectories(slashed, last);
   if (last.empty() || last == "." || last == "..") return false;
-  if (NotedAbsent(prefix, last, /*take=*/false)) return false;
   switch (TrySpellings(last, [&prefix](const std::string& spelling) {
     struct stat status;
     return lstat((prefix + spelling).c_str(), &status) == 0;
@@ -243,13 +242,8 @@ bool NativePathForCreate(std::string_view path, std::string& native,
   std::string last;
   native = ResolveDirectories(SlashPath(path), last);
   const std::string directory = native;
-  // A name the run's own read just showed missing in every spelling needs
-  // no spelling asked again.
-  bool asked = true;
-  std::string name = last;
-  if (!NotedAbsent(directory, last, /*take=*/true)) {
-    name = ResolveComponent(directory, last, exists, asked);
-  }
+  bool asked = false;
+  const std::string name = ResolveComponent(directory, last, exists, asked);
   if (afresh != nullptr) *afresh = asked;
   native += name;
   if (Listing* listing = KeptListing(directory)) listing->Add(name, false);

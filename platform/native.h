@@ -32,11 +32,6 @@ bool SplitNativePath(std::string_view path, SearchParts& parts);
 // listing kept. Null when neither, or when the directory cannot be read.
 const Listing* ListingOf(const std::string& directory);
 
-// Whether NoteAbsent noted `name` in `directory` (as SplitNativePath
-// gives it); `take` drops the note, for a name about to be created.
-bool NotedAbsent(const std::string& directory, std::string_view name,
-                 bool take);
-
 // In dir_cache-posix.cc and dir_cache-win32.cc.
 
 // The one key a directory's listing is kept under, however the directory

@@ -1,6 +1,7 @@
 """What a run asks the system besides reading its directories: a name that
-the run's own read of the output directory shows missing (a new message's,
-the packet's) is not asked for in each of its spellings, a path typed in lower case and shown in upper
+the run's read of the output directory just showed missing (the first new
+message's, the packet's) is asked for in each spelling only when it is
+given, as another program may have made one meanwhile, a path typed in lower case and shown in upper
 case is not looked for spelling by spelling, and the log's directory is
 synced only when the run created the log in it."""
 
@@ -75,17 +76,17 @@ class Lookups(unittest.TestCase):
         return s, setup
 
     def test_new_message_names(self):
-        # (what the area holds, the names the releases take, the names of
-        # them not asked for): a name above the highest the read saw needs
-        # no asking; one at or below it is asked, and one held by another
-        # entry is passed over.
+        # (what the area holds, the names the releases take, the first new
+        # name, asked for only when given): a name above the highest the
+        # read saw needs no asking when it is chosen; one at or below it is
+        # asked, and one held by another entry is passed over.
         cases = [
             ({"1.MSG": "file", "2.msg": "file"}, ["3.MSG", "4.MSG", "5.MSG"],
-             ["3.MSG", "4.MSG", "5.MSG"]),
+             "3.MSG"),
             ({"1.MSG": "file", "4.MSG": "directory"},
-             ["2.MSG", "3.MSG", "5.MSG"], ["5.MSG"]),
+             ["2.MSG", "3.MSG", "5.MSG"], None),
         ]
-        for area, taken, unasked in cases:
+        for area, taken, first in cases:
             with self.subTest(area=area):
                 s, setup = self.scratch()
                 for name, kind in area.items():
@@ -99,8 +100,9 @@ class Lookups(unittest.TestCase):
                 self.assertEqual(out.count(b"Creating EchoMsg"), 3, out)
                 asked = [os.path.basename(p).upper()
                          for p in failed_lookups(trace)]
-                for name in unasked:
-                    self.assertNotIn(name, asked, asked)
+                if first is not None:
+                    # Each of its eight spellings once, when it is given.
+                    self.assertEqual(asked.count(first), 8, asked)
 
     def test_packet_name(self):
         # The one read of the packet directory answers for the packet's name
@@ -111,8 +113,10 @@ class Lookups(unittest.TestCase):
         self.assertEqual(len([n for n in s.listing("OUT")
                               if n.upper().endswith(".PKT")]), 1)
         self.assertFalse(s.exists("OUT/TOVAL$01.TMP"))
+        # The name is asked for before the packet is made and when it is
+        # given, not when it is chosen.
         asked = [p for p in failed_lookups(trace) if p.upper().endswith(".PKT")]
-        self.assertEqual(asked, [])
+        self.assertEqual(len(asked), 16, asked)
 
     def test_typed_lower_case_paths(self):
         # The configuration named by its path as typed (lower case, as the
