@@ -190,9 +190,17 @@ std::int16_t NumberOf(std::string_view entry_name) {
   return NumberOfText(entry_name);
 }
 
+// The decimal digits of a positive number.
+std::size_t DigitCount(int number) {
+  std::size_t digits = 0;
+  for (; number > 0; number /= 10) ++digits;
+  return digits;
+}
+
 // What one pass over the names `pattern` finds tells of their numbers.
 struct NumberScan {
   std::int16_t highest = 0;
+  std::size_t highest_digits = 0;          // of `highest`
   std::vector<std::string> highest_names;  // the names numbered `highest`
 };
 
@@ -214,10 +222,14 @@ NumberScan ScanNumbers(const Text& dir, const Text& pattern,
           }
           return;
         }
+        // A stem of fewer characters than the highest has digits reads as
+        // a lower number, in any form TextInt takes: it needs no reading.
+        if (name.size() - 4 < scan.highest_digits) return;
         const std::int16_t number = NumberOf(name);
         if (number <= 0 || number < scan.highest) return;
         if (number > scan.highest) {
           scan.highest = number;
+          scan.highest_digits = DigitCount(number);
           scan.highest_names.clear();
         }
         scan.highest_names.emplace_back(name);
