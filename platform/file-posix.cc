@@ -262,14 +262,18 @@ int SyncFile(File& file) {
 
 bool EntryExists(std::string_view path) { return posix::EntryExists(path); }
 
-bool NamesOpenFile(std::string_view path, File& file) {
+bool NamesOpenFile(std::string_view path, File& file, std::int64_t* size) {
   if (!file.is_open()) return false;
   const std::string native = posix::NativePath(path);
   struct stat named;
   struct stat open;
-  return !native.empty() && stat(native.c_str(), &named) == 0 &&
-         fstat(Descriptor(file), &open) == 0 && named.st_dev == open.st_dev &&
-         named.st_ino == open.st_ino;
+  if (native.empty() || stat(native.c_str(), &named) != 0 ||
+      fstat(Descriptor(file), &open) != 0 || named.st_dev != open.st_dev ||
+      named.st_ino != open.st_ino) {
+    return false;
+  }
+  if (size != nullptr) *size = open.st_size;
+  return true;
 }
 
 int RemoveFile(std::string_view path) {

@@ -243,7 +243,7 @@ int SyncFile(File& file) {
 }
 
 // The file is opened again for each use here.
-bool NamesOpenFile(std::string_view, File&) { return false; }
+bool NamesOpenFile(std::string_view, File&, std::int64_t*) { return false; }
 
 bool EntryExists(std::string_view path) {
   const std::wstring native = win32::NativePath(path);

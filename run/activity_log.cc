@@ -21,8 +21,8 @@ constexpr char kEndOfFileMark = 26;
 constexpr std::int64_t kMarkSearchSpan = 128;
 
 // Cuts the file at the first ^Z of its last 128 bytes, so that appended
-// lines are not hidden behind an old end-of-file mark.
-void RemoveEndOfFileMark(platform::File& file) {
+// lines are not hidden behind an old end-of-file mark. Gives the size left.
+std::int64_t RemoveEndOfFileMark(platform::File& file) {
   std::int64_t size = 0;
   CheckIo(platform::FileSize(file, size), kPlace);
   const std::int64_t start = std::max<std::int64_t>(0, size - kMarkSearchSpan);
@@ -33,27 +33,32 @@ void RemoveEndOfFileMark(platform::File& file) {
           kPlace);
   const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfFileMark);
   if (mark != tail.begin() + got) {
-    CheckIo(platform::TruncateFile(file, start + (mark - tail.begin())),
-            kPlace);
+    size = start + (mark - tail.begin());
+    CheckIo(platform::TruncateFile(file, size), kPlace);
   }
+  return size;
 }
 
 // Opens the log for the new line: creates it when no entry of the name
 // exists, else opens it for appending. A log that another program creates
 // meanwhile is appended to, never emptied. Counts a creation in `state`.
-platform::File OpenLog(RunState& state, const Text& log_file) {
+// `sized` tells whether `size` took the file's size.
+platform::File OpenLog(RunState& state, const Text& log_file,
+                       std::int64_t& size, int& sized) {
   platform::File file;
   if (!dos_path::FileExists(log_file)) {
     if (platform::CreateForAppend(log_file.view(), file) != platform::kOk) {
       throw FatalEnd{"Unable to Create log file: " + log_file};
     }
     ++state.log_creations;
+    sized = platform::FileSize(file, size);
     return file;
   }
   if (platform::OpenAppend(log_file.view(), file) != platform::kOk) {
     throw FatalEnd{"Could not append Logfile: " + log_file};
   }
-  RemoveEndOfFileMark(file);
+  size = RemoveEndOfFileMark(file);
+  sized = platform::kOk;
   return file;
 }
 
@@ -105,24 +110,22 @@ void LogLine(RunState& state, const Text& text) {
   // names it: a log removed or replaced meanwhile (rotated, say) is opened
   // or created again, as at the first line.
   platform::File& file = state.log;
-  const bool kept = platform::NamesOpenFile(log_file.view(), file);
+  std::int64_t size = 0;
+  const bool kept = platform::NamesOpenFile(log_file.view(), file, &size);
+  int sized = platform::kOk;
   if (!kept) {
     CloseLog(state);
     const int creations = state.log_creations;
-    file = OpenLog(state, log_file);
+    file = OpenLog(state, log_file, size, sized);
     // A new log is a new entry in its directory; a log that stood before
     // needs only its data synced.
     NoteWritten(creations != state.log_creations ? state.written_paths
                                                  : state.appended_paths,
                 log_file.str());
-  }
-  std::int64_t size = 0;
-  int sized = platform::FileSize(file, size);
-  // Another program wrote to the log since the last line: it may have left
-  // an end-of-file mark.
-  if (kept && sized == platform::kOk && size != state.log_end) {
-    RemoveEndOfFileMark(file);
-    sized = platform::FileSize(file, size);
+  } else if (size != state.log_end) {
+    // Another program wrote to the log since the last line: it may have
+    // left an end-of-file mark.
+    size = RemoveEndOfFileMark(file);
   }
   const int written =
       AppendWholeLine(file, line, sized == platform::kOk ? &size : nullptr);
