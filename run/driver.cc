@@ -115,8 +115,11 @@ void StartUp(RunState& state) {
   state.settings.have_area = false;
   state.settings.have_origin = false;
 
-  console::WriteLine("");
-  console::WriteLine(("TOVAL v" + state.settings.version + kBanner).view());
+  // The empty line and the banner in one write.
+  console::WriteRaw(
+      "\r\n" +
+      std::string(("TOVAL v" + state.settings.version + kBanner).view()) +
+      "\r\n");
 
   ClearAnnouncement(state.announcement);
   state.settings.config_path = "TOVAL.CFG";
