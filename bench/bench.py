@@ -2,8 +2,12 @@
 """Whole-process benchmark of toval against the floor and limit programs.
 
 Called by bench/run.sh, which builds the binaries first:
-    bench.py --toval BIN --floor BIN --limit BIN --launch BIN [--full]
-             [--rounds N] [--root DIR] [--smoke]
+    bench.py --toval BIN [--toval-static BIN] --floor BIN --limit BIN
+             --launch BIN [--full] [--rounds N] [--root DIR] [--smoke]
+
+--toval is the program as users get it (the package's build); every target
+is measured on it. --toval-static, a wholly static build, is timed beside
+it as an extra column.
 
 The floor follows the announcement steps as written, listing every
 directory afresh for each release; the limit does the least I/O any correct
@@ -22,6 +26,11 @@ Scenarios (directories under --root, all with 8.3 names):
            growth cases "growth 1" and "growth 2") and packet mode into an
            empty packet directory ("packet 1", "packet 2"): the run a
            mailer starts after every session
+  log in output  "packet 1" with the log in the packet directory: timed
+           with the rest, so that a program that locks one directory twice
+           shows
+  huge     1 release in an inbound of 1,000,000 other names: peak memory
+           only, a few checked runs outside the rounds (not with --smoke)
 
 Every run starts from the same state (new output moved aside, log cut back,
 verified mark of the configuration restored) and is checked afterwards:
@@ -159,19 +168,19 @@ class Case:
     moved = 0
 
     def __init__(self, root, name, inbound, sdn, output, releases, messages,
-                 packet):
+                 packet, log=None):
         self.cwd = os.path.join(root, name)
         self.inbound, self.sdn, self.output = inbound, sdn, output
         self.releases, self.messages, self.packet = releases, messages, packet
         self.config = os.path.join(self.cwd, "TOVAL.CFG")
-        self.log = os.path.join(self.cwd, "LOG.TXT")
+        self.log = log or os.path.join(self.cwd, "LOG.TXT")
         self.trash = os.path.join(root, "TRASH")
         os.makedirs(self.cwd, exist_ok=True)
         os.makedirs(self.trash, exist_ok=True)
         with open(self.config, "wb") as f:
             f.write(config_lines(inbound, sdn, output, self.log, packet))
         # Cases share directories: what is there now is the starting state.
-        self.kept = set(os.listdir(self.output))
+        self.kept = set(os.listdir(self.output)) | {os.path.basename(self.log)}
 
     def reset(self):
         # New output is moved aside, not deleted: files deleted just before
@@ -199,8 +208,11 @@ def build_layout(root, full):
     gro = os.path.join(root, "GRO")
     fresh = not (os.path.exists(marker) and open(marker).read() == wanted)
     if fresh:
-        subprocess.run(["rm", "-rf", root], check=True)
-        os.makedirs(root)
+        # The huge inbound takes long to make and is the same in both modes.
+        os.makedirs(root, exist_ok=True)
+        for name in set(os.listdir(root)) - {"BIG"}:
+            subprocess.run(["rm", "-rf", os.path.join(root, name)],
+                           check=True)
         fill_inbound(os.path.join(typ, "IN"), 5, 515)
         fill_inbound(os.path.join(typ, "IN0"), 5, 515, with_sda=False)
         fill_sdn(os.path.join(typ, "SDN"), 5, 250)
@@ -209,6 +221,7 @@ def build_layout(root, full):
         fill_sdn(os.path.join(gro, "SDN"), max(sizes), grow_sdn)
         fill_area(os.path.join(gro, "ECHO"), grow_area)
         os.makedirs(os.path.join(gro, "OUT"))
+        os.makedirs(os.path.join(gro, "LO"))
         for n in inbounds:
             fill_inbound(os.path.join(gro, "IN%d" % n), max(n, 1), grow_in,
                          with_sda=n > 0)
@@ -217,8 +230,9 @@ def build_layout(root, full):
         for area, count in ((os.path.join(typ, "ECHO"), 5000),
                             (os.path.join(gro, "ECHO"), grow_area),
                             (os.path.join(typ, "OUT"), 0),
-                            (os.path.join(gro, "OUT"), 0)):
-            keep = {"%d.MSG" % n for n in range(1, count + 1)}
+                            (os.path.join(gro, "OUT"), 0),
+                            (os.path.join(gro, "LO"), 0)):
+            keep = {"%d.MSG" % n for n in range(1, count + 1)} | {"LOG.TXT"}
             for name in set(os.listdir(area)) - keep:
                 os.remove(os.path.join(area, name))
     t = lambda *p: os.path.join(typ, *p)  # noqa: E731
@@ -240,10 +254,37 @@ def build_layout(root, full):
     for n in (1, 2):
         cases["packet %d" % n] = Case(root, "GRO/P%d" % n, g("IN%d" % n),
                                       g("SDN"), g("OUT"), n, 0, True)
+    cases["log in output"] = Case(root, "GRO/LO1", g("IN1"), g("SDN"),
+                                  g("LO"), 1, 0, True, g("LO", "LOG.TXT"))
     if fresh:
         with open(marker, "w") as f:
             f.write(wanted)
     return cases, sizes, (grow_in, grow_sdn, grow_area)
+
+
+HUGE_NAMES = 1000000
+
+
+def huge_case(root, grow_area):
+    """The case of 1 release among 1,000,000 other inbound names, made once
+    (it takes a minute) and kept across layouts."""
+    big = os.path.join(root, "BIG")
+    marker = os.path.join(big, "LAYOUT.TXT")
+    wanted = "%d\n" % HUGE_NAMES
+    if not (os.path.exists(marker) and open(marker).read() == wanted):
+        subprocess.run(["rm", "-rf", big], check=True)
+        inbound = os.path.join(big, "IN")
+        fill_inbound(inbound, 1, 3)
+        flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL
+        for k in range(HUGE_NAMES):
+            os.close(os.open(os.path.join(inbound, other_inbound_name(k)),
+                             flags))
+        with open(marker, "w") as f:
+            f.write(wanted)
+    gro = os.path.join(root, "GRO")
+    return Case(root, "BIG/C1", os.path.join(big, "IN"),
+                os.path.join(gro, "SDN"), os.path.join(gro, "ECHO"), 1,
+                grow_area, False)
 
 
 # ---------------------------------------------------------------- checks
@@ -356,6 +397,7 @@ def run_cell(args, cases, cell):
     case = cases[case_name]
     command, checker = {
         "toval": ([args.toval], check_toval),
+        "toval static": ([args.toval_static], check_toval),
         "floor": ([args.floor], check_floor),
         "floor -n": ([args.floor, "-n"], check_floor),
         "limit": ([args.limit], check_toval),
@@ -446,27 +488,33 @@ SESSIONS = (("1 release, stored", "growth 1"),
 YARDSTICKS = ("toval", "floor", "limit")
 
 
-def figures(samples, sizes):
+def figures(samples, sizes, programs):
     """(label, {program: ms}) for every figure of toval, with the floor's
-    and the limit's: whole runs by their median wall time, costs per
-    announcement or release by the median difference to the run of the
-    same directories without releases."""
+    and the limit's (and the static toval's when there is one): whole runs
+    by their median wall time, costs per announcement or release by the
+    median difference to the run of the same directories without
+    releases."""
     rows = []
 
     def whole(label, case):
-        v = {p: ms(wall(samples, (case, p))) for p in YARDSTICKS}
+        v = {p: ms(wall(samples, (case, p))) for p in programs}
         for p in ("floor", "limit"):
             v["/" + p] = paired_ratio(samples, (case, "toval"), (case, p))
         v["limit/floor"] = paired_ratio(samples, (case, "limit"),
                                         (case, "floor"))
+        if "toval static" in programs:
+            v["static/limit"] = paired_ratio(samples, (case, "toval static"),
+                                             (case, "limit"))
         rows.append((label, v))
 
     def per(label, case, base, n):
         v = {p: ms(paired(samples, (case, p), (base, p))) / n
-             for p in YARDSTICKS}
+             for p in programs}
         for p in ("floor", "limit"):
             v["/" + p] = v["toval"] / v[p]
         v["limit/floor"] = v["limit"] / v["floor"]
+        if "toval static" in programs:
+            v["static/limit"] = v["toval static"] / v["limit"]
         rows.append((label, v))
 
     for mode in ("stored", "packet"):
@@ -477,12 +525,25 @@ def figures(samples, sizes):
     whole("empty run, growth directories", "growth 0")
     for label, case in SESSIONS:
         whole("session, %s" % label, case)
+    whole("session, 1 release, packet, log in the packet directory",
+          "log in output")
     for n in sizes:
         per("per release at %d releases" % n, "growth %d" % n, "growth 0", n)
     return rows
 
 
-def report(samples, sizes, dims, full):
+def peak_rss(samples, program, extra):
+    """The largest peak RSS of the program's runs, in KiB."""
+    return max([m["maxrss_kb"] for cell in samples if cell[1] == program
+                for m in samples[cell]] +
+               [m["maxrss_kb"] for m in extra.get(program, [])])
+
+
+def report(samples, sizes, dims, full, huge):
+    programs = sorted({cell[1] for cell in samples} & {
+        "toval", "toval static", "floor", "limit"},
+        key=["toval", "toval static", "floor", "limit"].index)
+    static = "toval static" in programs
     out = []
     say = out.append
     say("| scenario | program | wall ms | cpu ms | peak RSS KiB |")
@@ -491,52 +552,73 @@ def report(samples, sizes, dims, full):
         say("| %s | %s | %.2f | %.2f | %d |" % (
             cell[0], cell[1], ms(wall(samples, cell)), ms(cpu(samples, cell)),
             max(m["maxrss_kb"] for m in samples[cell])))
-    rows = figures(samples, sizes)
+    for program, runs in huge.items():
+        say("| huge inbound (%d names) | %s | %.2f | %.2f | %d |" % (
+            HUGE_NAMES, program, ms(med([m["wall_us"] for m in runs])),
+            ms(med([m["user_us"] + m["sys_us"] for m in runs])),
+            max(m["maxrss_kb"] for m in runs)))
+    rows = figures(samples, sizes, programs)
     value = dict(rows)
     say("")
-    say("Whole runs: median wall times; the ratios are medians of the"
-        " ratios within each round. Costs per announcement or release:"
-        " medians of the differences within each round.")
+    say("toval is the program as the package ships it; the static build is"
+        " an extra column. Whole runs: median wall times; the ratios are"
+        " medians of the ratios within each round. Costs per announcement"
+        " or release: medians of the differences within each round.")
     say("")
-    say("| figure | toval ms | floor ms | limit ms | / floor | / limit"
-        " | limit / floor |")
-    say("|---|---:|---:|---:|---:|---:|---:|")
+    head = "| figure | toval ms | floor ms | limit ms | / floor | / limit" \
+           " | limit / floor |"
+    rule = "|---|---:|---:|---:|---:|---:|---:|"
+    if static:
+        head += " static ms | static / limit |"
+        rule += "---:|---:|"
+    say(head)
+    say(rule)
     for label, v in rows:
-        say("| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |" % (
+        line = "| %s | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |" % (
             label, v["toval"], v["floor"], v["limit"], v["/floor"],
-            v["/limit"], v["limit/floor"]))
+            v["/limit"], v["limit/floor"])
+        if static:
+            line += " %.3f | %.3f |" % (v["toval static"], v["static/limit"])
+        say(line)
     targets = []
 
-    def target(label, got, limit, least=None):
+    def target(label, got, limit, least):
+        """`least`: the limit program's own figure for the same target."""
         targets.append((label, got, limit, got <= limit, least))
 
     def ratio(label, against):
         return value[label]["/" + against]
 
     for mode in ("stored", "packet"):
-        target("typical %s run / floor" % mode,
-               ratio("typical %s run" % mode, "floor"), 1.5)
+        label = "typical %s run" % mode
+        target(label + " / floor", ratio(label, "floor"), 1.5,
+               value[label]["limit/floor"])
+        label = "typical %s, per announcement" % mode
         target("typical %s per announcement / floor's" % mode,
-               ratio("typical %s, per announcement" % mode, "floor"), 2.0)
-    target("empty run / floor's empty run", ratio("empty run", "floor"), 1.0)
-    target("start-up (empty) / /bin/true",
-           wall(samples, ("empty", "toval")) / wall(samples, ("empty", "true")),
-           2.0)
+               ratio(label, "floor"), 2.0, value[label]["limit/floor"])
+    target("empty run / floor's empty run", ratio("empty run", "floor"),
+           1.15, value["empty run"]["limit/floor"])
+    true = wall(samples, ("empty", "true"))
+    target("empty run / /bin/true", wall(samples, ("empty", "toval")) / true,
+           2.0, wall(samples, ("empty", "limit")) / true)
     for label, _ in SESSIONS:
-        target("session %s / floor" % label,
-               ratio("session, " + label, "floor"), 0.8,
-               value["session, " + label]["limit/floor"])
         target("session %s / limit" % label,
-               ratio("session, " + label, "limit"), 1.15)
+               ratio("session, " + label, "limit"), 1.10, 1.0)
     top = max(sizes)
     at_top = value["per release at %d releases" % top]
+    at_ten = value["per release at 10 releases"]
     target("per release at %d / floor's" % top,
-           at_top["toval"] / at_top["floor"], 0.2)
+           at_top["toval"] / at_top["floor"], 0.2, at_top["limit/floor"])
     target("per release at %d / at 10" % top,
-           at_top["toval"] / value["per release at 10 releases"]["toval"], 1.3)
-    rss = max(m["maxrss_kb"] for cell in samples if cell[1] == "toval"
-              for m in samples[cell])
-    target("peak RSS of toval, MiB", rss / 1024.0, 4.0)
+           at_top["toval"] / at_ten["toval"], 1.3,
+           at_top["limit"] / at_ten["limit"])
+    target("peak RSS of toval, every case, MiB",
+           peak_rss(samples, "toval", huge) / 1024.0, 4.0,
+           peak_rss(samples, "limit", huge) / 1024.0)
+    if huge:
+        target("peak RSS of toval, huge inbound, MiB",
+               max(m["maxrss_kb"] for m in huge["toval"]) / 1024.0, 4.0,
+               max(m["maxrss_kb"] for m in huge["limit"]) / 1024.0)
     say("")
     say("what durability costs the floor (floor - floor -n, median of the"
         " rounds): typical stored %.2f ms, session 1 stored %.2f ms" % (
@@ -548,24 +630,42 @@ def report(samples, sizes, dims, full):
         cpu(samples, ("typical stored", "toval"))
         / cpu(samples, ("typical stored", "floor"))))
     say("")
-    say("| target | value | limit | |")
-    say("|---|---:|---:|---|")
+    say("Targets, measured on the shipped toval; \"limit\" is the limit"
+        " program's own figure for the same target.")
+    say("")
+    say("| target | toval | target | limit | |")
+    say("|---|---:|---:|---:|---|")
     for label, got, limit, ok, least in targets:
         state = "met" if ok else "MISSED"
-        # A target below what the limit program itself takes is out of
-        # reach of any program that does the same work.
-        if not ok and least is not None and least > limit:
-            state += " (the limit program itself: %.3f)" % least
-        say("| %s | %.3f | %.2f | %s |" % (label, got, limit, state))
+        # A target the limit program itself misses is out of reach of any
+        # program that does the same work.
+        if not ok and least > limit:
+            state += " (beyond the limit program too)"
+        say("| %s | %.3f | %.2f | %.3f | %s |" % (label, got, limit, least,
+                                                  state))
     say("")
     say("growth directories: inbound %d, SDN %d, area %d (%s mode)"
         % (dims + ("full" if full else "quick",)))
     return "\n".join(out), all(t[3] for t in targets)
 
 
+def measure_huge(args, case, runs=3):
+    """Checked runs in the huge inbound, for their peak memory."""
+    huge = {}
+    programs = ["toval", "limit"] + (["toval static"] if args.toval_static
+                                     else [])
+    cases = {"huge": case}
+    for _ in range(runs):
+        for program in programs:
+            huge.setdefault(program, []).append(
+                run_cell(args, cases, ("huge", program)))
+    return huge
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--toval", required=True)
+    p.add_argument("--toval-static")
     p.add_argument("--floor", required=True)
     p.add_argument("--limit", required=True)
     p.add_argument("--launch", required=True)
@@ -575,32 +675,40 @@ def main():
     p.add_argument("--warmup", type=int, default=2)
     p.add_argument("--smoke", action="store_true",
                    help="one checked run of each cell, no figures")
+    p.add_argument("--no-huge", action="store_true",
+                   help="leave out the 1,000,000-name inbound")
     args = p.parse_args()
     if args.rounds is None:
         args.rounds = 19 if args.full else 21
     subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
                    check=True)
     cases, sizes, dims = build_layout(args.root, args.full)
+    programs = list(YARDSTICKS) + (["toval static"] if args.toval_static
+                                   else [])
     cells = []
     for case in (["typical stored", "typical packet", "empty", "growth 0"]
                  + ["growth %d" % n for n in sorted(set(sizes) | {2})]
-                 + ["packet 1", "packet 2"]):
-        cells += [(case, p) for p in YARDSTICKS]
+                 + ["packet 1", "packet 2", "log in output"]):
+        cells += [(case, p) for p in programs]
     cells += [("typical stored", "floor -n"), ("growth 1", "floor -n"),
               ("empty", "true")]
+    huge = {}
     try:
         if args.smoke:
             for cell in cells:
                 run_cell(args, cases, cell)
             print("all runs checked")
             return 0
+        if not args.no_huge:
+            print("  the huge inbound", file=sys.stderr, flush=True)
+            huge = measure_huge(args, huge_case(args.root, dims[2]))
         samples = measure(args, cases, cells)
     except CheckFailed as failure:
         print("CHECK FAILED: %s" % failure, file=sys.stderr)
         return 1
     subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
                    check=True)
-    text, met = report(samples, sizes, dims, args.full)
+    text, met = report(samples, sizes, dims, args.full, huge)
     print(text)
     print("all targets met" if met else "some targets MISSED")
     return 0

@@ -16,10 +16,12 @@
  * directory and the log's directory (flock) for the whole run; every
  * message, and the packet, is created without a name (O_TMPFILE), synced
  * and only then linked to its name; a run that wrote something ends by
- * syncing the log, the log's directory and the output directory. With -n
- * it takes no lock and syncs nothing, to show what durability costs. */
+ * syncing the log, the output directory and, when the run created the log,
+ * the log's directory. A log in the output directory is locked once. With
+ * -n it takes no lock and syncs nothing, to show what durability costs. */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +50,7 @@ static char packet_path[512];
 static int durable = 1;
 static int output_fd = -1, log_dir_fd = -1;
 static char log_dir[256];
+static int log_created;
 
 static void fail(const char *what) {
   perror(what);
@@ -202,7 +205,11 @@ static void name_message_file(int fd, const char *path) {
 static void append_log(const char *text) {
   char line[600];
   int n = snprintf(line, sizeof line, "* 06 Jul 14:05:09  %s\r\n", text);
-  int fd = open(cfg.logfile, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  int fd = open(cfg.logfile, O_WRONLY | O_APPEND);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(cfg.logfile, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    log_created = 1;
+  }
   if (fd < 0) fail(cfg.logfile);
   write_all(fd, line, (size_t)n);
   close(fd);
@@ -267,18 +274,27 @@ static void lock_directories(void) {
   }
   output_fd = open_directory(cfg.output);
   log_dir_fd = open_directory(log_dir);
+  /* One directory by two descriptors would wait for its own lock. */
+  struct stat a, b;
+  if (fstat(output_fd, &a) != 0 || fstat(log_dir_fd, &b) != 0) fail(log_dir);
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+    close(log_dir_fd);
+    log_dir_fd = output_fd;
+  }
   if (flock(output_fd, LOCK_EX) != 0) fail(cfg.output);
-  if (flock(log_dir_fd, LOCK_EX) != 0) fail(log_dir);
+  if (log_dir_fd != output_fd && flock(log_dir_fd, LOCK_EX) != 0) {
+    fail(log_dir);
+  }
 }
 
-/* The log, its directory and the output directory, each once. */
+/* The log, the output directory and, when the log is new, its directory. */
 static void sync_written(void) {
   int fd = open(cfg.logfile, O_RDONLY);
   if (fd < 0 || fsync(fd) != 0) fail(cfg.logfile);
   close(fd);
-  if (fsync(log_dir_fd) != 0) fail(log_dir);
-  if (strcmp(log_dir, cfg.output) != 0 && fsync(output_fd) != 0) {
-    fail(cfg.output);
+  if (fsync(output_fd) != 0) fail(cfg.output);
+  if (log_created && log_dir_fd != output_fd && fsync(log_dir_fd) != 0) {
+    fail(log_dir);
   }
 }
 

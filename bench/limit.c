@@ -13,11 +13,15 @@
  * attributes taken, and of the message numbers only the highest. Each file is written in one call: a
  * stored message, the whole packet, all of the run's log lines, the
  * console text. The output is made durable as the program makes it: every
- * message or packet is created without a name (O_TMPFILE), synced, then
- * linked to its name; at the end the log, the log's directory and the
- * output directory are synced. Both directories are locked (flock) before
- * anything is written; a run that finds no .SDA file writes nothing and so
- * takes no lock.
+ * message or packet is created without a name (O_TMPFILE) and synced
+ * before it is linked to its name, the syncs batched: all of a batch's
+ * messages are written, their writeback started together
+ * (sync_file_range), then each is synced and only then are they linked.
+ * At the end the log is synced, and of the directories those whose
+ * entries the run changed: the output directory, and the log's only when
+ * the run created the log. Both directories are locked (flock, once when
+ * they are one) before anything is written; a run that finds no .SDA file
+ * writes nothing and so takes no lock.
  *
  * Its messages pass the benchmark's checks of the program's output: the
  * header fields, the table of rows, the description, tear and origin
@@ -42,6 +46,9 @@
 #define MAX_ROWS 10
 #define DIR_CHUNK (1 << 16)
 #define SDA_ROOM 65536
+/* Messages written before their syncs, within the descriptors a process
+ * may hold. */
+#define BATCH 256
 
 struct config {
   char sysop[80], inbound[256], sdn[256], output[256], logfile[256];
@@ -574,19 +581,25 @@ static void log_line(const char *format, const char *a, const char *b) {
             run_time.tm_min, run_time.tm_sec, text);
 }
 
-/* Creates a file without a name in the output directory, writes it in one
- * call, syncs it and only then links it to `name`. Gives 0, or -1 when the
- * name is taken. */
-static int write_unseen(int dirfd, const char *name, const struct buffer *b) {
+/* Creates a file without a name in the output directory and writes it in
+ * one call; its writeback is started at once, so that the syncs of a
+ * batch wait for all their data together. */
+static int write_unnamed(int dirfd, const struct buffer *b) {
   int fd = openat(dirfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) fail("O_TMPFILE");
-  write_all(fd, b->bytes, b->used, name);
-  if (fsync(fd) != 0) fail(name);
+  write_all(fd, b->bytes, b->used, "a message");
+  if (sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
+    fail("sync_file_range");
+  }
+  return fd;
+}
+
+/* Links a synced file without a name to `name`. Gives 0, or -1 when the
+ * name is taken. */
+static int link_unnamed(int fd, int dirfd, const char *name) {
   char self[32];
   snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  int linked = linkat(AT_FDCWD, self, dirfd, name, AT_SYMLINK_FOLLOW);
-  close(fd);
-  if (linked == 0) return 0;
+  if (linkat(AT_FDCWD, self, dirfd, name, AT_SYMLINK_FOLLOW) == 0) return 0;
   if (errno != EEXIST) fail(name);
   return -1;
 }
@@ -614,12 +627,41 @@ static void lock(int fd, const char *path) {
   if (flock(fd, LOCK_EX) != 0) fail(path);
 }
 
+/* The messages of a batch, written and not yet named. */
+struct batch {
+  int fd[BATCH];
+  const char *release[BATCH];
+  int count;
+};
+
+/* Syncs the batch's messages, then names them: the next free numbers, a
+ * number another program took meanwhile passed over. */
+static void publish(struct batch *batch, int out_fd, long *number) {
+  for (int i = 0; i < batch->count; ++i) {
+    if (fsync(batch->fd[i]) != 0) fail("fsync of a message");
+  }
+  for (int i = 0; i < batch->count; ++i) {
+    char name[32];
+    do {
+      snprintf(name, sizeof name, "%ld.MSG", ++*number);
+    } while (link_unnamed(batch->fd[i], out_fd, name) != 0);
+    close(batch->fd[i]);
+    char shown[300];
+    snprintf(shown, sizeof shown, "%s\\%s", cfg.output, name);
+    log_line("Creating %s  (%s)", shown, batch->release[i]);
+    printf_to(&console, "      Creating EchoMsg for: %-12s  (%s)\r\n",
+              batch->release[i], shown);
+  }
+  batch->count = 0;
+}
+
 static void announce_stored(struct directory *inbound, struct directory *sdn,
                             int out_fd, const struct names *releases) {
   long number = highest_number(out_fd);
   struct buffer text = {0}, file = {0};
+  static struct batch batch;
   for (size_t i = 0; i < releases->count; ++i) {
-    char subject[72], name[32];
+    char subject[72];
     const char *release = releases->at[i];
     if (announcement(inbound, sdn, release, (int)i, &text, subject) != 0) {
       continue;
@@ -627,15 +669,11 @@ static void announce_stored(struct directory *inbound, struct directory *sdn,
     file.used = 0;
     stored_header(&file, subject);
     put(&file, text.bytes, text.used);
-    do {  /* a number another program took meanwhile moves on */
-      snprintf(name, sizeof name, "%ld.MSG", ++number);
-    } while (write_unseen(out_fd, name, &file) != 0);
-    char shown[300];
-    snprintf(shown, sizeof shown, "%s\\%s", cfg.output, name);
-    log_line("Creating %s  (%s)", shown, release);
-    printf_to(&console, "      Creating EchoMsg for: %-12s  (%s)\r\n", release,
-              shown);
+    batch.release[batch.count] = release;
+    batch.fd[batch.count++] = write_unnamed(out_fd, &file);
+    if (batch.count == BATCH) publish(&batch, out_fd, &number);
   }
+  publish(&batch, out_fd, &number);
 }
 
 static void announce_packed(struct directory *inbound, struct directory *sdn,
@@ -668,21 +706,44 @@ static void announce_packed(struct directory *inbound, struct directory *sdn,
     printf_to(&console, "               Adding: %s\r\n", shown);
   }
   put(&packet, "\0\0\0\0\r\n", 6);
-  if (write_unseen(out_fd, name, &packet) != 0) {
+  int fd = write_unnamed(out_fd, &packet);
+  if (fsync(fd) != 0) fail(name);
+  if (link_unnamed(fd, out_fd, name) != 0) {
     fprintf(stderr, "limit: %s is taken\n", name);
     exit(1);
   }
+  close(fd);
 }
 
-/* The log in one append, then the syncs that make the run durable. */
-static void finish(int out_fd, int log_dir_fd, int same_directory) {
-  int fd = open(cfg.logfile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+/* The log in one append (a new log when there is none), then the syncs
+ * that make the run durable: the log's data, the output directory's new
+ * names, and the log's directory only when the log is new in it. */
+static void finish(int out_fd, int log_dir_fd) {
+  int created = 0;
+  int fd = open(cfg.logfile, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(cfg.logfile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    created = 1;
+  }
   if (fd < 0) fail(cfg.logfile);
   write_all(fd, log_text.bytes, log_text.used, cfg.logfile);
   if (fsync(fd) != 0) fail(cfg.logfile);
   close(fd);
-  if (fsync(log_dir_fd) != 0) fail("fsync of the log's directory");
-  if (!same_directory && fsync(out_fd) != 0) fail(cfg.output);
+  if (fsync(out_fd) != 0) fail(cfg.output);
+  if (created && log_dir_fd != out_fd && fsync(log_dir_fd) != 0) {
+    fail("fsync of the log's directory");
+  }
+}
+
+/* The log's directory, or the output directory itself when they are one:
+ * a second descriptor of it could not take the lock the first holds. */
+static int open_log_directory(const char *path, int out_fd) {
+  int fd = open_directory(path);
+  struct stat a, b;
+  if (fstat(fd, &a) != 0 || fstat(out_fd, &b) != 0) fail(path);
+  if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return fd;
+  close(fd);
+  return out_fd;
 }
 
 static int by_name(const void *a, const void *b) {
@@ -729,10 +790,9 @@ int main(int argc, char **argv) {
     char log_dir[256];
     log_directory(log_dir, sizeof log_dir);
     int out_fd = open_directory(cfg.output);
-    int same = strcmp(log_dir, cfg.output) == 0;
-    int log_dir_fd = same ? out_fd : open_directory(log_dir);
+    int log_dir_fd = open_log_directory(log_dir, out_fd);
     lock(out_fd, cfg.output);
-    if (!same) lock(log_dir_fd, log_dir);
+    if (log_dir_fd != out_fd) lock(log_dir_fd, log_dir);
     time_t now = time(NULL);
     localtime_r(&now, &run_time);
     struct directory sdn = {.path = cfg.sdn, .fd = open_directory(cfg.sdn)};
@@ -742,7 +802,7 @@ int main(int argc, char **argv) {
     } else {
       announce_stored(&inbound, &sdn, out_fd, &scan.releases);
     }
-    finish(out_fd, log_dir_fd, same);
+    finish(out_fd, log_dir_fd);
   }
   write_all(1, console.bytes, console.used, "standard output");
   return 0;

@@ -53,6 +53,11 @@ void ApplyConfigSwitch(const std::vector<std::string>& arguments,
   if (!(text::LeftChars(2, argument) == "/C")) return;
 
   config_path = argument.view().substr(2);
+  // The path is shown and kept in upper case; its directories as typed are
+  // what is meant.
+  ShortText<80> typed;
+  typed = Text(arguments.front()).view().substr(2);
+  platform::NoteTypedPath(typed.view());
   if (!LocateConfig(config_path)) {
     throw FatalEnd{"Config File not found: " + config_path,
                    dos_path::SearchProblem(Text(config_path))};

@@ -1,5 +1,8 @@
 #include "config/config_reader.h"
 
+#include <string>
+
+#include "config/config_check.h"
 #include "config/config_keywords.h"
 #include "config/config_location.h"
 #include "core/console.h"
@@ -54,9 +57,12 @@ void ReadKeywordLines(TextReader& reader, Settings& settings,
 void ReadConfigFile(const std::vector<std::string>& arguments,
                     Settings& settings, const LineNote& note) {
   ResolveConfigPath(arguments, settings.config_path);
-  console::WriteLine("");
-  console::WriteLine(
-      ("       Reading Config File: " + settings.config_path).view());
+  // The empty line and the reading line in one write.
+  console::WriteRaw(
+      "\r\n" +
+      std::string(
+          ("       Reading Config File: " + settings.config_path).view()) +
+      "\r\n");
 
   TextReader reader;
   if (const int opened = OpenText(reader, settings.config_path.view());

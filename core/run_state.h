@@ -10,6 +10,7 @@
 
 #include "platform/dir_cache.h"
 #include "platform/directory_lock.h"
+#include "platform/file.h"
 #include "support/short_text.h"
 
 namespace toval {
@@ -135,6 +136,16 @@ struct RunState {
   // the run changed, synced before it ends.
   platform::DirectoryLocks locks;
   std::vector<std::string> written_paths;
+  // The files whose names stood before the run and that it appended to (the
+  // log): their data is synced, their directories' entries did not change.
+  std::vector<std::string> appended_paths;
+
+  // The activity log, kept open from one line to the next while its name
+  // names it (run/activity_log.cc).
+  platform::File log;
+  // The log's size after the run's last line, to tell whether another
+  // program wrote to it since.
+  std::int64_t log_end = 0;
 
   // How many times the run created the activity log: a log named like a
   // stored message counts when the next number is chosen.

@@ -1,6 +1,9 @@
 #include "fidonet/packet.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/console.h"
 #include "core/run_end.h"
@@ -10,6 +13,8 @@
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
+#include "platform/dir_cache.h"
+#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -175,6 +180,30 @@ void ChoosePacketPath(Settings& settings) {
     platform::SleepMilliseconds(kPause);
     settings.packet_path = settings.output_dir + "\\" + PacketFileName();
   }
+}
+
+void ChoosePacketPath(Settings& settings, WriterState& writer,
+                      const platform::DirectoryLocks& locks) {
+  const Text& dir = settings.output_dir;
+  if (!settings.packet_mode || writer.stale_temporaries ||
+      !platform::HoldsLock(locks, dir.str())) {
+    ChoosePacketPath(settings);
+    return;
+  }
+  settings.packet_path = dir + "\\" + PacketFileName();
+  bool taken = false;
+  std::vector<Text>& temporaries = writer.stale_temporaries.emplace();
+  platform::ForEachNameOnce(
+      {settings.packet_path.str(), TemporaryNamePattern(dir).str()},
+      [&](std::size_t which, std::string_view name) {
+        if (which == 0) {
+          taken = true;
+        } else if (IsTemporaryName(name)) {
+          temporaries.push_back(dir + "\\" + Text(name));
+        }
+      });
+  // A name taken waits for the clock as before; a free one needs no asking.
+  if (taken) ChoosePacketPath(settings);
 }
 
 std::string PacketHeaderText(const PacketHeader& header) {

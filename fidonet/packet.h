@@ -65,6 +65,13 @@ void WritePacketMessage(RunState& state, WriterState& writer,
 // is waited for to give a free name, up to about a second.
 void ChoosePacketPath(Settings& settings);
 
+// ChoosePacketPath for the run, which holds `locks`: when they hold the
+// output directory, one read of it tells whether the name is free in
+// every spelling and finds the temporary names of killed runs for
+// `writer`, so that the directory is not read again for them.
+void ChoosePacketPath(Settings& settings, WriterState& writer,
+                      const platform::DirectoryLocks& locks);
+
 // Writes the terminator, makes the packet durable and gives it its name,
 // never replacing: IoFailure 105 when the name was taken meanwhile. The
 // packet is closed, named or dropped, when this returns.

@@ -81,6 +81,8 @@ bool NamedLikeMessage(const Text& path) {
 Text FreeMessagePath(const RunState& state, WriterState& writer) {
   const Text& dir = state.settings.output_dir;
   std::int16_t& last_number = writer.last_message_number;
+  // Above this, the read made just now saw no name in any spelling.
+  int free_above = kHighestNumber;
   if (last_number == 0 ||
       (writer.log_creations_counted != state.log_creations &&
        NamedLikeMessage(state.settings.log_file))) {
@@ -90,11 +92,17 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
     if (!writer.stale_temporaries && !writer.stale_temporaries_removed) {
       temporaries = &writer.stale_temporaries.emplace();
     }
-    last_number = std::max(last_number, NextMessageNumber(dir, temporaries));
+    std::int16_t highest_name = kHighestNumber;
+    last_number = std::max(last_number,
+                           NextMessageNumber(dir, temporaries, &highest_name));
     writer.log_creations_counted = state.log_creations;
+    free_above = std::max(highest_name, last_number);
   }
+  // A name is asked for in each spelling unless the read just made
+  // answers for it; it is asked again when it is given (NameUnseen).
   int number = last_number + 1;
-  while (number <= kHighestNumber && NameTaken(MessagePath(dir, number))) {
+  while (number <= kHighestNumber && number <= free_above &&
+         NameTaken(MessagePath(dir, number))) {
     ++number;
   }
   if (number > kHighestNumber) {
@@ -149,21 +157,10 @@ Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
   }
 }
 
-// The number of a message's name: its part before the "." read as TextInt
-// reads it. Most names are digits alone, read here in one pass without a
-// Text: up to nine digits stay below TextInt's limit, and as there the low
-// 16 bits are the number.
-std::int16_t NumberOf(std::string_view entry_name) {
-  std::uint32_t digits = 0;
-  std::size_t at = 0;
-  for (; at < entry_name.size() && at < 10; ++at) {
-    const char c = entry_name[at];
-    if (c < '0' || c > '9') break;
-    digits = digits * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (at > 0 && at < 10 && (at == entry_name.size() || entry_name[at] == '.')) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
-  }
+// NumberOf for a name of another form than digits alone: its part before
+// the "." read as TextInt reads it. Kept out of line, so that the digits'
+// path needs no room for a Text.
+[[gnu::noinline]] std::int16_t NumberOfText(std::string_view entry_name) {
   const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
   if (stem.empty()) return 0;
   // Nothing but blanks, a sign, "$" or a digit begins a number.
@@ -174,9 +171,40 @@ std::int16_t NumberOf(std::string_view entry_name) {
   return text::TextInt(Text(stem));
 }
 
+// The number of a message's name: its part before the "." read as TextInt
+// reads it. Most names are digits alone, read here in one pass without a
+// Text: up to nine digits stay below TextInt's limit, and as there the low
+// 16 bits are the number.
+std::int16_t NumberOf(std::string_view entry_name) {
+  const char* const first = entry_name.data();
+  const char* const end = first + std::min<std::size_t>(entry_name.size(), 10);
+  const char* at = first;
+  std::uint32_t digits = 0;
+  for (; at != end; ++at) {
+    const auto digit = static_cast<std::uint32_t>(
+        static_cast<unsigned char>(*at) - static_cast<unsigned char>('0'));
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+  }
+  const auto length = static_cast<std::size_t>(at - first);
+  if (length > 0 && length < 10 &&
+      (length == entry_name.size() || *at == '.')) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+  }
+  return NumberOfText(entry_name);
+}
+
+// The decimal digits of a positive number.
+std::size_t DigitCount(int number) {
+  std::size_t digits = 0;
+  for (; number > 0; number /= 10) ++digits;
+  return digits;
+}
+
 // What one pass over the names `pattern` finds tells of their numbers.
 struct NumberScan {
   std::int16_t highest = 0;
+  std::size_t highest_digits = 0;          // of `highest`
   std::vector<std::string> highest_names;  // the names numbered `highest`
 };
 
@@ -198,10 +226,14 @@ NumberScan ScanNumbers(const Text& dir, const Text& pattern,
           }
           return;
         }
+        // A stem of fewer characters than the highest has digits reads as
+        // a lower number, in any form TextInt takes: it needs no reading.
+        if (name.size() - 4 < scan.highest_digits) return;
         const std::int16_t number = NumberOf(name);
         if (number <= 0 || number < scan.highest) return;
         if (number > scan.highest) {
           scan.highest = number;
+          scan.highest_digits = DigitCount(number);
           scan.highest_names.clear();
         }
         scan.highest_names.emplace_back(name);
@@ -256,13 +288,14 @@ std::string StoredHeaderText(const StoredMessageHeader& header) {
   return bytes;
 }
 
-std::int16_t NextMessageNumber(const Text& dir,
-                               std::vector<Text>* temporaries) {
+std::int16_t NextMessageNumber(const Text& dir, std::vector<Text>* temporaries,
+                               std::int16_t* highest_name) {
   const Text pattern = dir + "\\*.MSG";
   // The numbers come from the names alone; attributes are taken only of
   // the names that hold the highest. One pass finds it unless its entry is
   // no ordinary file (or has gone since the names were read).
   const NumberScan scan = ScanNumbers(dir, pattern, temporaries);
+  if (highest_name != nullptr) *highest_name = scan.highest;
   platform::DirEntry entry;
   for (const std::string& name : scan.highest_names) {
     if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,

@@ -32,9 +32,12 @@ std::string StoredHeaderText(const StoredMessageHeader& header);
 
 // The highest number among the directory's ordinary *.MSG files, or 1.
 // When `temporaries` is given, the paths of the directory's temporary
-// names (see UnseenFile) are put there, from the same read.
+// names (see UnseenFile) are put there, from the same read. `highest_name`,
+// when given, takes the highest number any *.MSG name of the read holds,
+// whatever its entry: no spelling of a higher number's name was there.
 std::int16_t NextMessageNumber(const Text& dir,
-                               std::vector<Text>* temporaries = nullptr);
+                               std::vector<Text>* temporaries = nullptr,
+                               std::int16_t* highest_name = nullptr);
 
 // Writes the announcement as the next N.MSG, logs it and reports it. The
 // message waits unseen for PublishStoredMessages, which this calls itself

@@ -96,6 +96,10 @@ TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
       {{"12345.MSG", "999.MSG"}, {}, 12345},
       {{"70000.MSG", "5.MSG"}, {}, 4464},  // the low 16 bits of 70000
       {{"$A.MSG", "9.MSG"}, {}, 10},       // "$" and hexadecimal digits
+      // A shorter name than the highest's digits is never higher; one as
+      // long may be, in whatever order the names come.
+      {{"70000.MSG", "9999.MSG", "999.MSG"}, {}, 9999},
+      {{"$FFF.MSG", "999.MSG", "4000.MSG"}, {}, 4095},
   };
   for (const DirCase& c : cases) {
     testing::ScratchDir dir;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -44,12 +45,29 @@ std::size_t RecordLength(const char* record) {
 // The name of a record `length` bytes long. The system pads a record to
 // eight bytes behind the name's NUL, so that NUL is within its last eight
 // bytes, and only bytes of the name stand before it there: it is looked
-// for from that point on, not from the name's start. The bytes behind the
-// NUL are not the system's to set, and are never read.
+// for from that point on, not from the name's start, in one word where the
+// first byte in memory is the word's lowest. The bytes behind the NUL are
+// not the system's to set: they change nothing of the lowest zero byte.
 std::string_view RecordName(const char* record, std::size_t length) {
   constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
   constexpr std::size_t kPadding = 8;
   std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end + kPadding == length) {
+      constexpr std::uint64_t kLow = 0x0101010101010101u;
+      constexpr std::uint64_t kHigh = 0x8080808080808080u;
+      std::uint64_t word = 0;
+      std::memcpy(&word, record + end, sizeof word);
+      // The lowest byte of the word that is zero has its high bit set
+      // here; a byte above may too, but never one below it.
+      const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
+      if (zeros != 0) {
+        end += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        return std::string_view(record + kNameAt, end - kNameAt);
+      }
+      end = length;
+    }
+  }
   while (end < length && record[end] != '\0') ++end;
   return std::string_view(record + kNameAt, end - kNameAt);
 }
@@ -102,7 +120,8 @@ class RecordBuffer {
 // are taken from the system once.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit, int* error) {
+               const std::function<void(std::string_view)>& visit, int* error,
+               const KeptEndings* kept) {
   if (error != nullptr) *error = kOk;
   const int fd = open(directory.empty() ? "." : directory.c_str(),
                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -112,12 +131,14 @@ bool ReadNames(const std::string& directory, std::string* names,
     }
     return false;
   }
-  if (names != nullptr) ReserveForNames(fd, *names);
+  // A listing of a few kinds of names takes no room by the directory's size.
+  if (kept != nullptr && kept->empty()) kept = nullptr;
+  if (names != nullptr && kept == nullptr) ReserveForNames(fd, *names);
   const RecordBuffer buffer;
   ssize_t got = 0;
   while ((got = getdents64(fd, buffer.data(), kReadChunk)) > 0) {
     char* const records = buffer.data();
-    std::size_t kept = 0;
+    std::size_t kept_bytes = 0;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
       // Read before the name's move can overwrite the record.
       const char* record = records + at;
@@ -125,9 +146,11 @@ bool ReadNames(const std::string& directory, std::string* names,
       const std::string_view name = RecordName(record, length);
       at += length;
       if (matcher == nullptr || matcher->Matches(name)) visit(name);
-      if (names != nullptr) kept += PutListedName(records + kept, name);
+      if (names != nullptr && (kept == nullptr || kept->Keeps(name))) {
+        kept_bytes += PutListedName(records + kept_bytes, name);
+      }
     }
-    if (names != nullptr) names->append(records, kept);
+    if (names != nullptr) names->append(records, kept_bytes);
   }
   if (got < 0 && error != nullptr) {
     *error = DosErrorFromNative(errno, Operation::kRead);

@@ -81,6 +81,41 @@ TEST(DirCacheTest, ListedSearchesFindWhatAFreshSearchFinds) {
   }
 }
 
+// A directory listed for a few endings alone answers every question as a
+// fresh search does: the questions of other endings, a lookup of a name in
+// another case and the one read for the numbers see the names it does not
+// keep.
+TEST(DirCacheTest, AListingOfFewEndingsAnswersEveryQuestion) {
+  ScratchDir dir;
+  for (const char* name :
+       {"GAME12.SDN", "game13.sdn", "GAME1.SDA", "G.SDAX", "GAMES.ZIP", "1.MSG",
+        "22.msg", "LongName.txt", "Long name.sda"}) {
+    dir.WriteFile(name, std::string(std::string(name).size(), 'x'));
+  }
+  RunListings listings;
+  ListOnlyEndings(dir.path() + "\\*.SDA", {".sda"});
+  ListOnlyEndings(dir.path() + "\\*.SDN", {".SDN"});
+  // The first question makes the listing.
+  EXPECT_EQ(Listed(dir.path() + "\\*.SDA"), Lines{"GAME1.SDA 9 32"});
+  for (const char* pattern : {"GAME*.SDN", "G*", "*.ZIP", "*.MSG", "*.*",
+                              "GAME1.SDA", "G.SDA", "GAMES.ZIP"}) {
+    const std::string path = dir.path() + "\\" + pattern;
+    EXPECT_EQ(Listed(path), Found(false, path, 0x23)) << pattern;
+  }
+  Lines numbered;
+  ForEachNameOnce(
+      {dir.path() + "\\*.MSG"},
+      [&](std::size_t, std::string_view name) { numbered.emplace_back(name); });
+  std::sort(numbered.begin(), numbered.end());
+  EXPECT_EQ(numbered, (Lines{"1.MSG", "22.msg"}));
+  EXPECT_TRUE(EntryExists(dir.path() + "\\LONGNAME.TXT"));
+  EXPECT_TRUE(EntryExists(dir.path() + "\\GAME13.SDN"));
+  EXPECT_FALSE(EntryExists(dir.path() + "\\GAME14.SDN"));
+  // A question of another ending reads the directory as it is now.
+  dir.WriteFile("GAME2.ZIP", "");
+  EXPECT_EQ(Listed(dir.path() + "\\GAME2.ZIP"), Lines{"GAME2.ZIP 0 32"});
+}
+
 // The names of a listing's storage, in the order they were kept.
 Lines Decoded(const std::string& names) {
   Lines decoded;
@@ -117,6 +152,26 @@ TEST(DirCacheTest, ReadNamesKeepsEveryNameWhole) {
   std::sort(kept.begin(), kept.end());
   std::sort(made.begin(), made.end());
   EXPECT_EQ(kept, made);
+}
+
+TEST(DirCacheTest, ReadNamesKeepsOnlyTheEndingsAsked) {
+  ScratchDir dir;
+  for (const char* name :
+       {"A.SDA", "b.sda", "C.SDN", "D.ZIP", "E.SDAX", "SDA", "F.TIC"}) {
+    dir.WriteFile(name, "");
+  }
+  KeptEndings kept;
+  kept.Add(".sda");
+  kept.Add(".SDN");
+  std::string names;
+  Lines seen;
+  ASSERT_TRUE(ReadNames(
+      dir.path() + "/", &names, nullptr,
+      [&](std::string_view name) { seen.emplace_back(name); }, nullptr, &kept));
+  Lines listed = Decoded(names);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (Lines{"A.SDA", "C.SDN", "b.sda"}));
+  EXPECT_EQ(seen.size(), 9u);  // every name is still seen as it is read
 }
 
 TEST(DirCacheTest, HiddenFilesAreSeenThroughTheListing) {

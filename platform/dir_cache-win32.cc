@@ -24,11 +24,14 @@ std::string ListingKey(const std::string& directory) {
 
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
-               const std::function<void(std::string_view)>& visit, int* error) {
+               const std::function<void(std::string_view)>& visit, int* error,
+               const KeptEndings* kept) {
   std::vector<DirEntry> view;
   if (!win32::DirectoryView(directory, view, error)) return false;
   for (const DirEntry& entry : view) {
-    if (names != nullptr) AppendListedName(*names, entry.name);
+    if (names != nullptr && (kept == nullptr || kept->Keeps(entry.name))) {
+      AppendListedName(*names, entry.name);
+    }
     if (matcher == nullptr || matcher->Matches(entry.name)) visit(entry.name);
   }
   return true;

@@ -22,6 +22,14 @@ namespace {
 
 using Visit = std::function<void(std::string_view)>;
 
+// The endings ListOnlyEndings asked to keep of the directory `key`.
+KeptEndings EndingsToKeep(const std::string& key) {
+  for (const auto& [known, endings] : Kept().kept_endings) {
+    if (known == key) return endings;
+  }
+  return {};
+}
+
 // Reads `directory` and keeps its listing under `key`, calling `visit`
 // with each name `matcher` takes (every name when it is null) as it is
 // read. Null when the directory cannot be read, with `error` set as
@@ -30,9 +38,12 @@ const Listing* ReadAndKeep(const std::string& directory, std::string key,
                            const NameMatcher* matcher, const Visit& visit,
                            int* error = nullptr) {
   std::string names;
-  if (!ReadNames(directory, &names, matcher, visit, error)) return nullptr;
-  Kept().listings.push_back(
-      std::make_unique<Listing>(std::move(key), std::move(names)));
+  KeptEndings kept = EndingsToKeep(key);
+  if (!ReadNames(directory, &names, matcher, visit, error, &kept)) {
+    return nullptr;
+  }
+  Kept().listings.push_back(std::make_unique<Listing>(
+      std::move(key), std::move(names), std::move(kept)));
   return Kept().listings.back().get();
 }
 
@@ -46,6 +57,9 @@ bool VisitListed(const std::string& directory, const NameMatcher& matcher,
                  bool list_new, const Visit& visit, int* error = nullptr) {
   const std::string key = ListingKey(directory);
   if (const Listing* listing = KeptListing(key)) {
+    if (!listing->kept().Covers(matcher)) {
+      return ReadNames(directory, nullptr, &matcher, visit, error);
+    }
     listing->ForEachMatch(matcher, visit);
     return true;
   }
@@ -73,6 +87,18 @@ bool LookUpUnlisted(const SearchParts& parts, std::uint8_t mask,
 
 }  // namespace
 
+void ListOnlyEndings(std::string_view path,
+                     const std::vector<std::string>& endings) {
+  SearchParts parts;
+  if (Kept().holders == 0 || !SplitNativePath(path, parts)) return;
+  const std::string key = ListingKey(parts.directory);
+  auto& all = Kept().kept_endings;
+  auto at = std::find_if(all.begin(), all.end(),
+                         [&](const auto& kept) { return kept.first == key; });
+  if (at == all.end()) at = all.insert(all.end(), {key, KeptEndings{}});
+  for (const std::string& ending : endings) at->second.Add(ending);
+}
+
 const Listing* ListingOf(const std::string& directory) {
   const std::string key = ListingKey(directory);
   if (const Listing* listing = KeptListing(key)) return listing;
@@ -84,12 +110,14 @@ RunListings::RunListings() {
   ++Kept().holders;
   Kept().listings.clear();
   Kept().resolved_directories.clear();
+  Kept().kept_endings.clear();
 }
 
 RunListings::~RunListings() {
   if (--Kept().holders == 0) {
     Kept().listings.clear();
     Kept().resolved_directories.clear();
+    Kept().kept_endings.clear();
   }
 }
 
@@ -152,7 +180,13 @@ int ForEachNameOnce(
     while (which < matchers.size() && !matchers[which].Matches(name)) ++which;
     return which;
   };
-  if (const Listing* listing = KeptListing(ListingKey(directory))) {
+  const Listing* listing = KeptListing(ListingKey(directory));
+  for (const NameMatcher& matcher : matchers) {
+    if (listing != nullptr && !listing->kept().Covers(matcher)) {
+      listing = nullptr;
+    }
+  }
+  if (listing != nullptr) {
     for (std::size_t which = 0; which < matchers.size(); ++which) {
       listing->ForEachMatch(matchers[which], [&](std::string_view name) {
         if (first_taking(name) == which) visit(which, name);

@@ -87,6 +87,17 @@ bool ListedEntry(std::string_view path, const std::string& name,
 // directory was read; on Windows, whose listing shows the 8.3 names, a
 // long name then keeps the spelling asked for).
 bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry);
+// Tells the run's listings that of the directory of `path` the run asks
+// mostly for names ending in one of `endings` ("." included, any case),
+// such as an inbound's ".SDA" files and its ".SDN" release files: when the
+// directory is read for its listing, only those names are kept, so that a
+// directory of a million other files costs no memory for them. A question
+// the kept names cannot answer for sure (a pattern or name of another
+// ending) reads the directory afresh. Calls for one directory add up;
+// without a RunListings, or once the directory is listed, it changes
+// nothing.
+void ListOnlyEndings(std::string_view path,
+                     const std::vector<std::string>& endings);
 
 enum class Spelling { kFound, kMissing, kUndecided };
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dir_search.h"
 #include "platform/dos_name.h"
 #include "support/ascii.h"
 
@@ -112,8 +113,51 @@ void AppendListedName(std::string& names, std::string_view name) {
   PutListedName(names.data() + at, name);
 }
 
-Listing::Listing(std::string key, std::string names)
-    : key_(std::move(key)), names_(std::move(names)) {}
+void KeptEndings::Add(std::string_view ending) {
+  const std::string raised = ascii::Raised(ending);
+  if (raised.empty() ||
+      std::find(endings_.begin(), endings_.end(), raised) != endings_.end()) {
+    return;
+  }
+  endings_.push_back(raised);
+  if (raised.size() != 4) {
+    others_.push_back(raised);
+    return;
+  }
+  std::array<char, 4> lowered{};
+  std::array<char, 4> case_bits{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    lowered[i] = ascii::Lower(raised[i]);
+    case_bits[i] = ascii::IsLetter(raised[i]) ? '\x20' : '\0';
+  }
+  Word word{};
+  std::memcpy(&word.lowered, lowered.data(), 4);
+  std::memcpy(&word.case_bits, case_bits.data(), 4);
+  words_.push_back(word);
+}
+
+bool KeptEndings::KeepsOther(std::string_view name) const {
+  for (const std::string& ending : others_) {
+    if (EndsWith(name, ending)) return true;
+  }
+  return false;
+}
+
+bool KeptEndings::CoversEnding(std::string_view ending) const {
+  return endings_.empty() || (!ending.empty() && Keeps(ending));
+}
+
+bool KeptEndings::Covers(const NameMatcher& matcher) const {
+  return CoversEnding(matcher.ending());
+}
+
+bool KeptEndings::CoversLookUp(std::string_view name) const {
+  // A DOS name finds names of its own extension alone, in some case.
+  return endings_.empty() || (IsDosName(name) && Keeps(name));
+}
+
+Listing::Listing(std::string key, std::string names, KeptEndings kept)
+    : key_(std::move(key)), names_(std::move(names)), kept_(std::move(kept)) {}
 
 void Listing::CountQuestion() const {
   if (!indexed_ && ++questions_ > kQuestionsBeforeIndex) BuildIndex();

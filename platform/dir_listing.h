@@ -36,6 +36,9 @@ class NameMatcher {
 
   // The raised fixed beginning every matching name has in some case.
   const std::string& beginning() const { return beginning_; }
+  // The raised fixed ending every matching name has in some case; empty
+  // when there is none.
+  const std::string& ending() const { return ending_; }
 
  private:
   // A fixed ending of four bytes (".MSG") is compared as one word: the
@@ -59,6 +62,45 @@ class NameMatcher {
   std::uint32_t case_bits_ = 0;
 };
 
+// The endings (raised, "." included) of the names a listing keeps, for a
+// large directory of which the run can only ever ask for a few kinds of
+// names; none: it keeps every name.
+class KeptEndings {
+ public:
+  bool empty() const { return endings_.empty(); }
+  void Add(std::string_view ending);
+  // Whether `name` ends in one of them in some case. Asked of every name
+  // of a large directory: an ending of four bytes is compared as one word.
+  bool Keeps(std::string_view name) const {
+    if (endings_.empty()) return true;
+    if (name.size() >= 4) {
+      std::uint32_t tail = 0;
+      std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+      for (const Word& word : words_) {
+        if ((tail | word.case_bits) == word.lowered) return true;
+      }
+    }
+    return !others_.empty() && KeepsOther(name);
+  }
+  // Whether every name `matcher` takes is kept.
+  bool Covers(const NameMatcher& matcher) const;
+  // Whether every name a case-blind lookup of `name` can give is kept
+  // (Listing::FirstIgnoringCase).
+  bool CoversLookUp(std::string_view name) const;
+
+ private:
+  // A four-byte ending in lower case, with the case bit of each letter.
+  struct Word {
+    std::uint32_t lowered;
+    std::uint32_t case_bits;
+  };
+  bool KeepsOther(std::string_view name) const;
+  bool CoversEnding(std::string_view ending) const;
+  std::vector<std::string> endings_;
+  std::vector<Word> words_;          // of the endings of four bytes
+  std::vector<std::string> others_;  // the other endings
+};
+
 // One directory's names, read once. The first few questions walk the
 // names as they were read, which is cheaper than sorting them when a run
 // asks few (one release per session); after that they are indexed by
@@ -66,11 +108,14 @@ class NameMatcher {
 // pattern with a fixed beginning touches only the names that can match.
 class Listing {
  public:
-  // `names`: every name of the directory, each put by AppendListedName.
-  Listing(std::string key, std::string names);
+  // `names`: every name of the directory that `kept` keeps, each put by
+  // AppendListedName.
+  Listing(std::string key, std::string names, KeptEndings kept = {});
 
   // The ListingKey of the directory (platform/native.h).
   const std::string& key() const { return key_; }
+  // Which names it keeps: a question for others is asked of the directory.
+  const KeptEndings& kept() const { return kept_; }
 
   // Calls `visit` with each listed DOS name that `pattern` matches.
   void ForEachMatch(std::string_view pattern,
@@ -116,7 +161,8 @@ class Listing {
   void ForEachBeginning(const std::string& raised, Visit visit) const;
 
   std::string key_;
-  std::string names_;  // every name behind its length
+  std::string names_;  // every name kept, behind its length
+  KeptEndings kept_;
   // Built at the first question past the few that walk the names; by
   // raised name, then stored bytes.
   mutable std::vector<IndexEntry> index_;
@@ -154,6 +200,8 @@ struct KeptListings {
   int holders = 0;
   std::vector<std::unique_ptr<Listing>> listings;
   std::vector<std::pair<std::string, std::string>> resolved_directories;
+  // ListOnlyEndings: the endings kept of each directory, by ListingKey.
+  std::vector<std::pair<std::string, KeptEndings>> kept_endings;
 };
 KeptListings& Kept();
 

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dir_listing.h"
 #include "platform/environment.h"
 #include "support/ascii.h"
 
@@ -42,6 +44,42 @@ void AddParts(std::string_view path, std::vector<std::string>& parts) {
   }
 }
 
+// Keeps, for the rest of the run, each directory on the way to
+// `directory` (absolute, ending in "/", found on the system as spelled) as
+// what its upper-case form names: a DOS path shows directories in upper
+// case, and each lookup of such a path would otherwise ask the system for
+// the spellings of every component.
+void KeepDirectories(const std::string& directory) {
+  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
+       slash = directory.find('/', slash + 1)) {
+    const std::string spelled = directory.substr(0, slash + 1);
+    const std::string raised = ascii::Raised(spelled);
+    if (ResolvedDirectory(raised) == nullptr) {
+      KeepResolvedDirectory(raised, spelled);
+    }
+  }
+}
+
+// `path` made absolute from the current directory, "." and ".." resolved
+// textually, in its own case. With `keep_current`, the directories of the
+// current directory (as the system spells them) are kept (KeepDirectories).
+std::string FullSpelling(std::string_view path, bool keep_current) {
+  if (path.empty()) return {};
+  std::vector<std::string> parts;
+  if (!IsSeparator(path[0])) {
+    const std::string current = CurrentDirectory();
+    if (current.empty()) return {};
+    if (keep_current && current != "/") KeepDirectories(current + "/");
+    AddParts(current, parts);
+  }
+  AddParts(path, parts);
+  std::string full;
+  for (const std::string& part : parts) full += "/" + part;
+  // A trailing separator still names a directory's contents, not the file.
+  if (full.empty() || IsSeparator(path.back())) full += "/";
+  return full;
+}
+
 }  // namespace
 
 std::string DosPathVariable() {
@@ -55,19 +93,19 @@ std::string DosPathVariable() {
 }
 
 std::string FullPath(std::string_view path) {
-  if (path.empty()) return {};
-  std::vector<std::string> parts;
-  if (!IsSeparator(path[0])) {
-    const std::string current = CurrentDirectory();
-    if (current.empty()) return {};
-    AddParts(current, parts);
+  return ascii::Raised(FullSpelling(path, /*keep_current=*/true));
+}
+
+void NoteTypedPath(std::string_view typed) {
+  const std::string full = FullSpelling(typed, /*keep_current=*/false);
+  const std::size_t slash = full.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  struct stat status;
+  if (stat(full.substr(0, slash).c_str(), &status) != 0 ||
+      !S_ISDIR(status.st_mode)) {
+    return;
   }
-  AddParts(path, parts);
-  std::string full;
-  for (const std::string& part : parts) full += "/" + part;
-  // A trailing separator still names a directory's contents, not the file.
-  if (full.empty() || IsSeparator(path.back())) full += "/";
-  return ascii::Raised(full);
+  KeepDirectories(full.substr(0, slash + 1));
 }
 
 std::string EnvironmentValue(const std::string& name) {

@@ -48,6 +48,9 @@ std::string DosPathVariable() {
   return dos_form.substr(0, kPathVariableLength);
 }
 
+// Names are found without regard to case here.
+void NoteTypedPath(std::string_view) {}
+
 std::string FullPath(std::string_view path) {
   const std::wstring full = win32::FullNativePath(path);
   std::string dos_form;

@@ -15,6 +15,14 @@ std::string EnvironmentValue(const std::string& name);
 
 // `path` made absolute from the current directory, "." and ".." resolved
 // textually, "a"-"z" raised; "/" between its parts. Empty for an empty path.
+// The directories of the current directory, as the system spells them,
+// answer later lookups of their upper-case form for the rest of the run.
 std::string FullPath(std::string_view path);
+
+// Tells the lookups of the run that the directories of `typed`, a path as
+// the user typed it (in its own case), are what its upper-case form means
+// when they exist as typed: the spelling typed is the one meant, and is
+// found without asking the system for the spellings of each component.
+void NoteTypedPath(std::string_view typed);
 
 }  // namespace toval::platform

@@ -48,7 +48,8 @@ int CheckWritable(const std::string& native) {
 }
 
 // Opens without waiting for the other end of a FIFO, then makes the
-// descriptor blocking again for plain reads and writes.
+// descriptor blocking again for plain reads and writes; on a regular file
+// the flag changes nothing, and is left.
 int OpenNative(const std::string& native, int flags, File& file,
                bool writable) {
   const int fd =
@@ -59,8 +60,10 @@ int OpenNative(const std::string& native, int flags, File& file,
     close(fd);
     return DosErrorFromNative(EISDIR, Operation::kOpen);
   }
-  const int status_flags = fcntl(fd, F_GETFL);
-  if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  if (!S_ISREG(status.st_mode)) {
+    const int status_flags = fcntl(fd, F_GETFL);
+    if (status_flags >= 0) fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
   file.handle = fd;
   file.writable = writable;
   return kOk;
@@ -289,6 +292,13 @@ int CloseFile(File& file) {
   return kOk;
 }
 
+void StartWriteback(File& file) {
+  // Only a hint: the sync that follows reports any failure.
+  if (file.is_open()) {
+    sync_file_range(Descriptor(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+}
+
 int SyncFile(File& file) {
   if (!file.is_open()) return kFileNotOpen;
   while (fsync(Descriptor(file)) != 0) {
@@ -331,6 +341,20 @@ std::string UseProblem(std::string_view path, Use use) {
   // permissions, a read-only mount.
   if (access(checked.c_str(), wanted) == 0) return std::string();
   return std::strerror(errno);
+}
+
+bool NamesOpenFile(std::string_view path, File& file, std::int64_t* size) {
+  if (!file.is_open()) return false;
+  const std::string native = posix::NativePath(path);
+  struct stat named;
+  struct stat open;
+  if (native.empty() || stat(native.c_str(), &named) != 0 ||
+      fstat(Descriptor(file), &open) != 0 || named.st_dev != open.st_dev ||
+      named.st_ino != open.st_ino) {
+    return false;
+  }
+  if (size != nullptr) *size = open.st_size;
+  return true;
 }
 
 int RemoveFile(std::string_view path) {

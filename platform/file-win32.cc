@@ -266,6 +266,9 @@ int CloseFile(File& file) {
   return kOk;
 }
 
+// Each flush writes and waits at once here.
+void StartWriteback(File&) {}
+
 int SyncFile(File& file) {
   if (!file.is_open()) return kFileNotOpen;
   if (!FlushFileBuffers(HandleOf(file))) {
@@ -273,6 +276,9 @@ int SyncFile(File& file) {
   }
   return kOk;
 }
+
+// The file is opened again for each use here.
+bool NamesOpenFile(std::string_view, File&, std::int64_t*) { return false; }
 
 bool EntryExists(std::string_view path) {
   const std::wstring native = win32::NativePath(path);

@@ -80,6 +80,14 @@ int CloseFile(File& file);
 // power loss; 0 once the data is on the disk, else the DOS error number.
 int SyncFile(File& file);
 
+// True when `path` names the open `file` itself now, the same file and not
+// another made under the name since, so that a file kept open may go on
+// being written as the file of that name. False when the name is gone or
+// names another file, and where the system cannot tell cheaply. When true,
+// `size` (unless null) takes the file's size.
+bool NamesOpenFile(std::string_view path, File& file,
+                   std::int64_t* size = nullptr);
+
 // True when any directory entry of the name exists, of any kind and in any
 // case, a dangling link included, whether or not the 8.3 search can see
 // it; the whole path is looked at, however long.

@@ -53,7 +53,7 @@ void KeepFirst(std::string& best, std::string_view candidate) {
 std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name, bool afresh = false) {
   const Listing* listing = afresh ? nullptr : ListingOf(directory);
-  if (listing != nullptr) {
+  if (listing != nullptr && listing->kept().CoversLookUp(name)) {
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;
       return lstat((directory + std::string(candidate)).c_str(), &status) == 0;
@@ -136,6 +136,20 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
 // the run has not found before; gives it as found on the system. Each
 // directory found whole, up to every component, is kept for the run.
 std::string ResolveEachComponent(const std::string& directory) {
+  // A directory found as spelled has every component as spelled: one call
+  // answers for all of them.
+  struct stat whole;
+  if (!directory.empty() && stat(directory.c_str(), &whole) == 0 &&
+      S_ISDIR(whole.st_mode)) {
+    for (std::size_t end = directory.find('/', 1); end != std::string::npos;
+         end = directory.find('/', end + 1)) {
+      const std::string spelled = directory.substr(0, end + 1);
+      if (ResolvedDirectory(spelled) == nullptr) {
+        KeepResolvedDirectory(spelled, spelled);
+      }
+    }
+    return directory;
+  }
   std::string prefix = (!directory.empty() && directory[0] == '/') ? "/" : "";
   bool all_found = true;
   for (std::size_t start = 0, end = directory.find('/');
@@ -213,6 +227,10 @@ std::string NativePath(std::string_view path) {
   std::string last;
   std::string native = ResolveDirectories(slashed, last);
   if (last.empty()) return native;
+  // A directory the run resolved before, named without its separator.
+  if (const std::string* known = ResolvedDirectory(slashed + "/")) {
+    if (known->size() > 1) return known->substr(0, known->size() - 1);
+  }
   bool found = false;
   return native + ResolveComponent(native, last, found);
 }

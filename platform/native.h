@@ -45,10 +45,11 @@ std::string ListingKey(const std::string& directory);
 // is read, so that the first question asked of a directory costs no walk
 // of its own. When `error` is given, it is set to the DOS error number of
 // a directory that cannot be read for any cause but its absence, else 0.
+// With `kept`, only the names it keeps are put.
 bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
                const std::function<void(std::string_view)>& visit,
-               int* error = nullptr);
+               int* error = nullptr, const KeptEndings* kept = nullptr);
 
 // True when names can be looked up in `directory`.
 bool Enterable(const std::string& directory);
@@ -75,6 +76,11 @@ void ReleaseLock(std::intptr_t handle);
 
 // In file-posix.cc and file-win32.cc, for the open `file`.
 
+// Starts writing the file's data to the disk without waiting for it, so
+// that the syncs of many files that follow wait for all their data at
+// once; does nothing where the system has no such call.
+void StartWriteback(File& file);
+
 // FileSize of the open file.
 int NativeFileSize(File& file, std::int64_t& size);
 
@@ -86,5 +92,8 @@ int ReadOnceAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
 
 // The part of SyncStorage for `paths`.
 int SyncPaths(const std::vector<std::string>& paths);
+
+// SyncContents: the data of each file, not its directory's entries.
+int SyncFilesOnly(const std::vector<std::string>& paths);
 
 }  // namespace toval::platform

@@ -70,4 +70,12 @@ int SyncPaths(const std::vector<std::string>& paths) {
   return kOk;
 }
 
+int SyncFilesOnly(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const int result = SyncOne(posix::NativePath(path));
+    if (result != kOk) return result;
+  }
+  return kOk;
+}
+
 }  // namespace toval::platform

@@ -42,4 +42,9 @@ int SyncPaths(const std::vector<std::string>& paths) {
   return kOk;
 }
 
+// Directories keep no entries of their own to flush here.
+int SyncFilesOnly(const std::vector<std::string>& paths) {
+  return SyncPaths(paths);
+}
+
 }  // namespace toval::platform

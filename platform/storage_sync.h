@@ -16,4 +16,10 @@ namespace toval::platform {
 int SyncStorage(const std::vector<std::string>& paths,
                 const std::vector<File*>& open_files);
 
+// Makes durable the data of each file of `paths` (DOS form) but not the
+// entry of its directory: for a file whose name stood before the run, such
+// as a log the run appended to. Files that do not exist are passed over.
+// Gives 0 or the DOS error number of the first failure.
+int SyncContents(const std::vector<std::string>& paths);
+
 }  // namespace toval::platform

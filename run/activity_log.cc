@@ -71,9 +71,9 @@ int ReadTail(platform::File& file, std::int64_t size, std::int64_t& start,
 
 // Cuts a zero tail back, then cuts the file at the first ^Z of its last 128
 // bytes, so that appended lines are not hidden behind an old end-of-file
-// mark. Gives 0 or the DOS error number.
-int MendTail(platform::File& file) {
-  std::int64_t size = 0;
+// mark. Gives 0 or the DOS error number, and in `size` the size left.
+int MendTail(platform::File& file, std::int64_t& size) {
+  size = 0;
   int error = platform::FileSize(file, size);
   std::int64_t start = 0;
   std::array<char, kMarkSearchSpan> tail{};
@@ -87,13 +87,23 @@ int MendTail(platform::File& file) {
   if (error != platform::kOk) return error;
   const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfFileMark);
   if (mark == tail.begin() + got) return platform::kOk;
-  return platform::TruncateFile(file, start + (mark - tail.begin()));
+  size = start + (mark - tail.begin());
+  return platform::TruncateFile(file, size);
+}
+
+// MendTail, IoFailure when it fails; gives the size left.
+std::int64_t MendedSize(platform::File& file) {
+  std::int64_t size = 0;
+  CheckIo(MendTail(file, size), kPlace);
+  return size;
 }
 
 // Opens the log for the new line: creates it when no entry of the name
 // exists, else opens it for appending. A log that another program creates
 // meanwhile is appended to, never emptied. Counts a creation in `state`.
-platform::File OpenLog(RunState& state, const Text& log_file) {
+// `sized` tells whether `size` took the file's size.
+platform::File OpenLog(RunState& state, const Text& log_file,
+                       std::int64_t& size, int& sized) {
   platform::File file;
   if (!dos_path::FileExists(log_file)) {
     if (const int created = platform::CreateForAppend(log_file.view(), file);
@@ -102,6 +112,7 @@ platform::File OpenLog(RunState& state, const Text& log_file) {
                      platform::ErrorTextFor(created)};
     }
     ++state.log_creations;
+    sized = platform::FileSize(file, size);
     return file;
   }
   if (const int opened = platform::OpenAppend(log_file.view(), file);
@@ -109,23 +120,58 @@ platform::File OpenLog(RunState& state, const Text& log_file) {
     throw FatalEnd{"Could not append Logfile: " + log_file,
                    platform::ErrorTextFor(opened)};
   }
-  CheckIo(MendTail(file), kPlace);
+  size = MendedSize(file);
+  sized = platform::kOk;
   return file;
 }
 
 // Appends the line and CR LF; a line the disk cannot take whole is cut back
-// off, so that the next line does not stick to its first part. Gives 0 or
-// the DOS error number.
-int AppendWholeLine(platform::File& file, const Text& line) {
+// off to `size` (the file's size before, when known), so that the next line
+// does not stick to its first part. Gives 0 or the DOS error number.
+int AppendWholeLine(platform::File& file, const Text& line,
+                    const std::int64_t* size) {
   std::string bytes(line.view());
   bytes += "\r\n";
-  std::int64_t size = 0;
-  const int sized = platform::FileSize(file, size);
   const int written = platform::WriteFile(file, bytes.data(), bytes.size());
-  if (written != platform::kOk && sized == platform::kOk) {
-    platform::TruncateFile(file, size);
+  if (written != platform::kOk && size != nullptr) {
+    platform::TruncateFile(file, *size);
   }
   return written;
+}
+
+// AppendWholeLine with the file's size taken now.
+int AppendWholeLine(platform::File& file, const Text& line) {
+  std::int64_t size = 0;
+  const int sized = platform::FileSize(file, size);
+  return AppendWholeLine(file, line, sized == platform::kOk ? &size : nullptr);
+}
+
+// The log kept open for the next line: opened or created again unless the
+// open one still is the file its name names (a log rotated or removed
+// meanwhile gets a new one); its tail mended when another program wrote
+// to it since the last line. Gives the size to append at; `sized` tells
+// whether it is known.
+std::int64_t KeptLog(RunState& state, int& sized) {
+  const Text& log_file = state.settings.log_file;
+  platform::File& file = state.log;
+  std::int64_t size = 0;
+  sized = platform::kOk;
+  if (!platform::NamesOpenFile(log_file.view(), file, &size)) {
+    CloseLog(state);
+    const int creations = state.log_creations;
+    file = OpenLog(state, log_file, size, sized);
+    // A new log is a new entry in its directory; a log that stood before
+    // needs only its data synced.
+    NoteWritten(creations != state.log_creations ? state.written_paths
+                                                 : state.appended_paths,
+                log_file.str());
+  } else if (size != state.log_end) {
+    // Another program wrote to the log since the last line: it may have
+    // left an end-of-file mark.
+    size = MendedSize(file);
+  }
+  state.log_end = size;
+  return size;
 }
 
 }  // namespace
@@ -144,30 +190,53 @@ void LogLine(RunState& state, const Text& text) {
   const platform::DosTime time = platform::GetTime();
   const platform::DosDate date = platform::GetDate();
   const Text line = StampedLine(state.month_names, date, time, text);
-  const Text& log_file = state.settings.log_file;
 
   // An empty log name is the console, as an empty DOS file name is.
   if (state.settings.log_file.empty()) {
     console::WriteLine(line.view());
     return;
   }
-  platform::File file = OpenLog(state, log_file);
-  NoteWritten(state.written_paths, log_file.str());
-  const int written = AppendWholeLine(file, line);
-  const int closed = platform::CloseFile(file);
+  int sized = platform::kOk;
+  const std::int64_t size = KeptLog(state, sized);
+  const int written = AppendWholeLine(state.log, line,
+                                      sized == platform::kOk ? &size : nullptr);
+  if (written != platform::kOk) CloseLog(state);
   CheckIo(written, kPlace);
-  CheckIo(closed, kPlace);
+  state.log_end = size + static_cast<std::int64_t>(line.size()) + 2;
 }
 
 void OpenLogForLines(RunState& state) {
-  const Text& log_file = state.settings.log_file;
-  if (log_file.empty()) return;
-  platform::File file = OpenLog(state, log_file);
-  NoteWritten(state.written_paths, log_file.str());
-  CheckIo(platform::CloseFile(file), kPlace);
+  if (state.settings.log_file.empty()) return;
+  int sized = platform::kOk;
+  KeptLog(state, sized);
+}
+
+void CloseLog(RunState& state) {
+  if (!state.log.is_open()) return;
+  const int closed = platform::CloseFile(state.log);
+  state.log = {};
+  CheckIo(closed, kPlace);
+}
+
+void FinishLog(RunState& state) {
+  if (!state.log.is_open()) return;
+  const std::string path = state.settings.log_file.str();
+  auto& appended = state.appended_paths;
+  const auto at = std::find(appended.begin(), appended.end(), path);
+  const auto& written = state.written_paths;
+  if (at != appended.end() &&
+      std::find(written.begin(), written.end(), path) == written.end()) {
+    CheckIo(platform::SyncFile(state.log), "FinishRun");
+    appended.erase(at);
+  }
+  CloseLog(state);
 }
 
 void LogRunEnd(RunState& state, const std::string& text) {
+  if (state.log.is_open()) {
+    platform::CloseFile(state.log);
+    state.log = {};
+  }
   const Text& log_file = state.settings.log_file;
   // A check of the configuration writes nothing, not even this.
   if (state.check_only || log_file.empty() || !dos_path::FileExists(log_file)) {
@@ -187,9 +256,10 @@ void LogRunEnd(RunState& state, const std::string& text) {
     const platform::DosDate date = platform::GetDate();
     const Text line = StampedLine(state.month_names, date, time,
                                   Text("TOVAL - Run ended: " + text));
-    NoteWritten(state.written_paths, log_file.str());
+    NoteWritten(state.appended_paths, log_file.str());
     // The run may end before its first own line mended the log's tail.
-    MendTail(file);
+    std::int64_t size = 0;
+    MendTail(file, size);
     AppendWholeLine(file, line);
     platform::CloseFile(file);
   }

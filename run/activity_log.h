@@ -23,6 +23,15 @@ void LogLine(RunState& state, const Text& text);
 // 128 bytes) and closes it again, writing nothing; an empty log_file is
 // the console, always ready. Raises FatalEnd as LogLine does.
 void OpenLogForLines(RunState& state);
+// Closes the log that LogLine keeps open; IoFailure at "LogLine" when that
+// fails.
+void CloseLog(RunState& state);
+
+// The run's last step with its log: a log the run only appended to is
+// synced through the file kept open, and taken off the paths still to
+// sync; then the log is closed. IoFailure at "FinishRun" when the sync
+// fails, at "LogLine" when the close does.
+void FinishLog(RunState& state);
 
 // After a fatal report or a run-time error: appends the stamped line
 // "TOVAL - Run ended: " + `text` when the log exists, can be appended to and

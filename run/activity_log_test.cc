@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/run_end.h"
@@ -123,6 +124,35 @@ TEST_F(LogLineTest, ZeroTailCutBackToTheLastWholeLine) {
     ASSERT_EQ(log.size(), c.expected_start.size() + 17 + 7) << log.size();
     EXPECT_EQ(log.substr(0, c.expected_start.size()), c.expected_start);
     EXPECT_EQ(log.substr(c.expected_start.size() + 17), "  new\r\n");
+    activity_log::CloseLog(state_);
+  }
+}
+
+// The log stays open between lines only while its name names it: a log
+// moved away (rotated) or removed meanwhile takes no more lines, the name
+// gets a new log, and that counts as a creation.
+TEST_F(LogLineTest, ALogMovedOrRemovedBetweenLinesIsMadeAgain) {
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "moved" : "removed");
+    dir_.WriteFile("LOG.TXT", "");
+    UseLog("LOG.TXT");
+    activity_log::LogLine(state_, "first");
+    const int creations = state_.log_creations;
+    if (moved) {
+      ASSERT_EQ(std::rename(dir_.Join("LOG.TXT").c_str(),
+                            dir_.Join("LOG.OLD").c_str()),
+                0);
+    } else {
+      ASSERT_EQ(std::remove(dir_.Join("LOG.TXT").c_str()), 0);
+    }
+    activity_log::LogLine(state_, "second");
+    activity_log::LogLine(state_, "third");
+    EXPECT_EQ(WithoutStamps(dir_.ReadFile("LOG.TXT")), "second|third|");
+    if (moved) {
+      EXPECT_EQ(WithoutStamps(dir_.ReadFile("LOG.OLD")), "first|");
+    }
+    EXPECT_EQ(state_.log_creations, creations + 1);
+    activity_log::CloseLog(state_);
   }
 }
 

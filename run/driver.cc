@@ -183,6 +183,12 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
                                          search, entry);
   // An inbound that cannot be read is not an empty one.
   CheckIo(search.error, "ScanInbound");
+  // The SDN directory is asked only for the releases' .SDN files; told so
+  // once there is a release, as a run without one never looks there.
+  if (found && !state.settings.tic) {
+    platform::ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
+                              {".SDN"});
+  }
   bool any_announced = false;
   while (found) {
     if (announce_one(state, writer, recorder, entry.name)) {
@@ -217,8 +223,11 @@ void StartUp(RunState& state) {
   state.settings.have_area = false;
   state.settings.have_origin = false;
 
-  console::WriteLine("");
-  console::WriteLine(("TOVAL v" + state.settings.version + kBanner).view());
+  // The empty line and the banner in one write.
+  console::WriteRaw(
+      "\r\n" +
+      std::string(("TOVAL v" + state.settings.version + kBanner).view()) +
+      "\r\n");
 
   ClearAnnouncement(state.announcement);
   state.settings.config_path = "TOVAL.CFG";
@@ -257,11 +266,17 @@ int Run(RunState& state, fidonet::WriterState& writer,
   config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
   recorder.Start(state, writer);
-  fidonet::ChoosePacketPath(state.settings);
+  fidonet::ChoosePacketPath(state.settings, writer, state.locks);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
 
+  if (!state.settings.tic) {
+    // Without TIC files the run asks the inbound only for its .SDA files
+    // and the releases' .SDN files: its other names are not kept.
+    platform::ListOnlyEndings((state.settings.inbound_dir + "\\*.SDA").view(),
+                              {".SDA", ".SDN"});
+  }
   bool any_announced =
       ScanInbound(state, writer, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {
@@ -277,7 +292,8 @@ int Run(RunState& state, fidonet::WriterState& writer,
     fidonet::FinishPacket(state, writer);
   }
   fidonet::PublishStoredMessages(state, writer);
-  run_storage::FinishRun(state.written_paths);
+  activity_log::FinishLog(state);
+  run_storage::FinishRun(state.written_paths, state.appended_paths);
   done_move::MoveHandled(state, writer);
   return 0;
 }
@@ -301,7 +317,10 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
   }
   // as much as can be kept; what was published is moved only once its
   // names are durable
-  if (run_storage::SyncChanged(state.written_paths) != 0) return;
+  if (run_storage::SyncChanged(state.written_paths, state.appended_paths) !=
+      0) {
+    return;
+  }
   try {
     done_move::MoveHandled(state, writer);
   } catch (const IoFailure&) {  // the files left are announced again

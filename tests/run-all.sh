@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs what the tests need, builds with g++ and clang, runs every test,
-# checks the benchmark's static build, runs the tests again under
+# checks the benchmark's builds, runs the tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs each fuzz
 # target for a minute.
 set -euo pipefail
@@ -32,8 +32,8 @@ run-clang-tidy -quiet -p build-tidy -j "$jobs" \
   "$repo/(announce|config|core|fidonet|platform|run|support)/" >build-tidy/report.txt ||
   { grep -E "warning:|error:" build-tidy/report.txt; exit 1; }
 
-# The benchmark's statically linked Release build: one checked run of each
-# of its cases against the floor and limit programs.
+# The benchmark's builds (the package's, a static one, the floor and limit
+# programs built alike): one checked run of each of its cases.
 TOVAL_BENCH_BUILD="$repo/build-bench" bash bench/run.sh --smoke \
   --root "$repo/build-bench/root"
 
