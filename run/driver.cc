@@ -81,12 +81,14 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
+  // The file is opened by its whole path; the lines that show it cut it.
+  const Text sda_file = state.settings.inbound_dir + "\\" + entry_name;
+  const ShortText<80> sda_path = sda_file;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
   announce::BuildFileListing(state.settings, pattern_source, state.listing);
   // A link or a FIFO is left alone: not read, not moved, not recorded.
   if (!announce::ReadAnnouncement(state.settings, state.announcement,
-                                  sda_path)) {
+                                  sda_file)) {
     ClearAnnouncement(state.announcement);
     announce::ReportNotAnnounced(state, sda_path, Text(entry_name),
                                  "not a regular file");
@@ -114,13 +116,14 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
                  release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
-  if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
+  const Text tic_file = state.settings.inbound_dir + "\\" + entry_name;
+  const ShortText<80> tic_path = tic_file;
+  if (!announce::ReadTicAnnouncement(state, tic_file, Text(entry_name))) {
     return false;
   }
   release_history::Release release;
   if (recorder.active()) {
-    release = release_recorder::TicRelease(state.settings, tic_path);
+    release = release_recorder::TicRelease(state.settings, tic_file);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);

@@ -121,7 +121,7 @@ Release SdaRelease(const Settings& settings, const std::string& entry_name,
   return release;
 }
 
-Release TicRelease(const Settings& settings, const ShortText<80>& tic_path) {
+Release TicRelease(const Settings& settings, const Text& tic_path) {
   Release release;
   auto tic = std::make_unique<announce::TicFile>();
   if (announce::ReadTicFile(tic_path.view(), *tic) != 0) return release;

@@ -66,6 +66,6 @@ release_history::Release SdaRelease(const Settings& settings,
 // The release of the TIC file at `tic_path` that was found fit to
 // announce: the TIC's File, with its facts when the file is there.
 release_history::Release TicRelease(const Settings& settings,
-                                    const ShortText<80>& tic_path);
+                                    const Text& tic_path);
 
 }  // namespace toval::release_recorder
