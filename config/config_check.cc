@@ -189,6 +189,10 @@ std::string RouteProblem(const Settings& s) {
     if (route.mask.empty() || route.tag.empty()) {
       return RouteName(i) + " is not a mask and an area tag";
     }
+    if (route.extra_words) {
+      return RouteName(i) +
+             " has more than a mask, an area tag and a directory";
+    }
     if (route.tag.size() > kLongestRouteTag) {
       return RouteName(i) + ": the tag \"" + route.tag.str() +
              "\" is longer than 35 characters";
@@ -331,6 +335,9 @@ constexpr std::array<ValueCheck, 20> kValueChecks{{
     {[](const Settings& s, Probing) {
        for (const ShortText<80>& mask : s.excludes) {
          if (mask.empty()) return std::string("an EXCLUDE line without a mask");
+         if (text::WordCount(mask) > 1) {
+           return Shown("EXCLUDE", mask) + " is more than one mask";
+         }
        }
        return std::string();
      },

@@ -48,6 +48,7 @@ Text ApplyRoute(Settings& settings, const Text& value) {
   route.mask = text::Words(1, 1, value);
   route.tag = text::Words(2, 1, value);
   route.dir = text::Words(3, 1, value);
+  route.extra_words = text::WordCount(value) > 3;
   settings.routes.push_back(route);
   Text shown = Text(route.mask) + " -> " + route.tag;
   if (!route.dir.empty()) shown = shown + " in " + Text(route.dir);
@@ -55,7 +56,8 @@ Text ApplyRoute(Settings& settings, const Text& value) {
 }
 
 Text ApplyExclude(Settings& settings, const Text& value) {
-  settings.excludes.push_back(text::Words(1, 1, value));
+  // Whole, so that the check sees a second word, which no mask holds.
+  settings.excludes.push_back(value);
   return Text(settings.excludes.back());
 }
 

@@ -22,6 +22,7 @@ struct Route {
   ShortText<80> mask;
   Text tag;
   ShortText<80> dir;
+  bool extra_words = false;  // more words than these three
 };
 
 struct Settings {

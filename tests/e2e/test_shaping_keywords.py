@@ -91,6 +91,12 @@ class Checked(unittest.TestCase):
             (["ROUTE FSX_*"], True,
              b"Invalid ROUTE specified in Config File (ROUTE line 1 of the"
              b" file is not a mask and an area tag)"),
+            (["ROUTE FSX_* FSX_ANN FSX more"], False,
+             b"Invalid ROUTE specified in Config File (ROUTE line 1 of the"
+             b" file has more than a mask, an area tag and a directory)"),
+            (["EXCLUDE FSX_PRV FSX_TEST"], False,
+             b"Invalid EXCLUDE specified in Config File (EXCLUDE"
+             b" \"FSX_PRV FSX_TEST\" is more than one mask)"),
             (["ROUTE FSX_* FSX_ANN"], False,
              b"Invalid ROUTE directory specified in Config File (ROUTE line"
              b" 1 of the file names no directory, which stored messages"
