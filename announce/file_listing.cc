@@ -1,10 +1,10 @@
 #include "announce/file_listing.h"
 
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::announce {

@@ -2,8 +2,8 @@
 
 #include "announce/announcement_text.h"
 #include "core/run_end.h"
+#include "core/text_file.h"
 #include "platform/dos_error.h"
-#include "support/text_file.h"
 
 namespace toval::announce {
 namespace {

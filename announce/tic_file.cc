@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "core/text_file.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "support/text_file.h"
 
 namespace toval::announce {
 namespace {

@@ -8,12 +8,12 @@
 
 #include "config/verified_mark.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/same_volume.h"
-#include "support/dos_path.h"
 #include "support/fido_address.h"
 #include "support/text.h"
 

@@ -1,9 +1,9 @@
 #include "config/config_location.h"
 
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/environment.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::config {

@@ -7,8 +7,8 @@
 #include "config/config_location.h"
 #include "core/console.h"
 #include "core/run_end.h"
+#include "core/text_file.h"
 #include "platform/dos_error.h"
-#include "support/text_file.h"
 
 namespace toval::config {
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "core/run_state.h"
 #include "platform/dir_cache.h"
@@ -15,7 +16,6 @@
 #include "platform/process.h"
 #include "platform/replace_file.h"
 #include "platform/utc_clock.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::fidonet {

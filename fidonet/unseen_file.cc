@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_error.h"
 #include "platform/unnamed_file.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::fidonet {

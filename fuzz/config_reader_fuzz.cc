@@ -5,8 +5,8 @@
 
 #include "config/config_keywords.h"
 #include "core/run_state.h"
+#include "core/text_file.h"
 #include "fuzz_support.h"
-#include "support/text_file.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dir_listing.h"
+#include "platform/dir_cache_state.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/native.h"
 #include "support/ascii.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 namespace {
@@ -269,6 +269,36 @@ Spelling FindSpelling(std::string_view path, std::uint8_t mask,
     return Spelling::kUndecided;
   }
   return SpellingIn(parts.directory, parts.pattern, mask, entry);
+}
+
+KeptListings& Kept() {
+  static KeptListings kept;
+  return kept;
+}
+
+Listing* KeptListing(const std::string& key) {
+  for (const auto& listing : Kept().listings) {
+    if (listing->key() == key) return listing.get();
+  }
+  return nullptr;
+}
+
+const std::string* ResolvedDirectory(const std::string& spelled) {
+  for (const auto& [known, resolved] : Kept().resolved_directories) {
+    if (known == spelled) return &resolved;
+  }
+  return nullptr;
+}
+
+void KeepResolvedDirectory(const std::string& spelled,
+                           const std::string& resolved) {
+  if (Kept().holders == 0) return;
+  Kept().resolved_directories.emplace_back(spelled, resolved);
+  // The stored spelling names the same directory: the configured paths
+  // usually give it so.
+  if (resolved != spelled && ResolvedDirectory(resolved) == nullptr) {
+    Kept().resolved_directories.emplace_back(resolved, resolved);
+  }
 }
 
 }  // namespace toval::platform

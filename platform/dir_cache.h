@@ -99,7 +99,7 @@ bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry);
 void ListOnlyEndings(std::string_view path,
                      const std::vector<std::string>& endings);
 
-enum class Spelling { kFound, kMissing, kUndecided };
+using dos_name::Spelling;
 
 // Looks afresh, without reading the directory, for an entry that a search
 // for the DOS name (no wildcards) at the end of `path` would find: every

@@ -12,9 +12,9 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/environment.h"
 #include "platform/file.h"
+#include "support/dos_name.h"
 #include "test_support.h"
 
 namespace toval::platform {

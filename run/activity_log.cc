@@ -5,12 +5,12 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::activity_log {

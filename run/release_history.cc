@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/clock.h"
 #include "platform/dir_cache.h"
@@ -19,7 +20,6 @@
 #include "platform/storage_sync.h"
 #include "support/ascii.h"
 #include "support/crc32.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::release_history {

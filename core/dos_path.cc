@@ -1,4 +1,4 @@
-#include "support/dos_path.h"
+#include "core/dos_path.h"
 
 #include <cstddef>
 #include <string>

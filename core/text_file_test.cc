@@ -1,4 +1,4 @@
-#include "support/text_file.h"
+#include "core/text_file.h"
 
 #include <gtest/gtest.h>
 
