@@ -135,7 +135,8 @@ class KludgeWritersTest : public ::testing::Test {
 
 TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
   Quietly([this] {
-    WriteStoredMessage(state_, writer_, "GAMES.SDA");
+    WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "GAMES.SDA");
     PublishStoredMessages(state_, writer_);
   });
   const string message = dir_.ReadFile("OUT/2.MSG");
@@ -151,8 +152,10 @@ TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
 TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
   state_.settings.packet_mode = true;
   Quietly([this] {
-    WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
-    WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
+    WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "IN\\GAMES.SDA");
+    WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "IN\\GAMES.SDA");
     FinishPacket(state_, writer_);
   });
   const string packet = dir_.ReadFile("OUT/06140509.PKT");

@@ -1,6 +1,7 @@
 #include "fidonet/packet.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +9,8 @@
 #include "core/console.h"
 #include "core/run_end.h"
 #include "fidonet/disk_name.h"
-#include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
+#include "fidonet/message.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
@@ -59,24 +60,6 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
   const std::int16_t zone = settings.have_zone ? settings.zone : 0;
   header.orig_zone = zone;
   header.dest_zone = zone;
-  return header;
-}
-
-// The packed header of the announcement; its date and time are read now.
-PackedMessageHeader PackedHeaderOf(const RunState& state) {
-  const Settings& settings = state.settings;
-  PackedMessageHeader header;
-  header.orig_node = settings.next_node;
-  header.dest_node = settings.node;
-  header.orig_net = settings.next_net;
-  header.dest_net = settings.net;
-  header.attribute = 0;
-  header.cost = 0;
-  header.date_time = FidoDateText(state.month_names);
-  header.to_user_name = "All";
-  header.from_user_name = text::ProperText(settings.sysop_name);
-  header.subject = state.announcement.lines[0];
-  header.area = settings.area_line;
   return header;
 }
 
@@ -223,32 +206,35 @@ std::string PacketHeaderText(const PacketHeader& header) {
   return bytes;
 }
 
-std::string PackedHeaderText(const PackedMessageHeader& header) {
+std::string PackedHeaderText(const Message& message) {
   std::string bytes;
   PutWord(bytes, kMessageType);
+  // A packed message is never local; its cost starts at 0.
+  const auto attribute = static_cast<std::int16_t>(message.attribute & ~kLocal);
   for (const std::int16_t word :
-       {header.orig_node, header.dest_node, header.orig_net, header.dest_net,
-        header.attribute, header.cost}) {
+       {message.orig_node, message.dest_node, message.orig_net,
+        message.dest_net, attribute, std::int16_t{0}}) {
     PutWord(bytes, word);
   }
-  PutText(bytes, header.date_time);
-  PutText(bytes, header.to_user_name);
-  PutText(bytes, header.from_user_name);
-  PutText(bytes, header.subject);
-  bytes += text::UpperText(NulToBlank(header.area)).str();
+  PutText(bytes, message.date_time);
+  PutText(bytes, message.to);
+  PutText(bytes, message.from);
+  PutText(bytes, message.subject);
+  bytes += text::UpperText(NulToBlank(message.area)).str();
   return bytes;
 }
 
 void WritePacketMessage(RunState& state, WriterState& writer,
-                        const ShortText<80>& sda_path) {
+                        const Message& message, const ShortText<80>& sda_path) {
   const bool exists = PacketExists(state.settings, writer);
   // The moment is read for every message, whether or not its header is
   // written.
   const PacketHeader packet_header = PacketHeaderOf(state.settings);
   std::string bytes = exists ? std::string() : PacketHeaderText(packet_header);
-  bytes += PackedHeaderText(PackedHeaderOf(state));
+  bytes += PackedHeaderText(message);
   // The serial of the message ID is recorded before the packet is made.
-  const std::string kludges = KludgeLines(state, writer.serials);
+  const std::optional<std::uint32_t> serial =
+      ReserveSerial(state, writer.serials, message);
 
   if (!exists) CreatePacket(state, writer);
   Log(state, "TOVAL - Adding " + sda_path);
@@ -259,9 +245,7 @@ void WritePacketMessage(RunState& state, WriterState& writer,
   OutputFile& out = writer.output;
   BufferedWrite(out, bytes, kWritePlace);
   BufferedWrite(out, "\r\n", kWritePlace);
-  BufferedWrite(out, kludges, kWritePlace);
-  BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
-                kWritePlace);
+  BufferedWrite(out, MessageText(message, serial), kWritePlace);
   CommitMessage(out);
   NoteWrittenMessage(state, writer, out.committed);
 }

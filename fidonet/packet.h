@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "fidonet/message.h"
 #include "fidonet/writer_state.h"
 #include "platform/clock.h"
 
@@ -26,20 +27,6 @@ struct PacketHeader {
   std::int16_t dest_zone = 0;
 };
 
-struct PackedMessageHeader {
-  std::int16_t orig_node = 0;
-  std::int16_t dest_node = 0;
-  std::int16_t orig_net = 0;
-  std::int16_t dest_net = 0;
-  std::int16_t attribute = 0;
-  std::int16_t cost = 0;
-  ShortText<19> date_time;
-  ShortText<35> to_user_name;
-  ShortText<35> from_user_name;
-  ShortText<71> subject;
-  ShortText<20> area;
-};
-
 // "DDHHMMSS.PKT" of the given moment, two digits each.
 ShortText<12> PacketNameFormat(const platform::DosDate& date,
                                const platform::DosTime& time);
@@ -52,12 +39,12 @@ std::string PacketHeaderText(const PacketHeader& header);
 
 // The packed message header from messageType through the subject's NUL,
 // then the upper-cased area text.
-std::string PackedHeaderText(const PackedMessageHeader& header);
+std::string PackedHeaderText(const Message& message);
 
-// Appends the announcement of the file `sda_path` as one packed message,
-// creating the packet with its header at the first call.
+// Appends the message announcing the inbound file at `sda_path` as one
+// packed message, creating the packet with its header at the first call.
 void WritePacketMessage(RunState& state, WriterState& writer,
-                        const ShortText<80>& sda_path);
+                        const Message& message, const ShortText<80>& sda_path);
 
 // Sets packet_path: the output directory and the name of the current
 // second. In packet mode a name found taken (as a run that ended a moment

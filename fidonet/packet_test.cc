@@ -79,15 +79,15 @@ TEST(PacketHeaderTextTest, JanuaryAndDecember) {
   EXPECT_EQ(december.substr(20, 2), Bytes({0xFF, 0xFF}));
 }
 
-PackedMessageHeader Packed(const string& from, const string& subject) {
-  PackedMessageHeader header;
+Message Packed(const string& from, const string& subject) {
+  Message header;
   header.orig_node = 2;
   header.dest_node = 1;
   header.orig_net = 171;
   header.dest_net = 170;
   header.date_time = "06 Jul 89  14:05:09";
-  header.to_user_name = "All";
-  header.from_user_name = from;
+  header.to = "All";
+  header.from = from;
   header.subject = subject;
   header.area = "sdn_files";
   return header;
@@ -101,7 +101,7 @@ TEST(PackedHeaderTextTest, ShortNamesTakeTheirOwnLength) {
 }
 
 TEST(PackedHeaderTextTest, FullFieldsGiveTheLongestHeader) {
-  PackedMessageHeader header = Packed(string(40, 'F'), string(80, 'S'));
+  Message header = Packed(string(40, 'F'), string(80, 'S'));
   header.area = string(30, 'a');
   const string bytes = PackedHeaderText(header);
   ASSERT_EQ(bytes.size(), 166u);
@@ -112,7 +112,7 @@ TEST(PackedHeaderTextTest, FullFieldsGiveTheLongestHeader) {
 }
 
 TEST(PackedHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
-  PackedMessageHeader header = Packed(string("Jo\0e", 4), string("S\0b", 3));
+  Message header = Packed(string("Jo\0e", 4), string("S\0b", 3));
   header.area = std::string_view("a\0b", 3);
   const string bytes = PackedHeaderText(header);
   EXPECT_EQ(bytes.substr(38),
@@ -200,8 +200,10 @@ class PacketWriterTest : public ::testing::Test {
   }
 
   string Add(const string& sda) {
-    return Captured(
-        [&] { WritePacketMessage(state_, writer_, Text("IN\\" + sda)); });
+    return Captured([&] {
+      WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
+                         Text("IN\\" + sda));
+    });
   }
 
   string Packet() { return dir_.ReadFile("OUT/06140509.PKT"); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,8 +12,8 @@
 #include "core/console.h"
 #include "core/run_end.h"
 #include "fidonet/disk_name.h"
-#include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
+#include "fidonet/message.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "fidonet/unseen_file.h"
@@ -28,32 +29,10 @@ namespace {
 
 constexpr const char* kPlace = "WriteStoredMessage";
 constexpr int kHighestNumber = 32767;
-constexpr std::int16_t kLocal = 0x0100;
 
 // A NUL-terminated header field of fixed width: the text, then NULs.
 std::string Field(const Text& text, std::uint8_t width) {
   return text::JustifyLeft(NulToBlank(text), width, '\0').str();
-}
-
-// The header of the announcement; its date and time are read now.
-StoredMessageHeader HeaderOf(const RunState& state) {
-  const Settings& settings = state.settings;
-  StoredMessageHeader header;
-  header.from_user_name = text::ProperText(settings.sysop_name);
-  header.to_user_name = "All";
-  header.subject = state.announcement.lines[0];
-  header.date_time = FidoDateText(state.month_names);
-  header.times_read = 0;
-  header.dest_node = settings.node;
-  header.orig_node = settings.next_node;
-  header.cost = 0;
-  header.orig_net = settings.next_net;
-  header.dest_net = settings.net;
-  header.reply_to = 0;
-  header.attribute = settings.have_origin ? 0 : kLocal;
-  header.next_reply = 0;
-  header.area = settings.area_line;
-  return header;
 }
 
 Text MessagePath(const Text& dir, int number) {
@@ -268,23 +247,24 @@ std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
 
 }  // namespace
 
-std::string StoredHeaderText(const StoredMessageHeader& header) {
-  std::string bytes = Field(header.from_user_name, 36);
-  bytes += Field(header.to_user_name, 36);
-  bytes += Field(header.subject, 72);
-  bytes += text::JustifyRight(NulToBlank(header.date_time), 19, ' ').str();
+std::string StoredHeaderText(const Message& message) {
+  // Times read, cost, reply-to and next reply start at 0.
+  std::string bytes = Field(message.from, 36);
+  bytes += Field(message.to, 36);
+  bytes += Field(message.subject, 72);
+  bytes += text::JustifyRight(NulToBlank(message.date_time), 19, ' ').str();
   PutZeros(bytes, 1);
-  PutWord(bytes, header.times_read);
-  PutWord(bytes, header.dest_node);
-  PutWord(bytes, header.orig_node);
-  PutWord(bytes, header.cost);
-  PutWord(bytes, header.orig_net);
-  PutWord(bytes, header.dest_net);
+  PutZeros(bytes, 2);
+  PutWord(bytes, message.dest_node);
+  PutWord(bytes, message.orig_node);
+  PutZeros(bytes, 2);
+  PutWord(bytes, message.orig_net);
+  PutWord(bytes, message.dest_net);
   PutZeros(bytes, 8);
-  PutWord(bytes, header.reply_to);
-  PutWord(bytes, header.attribute);
-  PutWord(bytes, header.next_reply);
-  bytes += text::UpperText(NulToBlank(header.area)).str();
+  PutZeros(bytes, 2);
+  PutWord(bytes, message.attribute);
+  PutZeros(bytes, 2);
+  bytes += text::UpperText(NulToBlank(message.area)).str();
   return bytes;
 }
 
@@ -309,12 +289,13 @@ std::int16_t NextMessageNumber(const Text& dir, std::vector<Text>* temporaries,
 }
 
 void WriteStoredMessage(RunState& state, WriterState& writer,
-                        const Text& name) {
-  const std::string header = StoredHeaderText(HeaderOf(state));
+                        const Message& message, const Text& name) {
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
-  const std::string text = KludgeLines(state, writer.serials) +
-                           AnnouncementBody(state.listing, state.announcement);
+  const std::optional<std::uint32_t> serial =
+      ReserveSerial(state, writer.serials, message);
+  const std::string header = StoredHeaderText(message);
+  const std::string text = MessageText(message, serial);
   PendingMessage pending;
   pending.path = FreeMessagePath(state, writer);
   pending.entry_name = name;

@@ -18,9 +18,9 @@ using std::string;
 string Nuls(std::size_t count) { return string(count, '\0'); }
 
 TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
-  StoredMessageHeader header;
-  header.from_user_name = "Joe Sysop";
-  header.to_user_name = "All";
+  Message header;
+  header.from = "Joe Sysop";
+  header.to = "All";
   header.subject = "Games 1.0";
   header.date_time = "06 Jul 89  14:05:09";
   header.dest_node = 0x0102;
@@ -48,9 +48,9 @@ TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
 }
 
 TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
-  StoredMessageHeader header;
-  header.from_user_name = string(35, 'F');
-  header.to_user_name = "All";
+  Message header;
+  header.from = string(35, 'F');
+  header.to = "All";
   header.subject = string(71, 'S');
   header.date_time = "6 Jul 89";  // shorter than the field: blanks in front
   const string bytes = StoredHeaderText(header);
@@ -62,9 +62,9 @@ TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
 }
 
 TEST(StoredHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
-  StoredMessageHeader header;
-  header.from_user_name = std::string_view("Jo\0e", 4);
-  header.to_user_name = "All";
+  Message header;
+  header.from = std::string_view("Jo\0e", 4);
+  header.to = "All";
   header.subject = std::string_view("\0Sub", 4);
   header.date_time = "06 Jul 89  14:05:09";
   header.area = std::string_view("sd\0n", 4);
@@ -146,7 +146,8 @@ class WriteStoredMessageTest : public ::testing::Test {
   string Write(const char* name = "README.SDA") {
     ::testing::internal::CaptureStdout();
     try {
-      WriteStoredMessage(state_, writer_, name);
+      WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                         name);
       PublishStoredMessages(state_, writer_);
     } catch (...) {
       // What the program reported tells why the test failed.
@@ -287,7 +288,8 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
     state_.settings.output_dir = Text(out.path());
     ::testing::internal::CaptureStdout();
     try {
-      WriteStoredMessage(state_, writer_, "README.SDA");
+      WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                         "README.SDA");
       ADD_FAILURE() << "no fatal end";
     } catch (const FatalEnd& end) {
       EXPECT_EQ(end.message.str(),
@@ -322,7 +324,8 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsWithoutALogLine) {
 TEST_F(WriteStoredMessageTest, WaitingMessagesAreNamedInBatches) {
   ::testing::internal::CaptureStdout();
   for (int i = 0; i < 33; ++i) {
-    WriteStoredMessage(state_, writer_, "README.SDA");
+    WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "README.SDA");
   }
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(dir_.Exists("OUT/33.MSG"));

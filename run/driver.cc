@@ -13,6 +13,8 @@
 #include "core/console.h"
 #include "core/run_end.h"
 #include "core/version.h"
+#include "fidonet/fido_date.h"
+#include "fidonet/message.h"
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
 #include "platform/console.h"
@@ -20,6 +22,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/process.h"
+#include "platform/utc_clock.h"
 #include "run/activity_log.h"
 #include "run/done_move.h"
 #include "run/fatal_report.h"
@@ -47,16 +50,27 @@ ShortText<65> PatternSourceOf(const std::string& entry_name) {
   return source;
 }
 
+// The message of the announcement that the listing and the text hold,
+// dated now. The offset from UTC is asked for only by a message that
+// writes it.
+fidonet::Message ComposeAnnouncement(const RunState& state) {
+  const int offset = state.settings.kludges ? platform::UtcOffsetMinutes() : 0;
+  return fidonet::ComposeMessage(
+      state.settings, state.listing, state.announcement,
+      fidonet::FidoDateText(state.month_names), offset);
+}
+
 // Writes the announcement of the inbound file `entry_name` at `path` that
 // the listing and the text hold, through the run's one writer, then clears
 // the text.
 void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
                        const std::string& entry_name,
                        const ShortText<80>& path) {
+  const fidonet::Message message = ComposeAnnouncement(state);
   if (state.settings.packet_mode) {
-    fidonet::WritePacketMessage(state, writer, path);
+    fidonet::WritePacketMessage(state, writer, message, path);
   } else {
-    fidonet::WriteStoredMessage(state, writer, Text(entry_name));
+    fidonet::WriteStoredMessage(state, writer, message, Text(entry_name));
   }
   ClearAnnouncement(state.announcement);
 }
