@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/utc_clock.h"
 #include "support/text.h"
 
 namespace toval::fidonet {
@@ -70,13 +69,6 @@ std::optional<std::uint32_t> ReserveSerial(RunState& state,
                                            const Message& message) {
   if (!message.msgid_address) return std::nullopt;
   return NextSerialOf(state, serials);
-}
-
-std::string KludgeLines(RunState& state, MessageSerials& serials) {
-  if (!state.settings.kludges) return std::string();
-  const std::uint32_t serial = NextSerialOf(state, serials);
-  return KludgeText(state.settings, serial, platform::UtcOffsetMinutes(),
-                    state.announcement.utf8);
 }
 
 }  // namespace toval::fidonet

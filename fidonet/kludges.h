@@ -42,10 +42,4 @@ std::optional<std::uint32_t> ReserveSerial(RunState& state,
                                            MessageSerials& serials,
                                            const Message& message);
 
-// The control lines of the next announcement when KLUDGES is set, with
-// the next of `serials`, the offset from UTC now and the character set of
-// the announcement text; empty otherwise.
-// Ends the run with IoFailure when the serial record cannot be written.
-std::string KludgeLines(RunState& state, MessageSerials& serials);
-
 }  // namespace toval::fidonet

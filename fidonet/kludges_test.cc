@@ -180,14 +180,20 @@ TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
 TEST_F(KludgeWritersTest, NoneWithoutKludges) {
   state_.settings.kludges = false;
   writer_.serials = {};
-  EXPECT_EQ(KludgeLines(state_, writer_.serials), "");
+  const Message message = testing::ComposedMessage(state_);
+  EXPECT_EQ(
+      MessageText(message, ReserveSerial(state_, writer_.serials, message))
+          .substr(0, 3),
+      "   ");
   EXPECT_FALSE(writer_.serials.reserved);
   EXPECT_FALSE(dir_.Exists("TOVAL.SEQ"));
 }
 
 TEST_F(KludgeWritersTest, FirstMessageOfARunRecordsItsSerials) {
   writer_.serials = {};
-  const string lines = KludgeLines(state_, writer_.serials);
+  const Message message = testing::ComposedMessage(state_);
+  const string lines =
+      MessageText(message, ReserveSerial(state_, writer_.serials, message));
   const std::optional<std::uint32_t> last =
       ParseSerialRecord(dir_.ReadFile("TOVAL.SEQ"));
   ASSERT_TRUE(last.has_value());
