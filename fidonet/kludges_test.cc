@@ -181,10 +181,8 @@ TEST_F(KludgeWritersTest, NoneWithoutKludges) {
   state_.settings.kludges = false;
   writer_.serials = {};
   const Message message = testing::ComposedMessage(state_);
-  EXPECT_EQ(
-      MessageText(message, ReserveSerial(state_, writer_.serials, message))
-          .substr(0, 3),
-      "   ");
+  EXPECT_TRUE(message.control_lines.empty());
+  EXPECT_EQ(ReserveSerial(state_, writer_.serials, message), std::nullopt);
   EXPECT_FALSE(writer_.serials.reserved);
   EXPECT_FALSE(dir_.Exists("TOVAL.SEQ"));
 }
