@@ -86,7 +86,7 @@ std::string ProblemOf(PathKind kind, const Text& path, Probing probing) {
 // Packets cannot be addressed to an area without both lines, so this holds
 // even for a configuration that passed the check before.
 bool PassesPacketRule(const Settings& s) {
-  return !s.packet_mode || (s.have_area && s.have_origin);
+  return s.output_mode != OutputMode::kPacket || (s.have_area && s.have_origin);
 }
 
 std::string PacketRuleDetail(const Settings& s) {

@@ -151,13 +151,13 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"good", [](Settings&) {}, {}},
       {"packet without origin",
        [](Settings& s) {
-         s.packet_mode = true;
+         s.output_mode = OutputMode::kPacket;
          s.have_area = true;
        },
        {"AREA and/or ORIGIN not found with PACKET enabled."}},
       {"several",
        [](Settings& s) {
-         s.packet_mode = true;
+         s.output_mode = OutputMode::kPacket;
          s.sysop_name.Clear();
          s.next_net = 0;
          s.kludges = true;

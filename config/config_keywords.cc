@@ -36,7 +36,13 @@ struct KeywordRule {
   Conversion conversion;
   bool Settings::*flag;
   std::vector<ShortText<80>> Settings::*list = nullptr;
+  // What the keyword sets that is no text, number, flag or list.
+  void (*apply)(Settings&) = nullptr;
 };
+
+void SetPacketOutput(Settings& settings) {
+  settings.output_mode = OutputMode::kPacket;
+}
 
 // Sized by its rows: a row left over would be an empty keyword that every
 // empty line matches, storing through a null field.
@@ -61,7 +67,7 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
     {"ORIGIN", &Settings::origin, nullptr, ValueForm::kWords2ToEnd,
      Conversion::kNone, &Settings::have_origin},
     {"PACKET", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
-     &Settings::packet_mode},
+     nullptr, nullptr, SetPacketOutput},
     {"INBOUND", &Settings::inbound_dir, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
     {"SDN_DIR", &Settings::sdn_dir, nullptr, ValueForm::kPath,
@@ -168,6 +174,7 @@ LineEffect Apply(const KeywordRule& rule, Settings& settings,
     }
   }
   if (rule.flag != nullptr) settings.*rule.flag = true;
+  if (rule.apply != nullptr) rule.apply(settings);
   return effect;
 }
 

@@ -15,6 +15,9 @@
 
 namespace toval {
 
+// Where a run's announcements go: stored N.MSG messages or one packet.
+enum class OutputMode { kStored, kPacket };
+
 struct Settings {
   ShortText<80> sysop_name;
   ShortText<80> output_dir;
@@ -29,7 +32,7 @@ struct Settings {
   std::int16_t node = 0;
   std::int16_t next_net = 0;
   std::int16_t next_node = 0;
-  bool packet_mode = false;
+  OutputMode output_mode = OutputMode::kStored;
   bool have_area = false;
   bool have_origin = false;
   ShortText<5> version;

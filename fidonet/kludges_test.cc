@@ -150,7 +150,7 @@ TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
 }
 
 TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
-  state_.settings.packet_mode = true;
+  state_.settings.output_mode = OutputMode::kPacket;
   Quietly([this] {
     WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
                        "IN\\GAMES.SDA");

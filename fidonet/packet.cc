@@ -154,7 +154,7 @@ ShortText<12> PacketFileName() {
 
 void ChoosePacketPath(Settings& settings) {
   settings.packet_path = settings.output_dir + "\\" + PacketFileName();
-  if (!settings.packet_mode) return;
+  if (settings.output_mode != OutputMode::kPacket) return;
   constexpr int kPause = 20;
   constexpr int kLongestPause = 1100;  // the clock must move by a second
   for (int slept = 0; slept < kLongestPause &&
@@ -168,7 +168,7 @@ void ChoosePacketPath(Settings& settings) {
 void ChoosePacketPath(Settings& settings, WriterState& writer,
                       const platform::DirectoryLocks& locks) {
   const Text& dir = settings.output_dir;
-  if (!settings.packet_mode || writer.stale_temporaries ||
+  if (settings.output_mode != OutputMode::kPacket || writer.stale_temporaries ||
       !platform::HoldsLock(locks, dir.str())) {
     ChoosePacketPath(settings);
     return;
@@ -266,7 +266,7 @@ void FinishPacket(RunState& state, WriterState& writer) {
 
 void SavePacketOnEarlyEnd(RunState& state, WriterState& writer) {
   const Settings& settings = state.settings;
-  if (!settings.packet_mode || !writer.output.file.is_open()) return;
+  if (!writer.output.file.is_open()) return;
   OutputFile& out = writer.output;
   CutToWholeMessages(out);
   const std::int64_t whole = out.written;

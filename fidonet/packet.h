@@ -68,8 +68,7 @@ void FinishPacket(RunState& state, WriterState& writer);
 // cuts off a partial one and, when a whole message is left, ends the
 // packet with its terminator, makes it durable and names it; a packet
 // without a whole message, or whose terminator cannot be written, is
-// dropped. Does nothing outside packet mode or when no packet is open;
-// never fails.
+// dropped. Does nothing when no packet is open; never fails.
 void SavePacketOnEarlyEnd(RunState& state, WriterState& writer);
 
 }  // namespace toval::fidonet

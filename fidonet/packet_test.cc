@@ -171,7 +171,7 @@ class PacketWriterTest : public ::testing::Test {
     Settings& s = state_.settings;
     s.config_path = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
     s.packet_path = s.output_dir + "\\06140509.PKT";
-    s.packet_mode = true;
+    s.output_mode = OutputMode::kPacket;
     s.sysop_name = "joe sysop";
     s.area_line = "sdn_files";
     SetText("Games 1.0", 1);
@@ -349,13 +349,8 @@ TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
   EXPECT_EQ(messages[2].subject, "c");
 }
 
-TEST_F(PacketWriterTest, EarlyEndOutsidePacketModeDoesNothing) {
+TEST_F(PacketWriterTest, EarlyEndAfterTheFinishDoesNothing) {
   Add("ONE.SDA");
-  state_.settings.packet_mode = false;
-  SavePacketOnEarlyEnd(state_, writer_);
-  EXPECT_TRUE(writer_.output.file.is_open());
-  EXPECT_EQ(Packet(), "");  // still all in the buffer
-  state_.settings.packet_mode = true;
   FinishPacket(state_, writer_);
   SavePacketOnEarlyEnd(state_, writer_);  // closed: nothing left to do
   EXPECT_EQ(Packet().substr(Packet().size() - 6), Bytes({0, 0, 0, 0, 13, 10}));
