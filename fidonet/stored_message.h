@@ -14,15 +14,6 @@ namespace toval::fidonet {
 // The 190 header bytes followed by the upper-cased area text.
 std::string StoredHeaderText(const Message& message);
 
-// The highest number among the directory's ordinary *.MSG files, or 1.
-// When `temporaries` is given, the paths of the directory's temporary
-// names (see UnseenFile) are put there, from the same read. `highest_name`,
-// when given, takes the highest number any *.MSG name of the read holds,
-// whatever its entry: no spelling of a higher number's name was there.
-std::int16_t NextMessageNumber(const Text& dir,
-                               std::vector<Text>* temporaries = nullptr,
-                               std::int16_t* highest_name = nullptr);
-
 // Writes the message announcing the inbound file `name` as the next N.MSG, logs
 // it and reports it. The message waits unseen for PublishStoredMessages, which
 // this calls itself once many are waiting.
