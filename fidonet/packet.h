@@ -27,13 +27,6 @@ struct PacketHeader {
   std::int16_t dest_zone = 0;
 };
 
-// "DDHHMMSS.PKT" of the given moment, two digits each.
-ShortText<12> PacketNameFormat(const platform::DosDate& date,
-                               const platform::DosTime& time);
-
-// "DDHHMMSS.PKT" of the current moment (time read before the day).
-ShortText<12> PacketFileName();
-
 // The 58 bytes of the packet header.
 std::string PacketHeaderText(const PacketHeader& header);
 
@@ -45,19 +38,6 @@ std::string PackedHeaderText(const Message& message);
 // packed message, creating the packet with its header at the first call.
 void WritePacketMessage(RunState& state, WriterState& writer,
                         const Message& message, const ShortText<80>& sda_path);
-
-// Sets packet_path: the output directory and the name of the current
-// second. In packet mode a name found taken (as a run that ended a moment
-// before in the same second leaves it) is not given up at once: the clock
-// is waited for to give a free name, up to about a second.
-void ChoosePacketPath(Settings& settings);
-
-// ChoosePacketPath for the run, which holds `locks`: when they hold the
-// output directory, one read of it tells whether the name is free in
-// every spelling and finds the temporary names of killed runs for
-// `writer`, so that the directory is not read again for them.
-void ChoosePacketPath(Settings& settings, WriterState& writer,
-                      const platform::DirectoryLocks& locks);
 
 // Writes the terminator, makes the packet durable and gives it its name,
 // never replacing: IoFailure 105 when the name was taken meanwhile. The

@@ -17,7 +17,7 @@
 #include "fidonet/fido_date.h"
 #include "fidonet/message.h"
 #include "fidonet/output.h"
-#include "fidonet/packet.h"
+#include "fidonet/packet_name.h"
 #include "fidonet/packet_output.h"
 #include "fidonet/stored_output.h"
 #include "platform/console.h"
