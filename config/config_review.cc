@@ -6,6 +6,7 @@
 #include "config/config_check.h"
 #include "config/config_reader.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -63,7 +64,7 @@ std::string Warning(const LineEffect& effect) {
 // 0 when it can be read or does not exist (another check names a missing
 // one). A path longer than a search takes cannot be searched at all.
 int ListingError(const Text& dir, const char* pattern) {
-  const Text path = dir + "\\" + pattern;
+  const Text path = dos_path::Join(dir.view(), pattern);
   if (path.size() > platform::kMaxSearchPath) return platform::kPathNotFound;
   platform::DirSearch search;
   platform::DirEntry entry;
@@ -76,7 +77,7 @@ int ListingError(const Text& dir, const char* pattern) {
 bool CanEnter(const Text& dir) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  return platform::FindFirstListed((dir + "\\.").view(),
+  return platform::FindFirstListed(dos_path::Join(dir.view(), ".").view(),
                                    platform::kAttrDirectory, search, entry);
 }
 
@@ -84,7 +85,7 @@ bool CanEnter(const Text& dir) {
 // other checks give their reasons.
 std::string ListingDetail(const char* keyword, const Text& dir,
                           const char* pattern, int error) {
-  const Text path = dir + "\\" + pattern;
+  const Text path = dos_path::Join(dir.view(), pattern);
   const std::string why = path.size() > platform::kMaxSearchPath
                               ? "longer than a search can take"
                               : platform::ErrorTextFor(error);

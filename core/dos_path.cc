@@ -84,6 +84,10 @@ bool FileExists(const Text& path) {
                                    /*list_new=*/false);
 }
 
+Text Join(std::string_view dir, std::string_view name) {
+  return Text(dir) + "\\" + name;
+}
+
 Text DirectoryOf(const Text& path) {
   const std::string_view view = path.view();
   const std::size_t separator = view.find_last_of("\\/:");

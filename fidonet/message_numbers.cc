@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
@@ -92,7 +93,7 @@ NumberScan ScanNumbers(const Text& dir, const Text& pattern,
       patterns, [&](std::size_t which, std::string_view name) {
         if (which == 1) {
           if (IsTemporaryName(name)) {
-            temporaries->push_back(dir + "\\" + Text(name));
+            temporaries->push_back(dos_path::Join(dir.view(), name));
           }
           return;
         }
@@ -140,7 +141,7 @@ std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
 }  // namespace
 
 Text MessagePath(const Text& dir, int number) {
-  return dir + "\\" + text::IntText(number) + ".MSG";
+  return dos_path::Join(dir.view(), (text::IntText(number) + ".MSG").view());
 }
 
 bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }

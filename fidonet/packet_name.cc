@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "fidonet/unseen_file.h"
 #include "platform/clock.h"
 #include "platform/dir_cache.h"
@@ -26,7 +27,8 @@ ShortText<12> PacketFileName() {
 }
 
 void ChoosePacketPath(Settings& settings) {
-  settings.packet_path = settings.output_dir + "\\" + PacketFileName();
+  settings.packet_path =
+      dos_path::Join(settings.output_dir.view(), PacketFileName().view());
   if (settings.output_mode != OutputMode::kPacket) return;
   constexpr int kPause = 20;
   constexpr int kLongestPause = 1100;  // the clock must move by a second
@@ -34,7 +36,8 @@ void ChoosePacketPath(Settings& settings) {
                       platform::EntryExists(settings.packet_path.view());
        slept += kPause) {
     platform::SleepMilliseconds(kPause);
-    settings.packet_path = settings.output_dir + "\\" + PacketFileName();
+    settings.packet_path =
+        dos_path::Join(settings.output_dir.view(), PacketFileName().view());
   }
 }
 
@@ -46,7 +49,7 @@ void ChoosePacketPath(Settings& settings, WriterState& writer,
     ChoosePacketPath(settings);
     return;
   }
-  settings.packet_path = dir + "\\" + PacketFileName();
+  settings.packet_path = dos_path::Join(dir.view(), PacketFileName().view());
   bool taken = false;
   std::vector<Text>& temporaries = writer.stale_temporaries.emplace();
   platform::ForEachNameOnce(
@@ -55,7 +58,7 @@ void ChoosePacketPath(Settings& settings, WriterState& writer,
         if (which == 0) {
           taken = true;
         } else if (IsTemporaryName(name)) {
-          temporaries.push_back(dir + "\\" + Text(name));
+          temporaries.push_back(dos_path::Join(dir.view(), name));
         }
       });
   // A name taken waits for the clock as before; a free one needs no asking.

@@ -115,7 +115,8 @@ bool IsTemporaryName(std::string_view name) {
 void RemoveStaleTemporaries(const Text& dir) {
   std::vector<Text> stale;
   const auto take = [&](std::size_t, std::string_view name) {
-    if (IsTemporaryName(name)) stale.push_back(dir + "\\" + Text(name));
+    if (IsTemporaryName(name))
+      stale.push_back(dos_path::Join(dir.view(), name));
   };
   platform::ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
   for (const Text& path : stale) platform::RemoveFile(path.view());

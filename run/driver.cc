@@ -12,6 +12,7 @@
 #include "config/config_reader.h"
 #include "config/config_review.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "core/version.h"
 #include "fidonet/fido_date.h"
@@ -94,7 +95,8 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
+  const ShortText<80> sda_path =
+      dos_path::Join(state.settings.inbound_dir.view(), entry_name);
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
   announce::BuildFileListing(state.settings, pattern_source, state.listing);
   // A link or a FIFO is left alone: not read, not moved, not recorded.
@@ -127,7 +129,8 @@ bool AnnounceTic(RunState& state, fidonet::Output& output,
                  release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
+  const ShortText<80> tic_path =
+      dos_path::Join(state.settings.inbound_dir.view(), entry_name);
   if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
     return false;
   }
