@@ -49,8 +49,8 @@ std::string KludgeLines(RunState& state, MessageSerials& serials) {
   const Settings& settings = state.settings;
   const Text& beside =
       settings.history_file.empty() ? settings.log_file : settings.history_file;
-  const std::uint32_t serial =
-      NextSerial(serials, beside, state.locks, state.written_paths);
+  const std::uint32_t serial = NextSerial(serials, beside, state.listings,
+                                          state.locks, state.written_paths);
   return KludgeText(state.settings, serial, platform::UtcOffsetMinutes(),
                     state.announcement.utf8);
 }

@@ -83,7 +83,8 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
   ClearListing(state.listing);
   const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
-  announce::BuildFileListing(state.settings, pattern_source, state.listing);
+  announce::BuildFileListing(state.settings, state.listings, pattern_source,
+                             state.listing);
   // A link or a FIFO is left alone: not read, not moved, not recorded.
   if (!announce::ReadAnnouncement(state.settings, state.announcement,
                                   sda_path)) {
@@ -94,8 +95,8 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
   }
   release_history::Release release;
   if (recorder.active()) {
-    release = release_recorder::SdaRelease(state.settings, entry_name,
-                                           pattern_source);
+    release = release_recorder::SdaRelease(state.settings, state.listings,
+                                           entry_name, pattern_source);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
@@ -120,7 +121,8 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
   }
   release_history::Release release;
   if (recorder.active()) {
-    release = release_recorder::TicRelease(state.settings, tic_path);
+    release =
+        release_recorder::TicRelease(state.settings, state.listings, tic_path);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
@@ -152,17 +154,18 @@ Text ShownName(std::string_view name) {
 // for its name, that it is not announced: a release skipped without a word
 // would wait for ever.
 void ReportUnsearchable(RunState& state, const Text& pattern) {
-  platform::ForEachUnsearchableName(pattern.view(), [&](std::string_view name) {
-    const Text shown = ShownName(name);
-    constexpr char kReason[] = "not an 8.3 name";
-    Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir + "\\" +
-                   shown + "  (" + kReason + ")");
-    // Padded as the other refusals, but never cut: a long name is
-    // what the sysop must see whole.
-    std::string line = "        Not announced: " + shown.str();
-    line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
-    console::WriteLine(line + " (" + kReason + ")");
-  });
+  state.listings.ForEachUnsearchableName(
+      pattern.view(), [&](std::string_view name) {
+        const Text shown = ShownName(name);
+        constexpr char kReason[] = "not an 8.3 name";
+        Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir +
+                       "\\" + shown + "  (" + kReason + ")");
+        // Padded as the other refusals, but never cut: a long name is
+        // what the sysop must see whole.
+        std::string line = "        Not announced: " + shown.str();
+        line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
+        console::WriteLine(line + " (" + kReason + ")");
+      });
 }
 
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
@@ -179,15 +182,15 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
   platform::DirEntry entry;
   // The inbound is read once a run: the releases' files are looked up in
   // the same listing.
-  bool found = platform::FindFirstListed(pattern.view(), platform::kAttrArchive,
-                                         search, entry);
+  bool found = state.listings.FindFirst(pattern.view(), platform::kAttrArchive,
+                                        search, entry);
   // An inbound that cannot be read is not an empty one.
   CheckIo(search.error, "ScanInbound");
   // The SDN directory is asked only for the releases' .SDN files; told so
   // once there is a release, as a run without one never looks there.
   if (found && !state.settings.tic) {
-    platform::ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
-                              {".SDN"});
+    state.listings.ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
+                                   {".SDN"});
   }
   bool any_announced = false;
   while (found) {
@@ -258,7 +261,7 @@ int Run(RunState& state, fidonet::WriterState& writer,
   if (check_only) {
     // A fatal report of a check leaves the verified mark alone.
     state.check_only = true;
-    config::ReviewConfig(state.arguments, state.settings);
+    config::ReviewConfig(state.arguments, state.settings, state.listings);
     return 0;
   }
   config::ReadConfigFile(state.arguments, state.settings, nullptr);
@@ -274,8 +277,8 @@ int Run(RunState& state, fidonet::WriterState& writer,
   if (!state.settings.tic) {
     // Without TIC files the run asks the inbound only for its .SDA files
     // and the releases' .SDN files: its other names are not kept.
-    platform::ListOnlyEndings((state.settings.inbound_dir + "\\*.SDA").view(),
-                              {".SDA", ".SDN"});
+    state.listings.ListOnlyEndings(
+        (state.settings.inbound_dir + "\\*.SDA").view(), {".SDA", ".SDN"});
   }
   bool any_announced =
       ScanInbound(state, writer, recorder, "SDA", AnnounceEntry);
