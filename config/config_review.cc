@@ -74,11 +74,11 @@ int ListingError(const Text& dir, const char* pattern) {
 
 // True when names can be looked up in `dir`: a search for "." alone is
 // answered without listing it.
-bool CanEnter(const Text& dir) {
+bool CanEnter(const platform::RunListings& listings, const Text& dir) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  return platform::FindFirstListed(dos_path::Join(dir.view(), ".").view(),
-                                   platform::kAttrDirectory, search, entry);
+  return listings.FindFirst(dos_path::Join(dir.view(), ".").view(),
+                            platform::kAttrDirectory, search, entry);
 }
 
 // The keyword, its value and the system's words for `error`, as the
@@ -94,7 +94,9 @@ std::string ListingDetail(const char* keyword, const Text& dir,
 
 // The run lists INBOUND, and SDN_DIR when it can; an SDN_DIR that can be
 // entered but not listed answers only the exact names of release files.
-void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
+void ReviewListings(const Settings& settings,
+                    const platform::RunListings& listings,
+                    std::vector<std::string>& notes,
                     std::vector<CheckFailure>& failed) {
   const int inbound = ListingError(settings.inbound_dir, "*.SDA");
   if (inbound != platform::kOk) {
@@ -104,7 +106,7 @@ void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
   }
   const int sdn = ListingError(settings.sdn_dir, "*.*");
   if (sdn == platform::kOk) return;
-  if (sdn == platform::kAccessDenied && CanEnter(settings.sdn_dir)) {
+  if (sdn == platform::kAccessDenied && CanEnter(listings, settings.sdn_dir)) {
     notes.emplace_back(
         "SDN_DIR cannot be listed (error 5), only files of exact names found");
     return;
@@ -150,8 +152,8 @@ std::string ReviewLine(std::uint32_t number, const LineEffect& effect) {
   return std::string(kIndent) + "Line " + std::to_string(number) + ": " + shown;
 }
 
-void ReviewConfig(const std::vector<std::string>& arguments,
-                  Settings& settings) {
+void ReviewConfig(const std::vector<std::string>& arguments, Settings& settings,
+                  const platform::RunListings& listings) {
   ReadConfigFile(arguments, settings,
                  [](std::uint32_t number, const LineEffect& effect) {
                    const std::string line = ReviewLine(number, effect);
@@ -159,7 +161,7 @@ void ReviewConfig(const std::vector<std::string>& arguments,
                  });
   std::vector<std::string> notes;
   std::vector<CheckFailure> failed = FailedChecks(settings);
-  ReviewListings(settings, notes, failed);
+  ReviewListings(settings, listings, notes, failed);
   PrintVerdict(notes, failed);
   if (!failed.empty()) throw RunEnd{kFailedExitCode};
 }

@@ -80,8 +80,7 @@ bool FileExists(const Text& path) {
       break;
   }
   platform::DirSearch search;
-  return platform::FindFirstListed(searched, kEveryEntry, search, entry,
-                                   /*list_new=*/false);
+  return platform::FindFirstKnown(searched, kEveryEntry, search, entry);
 }
 
 Text Join(std::string_view dir, std::string_view name) {

@@ -17,7 +17,8 @@ std::uint32_t NextSerialOf(RunState& state, MessageSerials& serials) {
   const Settings& settings = state.settings;
   const Text& beside =
       settings.history_file.empty() ? settings.log_file : settings.history_file;
-  return NextSerial(serials, beside, state.locks, state.written_paths);
+  return NextSerial(serials, beside, state.listings, state.locks,
+                    state.written_paths);
 }
 
 }  // namespace

@@ -67,9 +67,10 @@ std::optional<std::uint32_t> ReadRecord(const Text& path) {
 
 // Removes the new records that killed runs left; only for a run that holds
 // the directory's lock, so that no other run is writing one.
-void RemoveStaleNewRecords(const Text& dir) {
+void RemoveStaleNewRecords(const platform::RunListings& listings,
+                           const Text& dir) {
   std::vector<Text> stale;
-  platform::ForEachListedName(
+  listings.ForEachName(
       (dir + kNewRecordPattern).view(),
       [&](std::string_view name) { stale.push_back(dir + Text(name)); });
   stale.push_back(dir + kOldNewRecordName);
@@ -152,11 +153,12 @@ Text SerialRecordPath(const Text& log_file) {
 }
 
 std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
+                         const platform::RunListings& listings,
                          const platform::DirectoryLocks& locks,
                          std::vector<std::string>& written_paths) {
   if (!serials.reserved) {
     if (platform::HoldsLock(locks, dos_path::DirectoryOf(log_file).str())) {
-      RemoveStaleNewRecords(DirectoryOf(log_file));
+      RemoveStaleNewRecords(listings, DirectoryOf(log_file));
     }
     const std::uint32_t first =
         FirstSerial(TimeBase(platform::UnixSeconds()),

@@ -112,13 +112,14 @@ bool IsTemporaryName(std::string_view name) {
          std::isdigit(static_cast<unsigned char>(name[7])) != 0;
 }
 
-void RemoveStaleTemporaries(const Text& dir) {
+void RemoveStaleTemporaries(const platform::RunListings& listings,
+                            const Text& dir) {
   std::vector<Text> stale;
   const auto take = [&](std::size_t, std::string_view name) {
     if (IsTemporaryName(name))
       stale.push_back(dos_path::Join(dir.view(), name));
   };
-  platform::ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
+  listings.ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
   for (const Text& path : stale) platform::RemoveFile(path.view());
 }
 

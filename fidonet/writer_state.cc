@@ -21,7 +21,7 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
         platform::RemoveFile(path.view());
       }
     } else {
-      RemoveStaleTemporaries(dir);
+      RemoveStaleTemporaries(state.listings, dir);
     }
   }
   const int result = CreateUnseen(dir, unseen);

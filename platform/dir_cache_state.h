@@ -14,18 +14,22 @@ namespace toval::platform {
 using dir_listing::KeptEndings;
 using dir_listing::Listing;
 
-// The listings of the run, kept while `holders` RunListings live, and the
-// directories whose every component the run found, as spelled (ending in
-// the separator) and as resolved on the system: the configured paths are
-// used again and again, each use asking the system for each component.
+// What a RunListings owns: the listings of the run, and the directories
+// whose every component the run found, as spelled (ending in the
+// separator) and as resolved on the system: the configured paths are used
+// again and again, each use asking the system for each component.
 struct KeptListings {
-  int holders = 0;
   std::vector<std::unique_ptr<Listing>> listings;
   std::vector<std::pair<std::string, std::string>> resolved_directories;
   // ListOnlyEndings: the endings kept of each directory, by ListingKey.
   std::vector<std::pair<std::string, KeptEndings>> kept_endings;
 };
-KeptListings& Kept();
+
+// What the newest living RunListings owns, or null. The file calls reach
+// the run's resolved directories and listings through it: they resolve
+// every path the program opens, and passing the listings to each of them
+// would change no answer.
+KeptListings* ActiveListings();
 
 // The directory `spelled` as resolved earlier in the run, or null.
 const std::string* ResolvedDirectory(const std::string& spelled);
@@ -35,7 +39,10 @@ const std::string* ResolvedDirectory(const std::string& spelled);
 void KeepResolvedDirectory(const std::string& spelled,
                            const std::string& resolved);
 
-// The kept listing of the directory with ListingKey `key`, or null.
+// The kept listing of the directory with ListingKey `key` in `kept`, or
+// null.
+Listing* KeptListing(const KeptListings& kept, const std::string& key);
+// The same of the newest living RunListings; null while none lives.
 Listing* KeptListing(const std::string& key);
 
 }  // namespace toval::platform

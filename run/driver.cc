@@ -98,7 +98,8 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
   const ShortText<80> sda_path =
       dos_path::Join(state.settings.inbound_dir.view(), entry_name);
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
-  announce::BuildFileListing(state.settings, pattern_source, state.listing);
+  announce::BuildFileListing(state.settings, state.listings, pattern_source,
+                             state.listing);
   // A link or a FIFO is left alone: not read, not moved, not recorded.
   if (!announce::ReadAnnouncement(state.settings, state.announcement,
                                   sda_path)) {
@@ -109,8 +110,8 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
   }
   release_history::Release release;
   if (recorder.active()) {
-    release = release_recorder::SdaRelease(state.settings, entry_name,
-                                           pattern_source);
+    release = release_recorder::SdaRelease(state.settings, state.listings,
+                                           entry_name, pattern_source);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
@@ -136,7 +137,8 @@ bool AnnounceTic(RunState& state, fidonet::Output& output,
   }
   release_history::Release release;
   if (recorder.active()) {
-    release = release_recorder::TicRelease(state.settings, tic_path);
+    release =
+        release_recorder::TicRelease(state.settings, state.listings, tic_path);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
@@ -168,17 +170,18 @@ Text ShownName(std::string_view name) {
 // for its name, that it is not announced: a release skipped without a word
 // would wait for ever.
 void ReportUnsearchable(RunState& state, const Text& pattern) {
-  platform::ForEachUnsearchableName(pattern.view(), [&](std::string_view name) {
-    const Text shown = ShownName(name);
-    constexpr char kReason[] = "not an 8.3 name";
-    Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir + "\\" +
-                   shown + "  (" + kReason + ")");
-    // Padded as the other refusals, but never cut: a long name is
-    // what the sysop must see whole.
-    std::string line = "        Not announced: " + shown.str();
-    line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
-    console::WriteLine(line + " (" + kReason + ")");
-  });
+  state.listings.ForEachUnsearchableName(
+      pattern.view(), [&](std::string_view name) {
+        const Text shown = ShownName(name);
+        constexpr char kReason[] = "not an 8.3 name";
+        Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir +
+                       "\\" + shown + "  (" + kReason + ")");
+        // Padded as the other refusals, but never cut: a long name is
+        // what the sysop must see whole.
+        std::string line = "        Not announced: " + shown.str();
+        line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
+        console::WriteLine(line + " (" + kReason + ")");
+      });
 }
 
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
@@ -195,15 +198,15 @@ void ScanInbound(RunState& state, fidonet::Output& output,
   platform::DirEntry entry;
   // The inbound is read once a run: the releases' files are looked up in
   // the same listing.
-  bool found = platform::FindFirstListed(pattern.view(), platform::kAttrArchive,
-                                         search, entry);
+  bool found = state.listings.FindFirst(pattern.view(), platform::kAttrArchive,
+                                        search, entry);
   // An inbound that cannot be read is not an empty one.
   CheckIo(search.error, "ScanInbound");
   // The SDN directory is asked only for the releases' .SDN files; told so
   // once there is a release, as a run without one never looks there.
   if (found && !state.settings.tic) {
-    platform::ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
-                              {".SDN"});
+    state.listings.ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
+                                   {".SDN"});
   }
   while (found) {
     announce_one(state, output, recorder, entry.name);
@@ -283,7 +286,7 @@ int Run(RunState& state, fidonet::WriterState& writer,
   if (check_only) {
     // A fatal report of a check leaves the verified mark alone.
     state.check_only = true;
-    config::ReviewConfig(state.arguments, state.settings);
+    config::ReviewConfig(state.arguments, state.settings, state.listings);
     return 0;
   }
   config::ReadConfigFile(state.arguments, state.settings, nullptr);
@@ -300,8 +303,8 @@ int Run(RunState& state, fidonet::WriterState& writer,
   if (!state.settings.tic) {
     // Without TIC files the run asks the inbound only for its .SDA files
     // and the releases' .SDN files: its other names are not kept.
-    platform::ListOnlyEndings((state.settings.inbound_dir + "\\*.SDA").view(),
-                              {".SDA", ".SDN"});
+    state.listings.ListOnlyEndings(
+        (state.settings.inbound_dir + "\\*.SDA").view(), {".SDA", ".SDN"});
   }
   ScanInbound(state, *output, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {

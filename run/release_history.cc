@@ -132,7 +132,7 @@ void RemoveStalePending(const RunState& state, const Text& path) {
   }
   const Text directory = DirectoryPrefix(path);
   std::vector<Text> stale;
-  platform::ForEachListedName(
+  state.listings.ForEachName(
       (directory + kPendingPattern).view(),
       [&](std::string_view name) { stale.push_back(directory + Text(name)); });
   for (const Text& stale_path : stale) platform::RemoveFile(stale_path.view());

@@ -111,11 +111,14 @@ void Recorder::AfterPublishing(RunState& state) {
   pending_.reset();
 }
 
-Release SdaRelease(const Settings& settings, const std::string& entry_name,
+Release SdaRelease(const Settings& settings,
+                   const platform::RunListings& listings,
+                   const std::string& entry_name,
                    const ShortText<65>& pattern_source) {
   Release release;
   release.name = entry_name;
-  for (const Text& path : announce::ListedPaths(settings, pattern_source)) {
+  for (const Text& path :
+       announce::ListedPaths(settings, listings, pattern_source)) {
     if (auto facts = release_history::FileFacts(path)) {
       release.files.push_back(std::move(*facts));
     }
@@ -123,15 +126,17 @@ Release SdaRelease(const Settings& settings, const std::string& entry_name,
   return release;
 }
 
-Release TicRelease(const Settings& settings, const ShortText<80>& tic_path) {
+Release TicRelease(const Settings& settings,
+                   const platform::RunListings& listings,
+                   const ShortText<80>& tic_path) {
   Release release;
   auto tic = std::make_unique<announce::TicFile>();
   if (announce::ReadTicFile(tic_path.view(), *tic) != 0) return release;
   release.name = tic->file;
   platform::DirEntry entry;
   std::string path;
-  if (announce::FindReleaseFile(settings, tic->file, tic->long_name, entry,
-                                path)) {
+  if (announce::FindReleaseFile(settings, listings, tic->file, tic->long_name,
+                                entry, path)) {
     if (auto facts = release_history::FileFacts(Text(path))) {
       release.files.push_back(std::move(*facts));
     }
