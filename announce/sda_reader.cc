@@ -33,7 +33,7 @@ void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
 }  // namespace
 
 bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
-                      const ShortText<80>& sda_path) {
+                      const Text& sda_path) {
   TextReader reader;
   const int opened = OpenRegularText(reader, sda_path.view());
   if (opened == platform::kNotRegularFile) return false;

@@ -40,6 +40,8 @@ std::string StoredValue(const LineEffect& effect) {
       return Keyword(effect) + " = " + text::IntText(effect.number).str();
     case ValueKind::kText:
       return Keyword(effect) + " = " + Quoted(effect.text);
+    case ValueKind::kRule:
+      return Keyword(effect) + " " + effect.text.str();
   }
   return std::string();
 }

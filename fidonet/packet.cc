@@ -60,13 +60,15 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
 }
 
 // The packet counts as created when this run holds it open, or when an
-// entry of its name exists, of any kind and in any case.
+// entry of its name exists, of any kind and in any case; a name the run's
+// read found free when it was chosen is taken for free until it is given.
 bool PacketExists(const Settings& settings, const WriterState& writer) {
   // Not the directory search: it sees only the first 79 characters of the
   // path and no dangling link, and a name taken either way is not the
   // run's to create.
   return writer.output.file.is_open() ||
-         platform::EntryExists(settings.packet_path.view());
+         (!writer.packet_name_free &&
+          platform::EntryExists(settings.packet_path.view()));
 }
 
 void CreatePacket(RunState& state, WriterState& writer) {
@@ -98,6 +100,7 @@ int NamePacket(const Settings& settings, WriterState& writer) {
   }
   writer.output.file = {};
   writer.packet_temporary.Clear();
+  writer.packet_name_free = false;
   return result;
 }
 
@@ -132,6 +135,7 @@ void DiscardPacket(WriterState& writer) {
   DiscardUnseen(unseen);
   writer.output.file = {};
   writer.packet_temporary.Clear();
+  writer.packet_name_free = false;
 }
 
 }  // namespace

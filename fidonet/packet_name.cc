@@ -61,7 +61,9 @@ void ChoosePacketPath(Settings& settings, WriterState& writer,
           temporaries.push_back(dos_path::Join(dir.view(), name));
         }
       });
-  // A name taken waits for the clock as before; a free one needs no asking.
+  // A name taken waits for the clock as before; a free one needs no asking
+  // before it is given.
+  writer.packet_name_free = !taken;
   if (taken) ChoosePacketPath(settings);
 }
 

@@ -24,7 +24,8 @@ void ChoosePacketPath(Settings& settings);
 // ChoosePacketPath for the run, which holds `locks`: when they hold the
 // output directory, one read of it tells whether the name is free in
 // every spelling and finds the temporary names of killed runs for
-// `writer`, so that the directory is not read again for them.
+// `writer`, so that the directory is not read again for them; a free name
+// is then asked for again only when the packet takes it.
 void ChoosePacketPath(Settings& settings, WriterState& writer,
                       const platform::DirectoryLocks& locks);
 

@@ -95,14 +95,16 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> sda_path =
+  // The file is opened by its whole path; the lines that show it cut it.
+  const Text sda_file =
       dos_path::Join(state.settings.inbound_dir.view(), entry_name);
+  const ShortText<80> sda_path = sda_file;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
   announce::BuildFileListing(state.settings, state.listings, pattern_source,
                              state.listing);
   // A link or a FIFO is left alone: not read, not moved, not recorded.
   if (!announce::ReadAnnouncement(state.settings, state.announcement,
-                                  sda_path)) {
+                                  sda_file)) {
     ClearAnnouncement(state.announcement);
     announce::ReportNotAnnounced(state, sda_path, Text(entry_name),
                                  "not a regular file");
@@ -130,15 +132,16 @@ bool AnnounceTic(RunState& state, fidonet::Output& output,
                  release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> tic_path =
+  const Text tic_file =
       dos_path::Join(state.settings.inbound_dir.view(), entry_name);
-  if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
+  const ShortText<80> tic_path = tic_file;
+  if (!announce::ReadTicAnnouncement(state, tic_file, Text(entry_name))) {
     return false;
   }
   release_history::Release release;
   if (recorder.active()) {
     release =
-        release_recorder::TicRelease(state.settings, state.listings, tic_path);
+        release_recorder::TicRelease(state.settings, state.listings, tic_file);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);

@@ -128,7 +128,7 @@ Release SdaRelease(const Settings& settings,
 
 Release TicRelease(const Settings& settings,
                    const platform::RunListings& listings,
-                   const ShortText<80>& tic_path) {
+                   const Text& tic_path) {
   Release release;
   auto tic = std::make_unique<announce::TicFile>();
   if (announce::ReadTicFile(tic_path.view(), *tic) != 0) return release;
