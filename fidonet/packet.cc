@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "core/console.h"
@@ -14,7 +15,7 @@
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -143,7 +144,8 @@ bool EndsWithTerminator(OutputFile& out) {
     out.written += static_cast<std::int64_t>(kTerminator.size());
     return true;
   }
-  platform::TruncateFile(out.file, whole);
+  // Best effort: the failed write is what is reported.
+  std::ignore = platform::TruncateFile(out.file, whole);
   return false;
 }
 

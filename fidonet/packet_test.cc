@@ -16,6 +16,7 @@ namespace toval::fidonet {
 namespace {
 
 using std::string;
+using testing::GetWord;
 
 string Bytes(std::initializer_list<int> values) {
   string bytes;

@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "announce/file_listing.h"
@@ -15,11 +16,11 @@
 #include "core/version.h"
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
-#include "platform/console.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "run/activity_log.h"
 #include "run/done_move.h"
 #include "run/fatal_report.h"
@@ -346,7 +347,7 @@ int RunToExitCode(RunState& state) {
     const std::string why = "Runtime error " + std::to_string(failure.code) +
                             " at " + failure.place + ".";
     // nothing more can be done if this fails
-    platform::WriteConsole(why + "\r\n");
+    std::ignore = platform::WriteConsole(why + "\r\n");
     console::Complain(why + " (" +
                       (failure.detail.empty()
                            ? platform::ErrorTextFor(failure.code)

@@ -1,6 +1,8 @@
 // Small fixtures for unit tests that need real files or a started run.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/run_state.h"
@@ -40,5 +42,12 @@ class ScratchDir {
 // directory OUT in `dir`, this system 170/1, the next one 171/2 and an
 // origin line.
 void StartWriterRun(RunState& state, const ScratchDir& dir);
+
+// Reads the 16-bit little-endian value at `offset` of `bytes`.
+inline std::uint16_t GetWord(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(
+      static_cast<unsigned char>(bytes.at(offset)) |
+      (static_cast<unsigned char>(bytes.at(offset + 1)) << 8));
+}
 
 }  // namespace toval::testing
