@@ -24,6 +24,9 @@
 namespace toval::fidonet {
 namespace {
 
+using little_endian::PutWord;
+using little_endian::PutZeros;
+
 constexpr const char* kWritePlace = "WritePacketMessage";
 constexpr const char* kFinishPlace = "FinishPacket";
 constexpr std::uint16_t kPacketType = 2;

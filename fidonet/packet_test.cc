@@ -9,7 +9,6 @@
 
 #include "core/run_end.h"
 #include "fidonet/output_file.h"
-#include "support/little_endian.h"
 #include "test_support.h"
 
 namespace toval::fidonet {

@@ -26,6 +26,9 @@
 namespace toval::fidonet {
 namespace {
 
+using little_endian::PutWord;
+using little_endian::PutZeros;
+
 constexpr const char* kPlace = "WriteStoredMessage";
 constexpr int kHighestNumber = 32767;
 constexpr std::int16_t kLocal = 0x0100;

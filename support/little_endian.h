@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace toval {
+namespace toval::little_endian {
 
 // Appends the 16-bit value low byte first.
 inline void PutWord(std::string& out, std::uint16_t value) {
@@ -21,4 +21,4 @@ inline void PutZeros(std::string& out, std::size_t count) {
   out.append(count, '\0');
 }
 
-}  // namespace toval
+}  // namespace toval::little_endian
