@@ -4,7 +4,7 @@
 
 #include "platform/dos_error.h"
 
-namespace toval {
+namespace toval::text_file {
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -104,4 +104,4 @@ int CloseText(TextReader& reader) {
   return platform::CloseFile(reader.file);
 }
 
-}  // namespace toval
+}  // namespace toval::text_file

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "support/short_text.h"
 
 namespace toval::fidonet {

@@ -9,7 +9,7 @@
 
 #include "core/run_end.h"
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/utc_clock.h"
 #include "test_support.h"
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "core/console.h"
 #include "core/run_end.h"
@@ -19,6 +20,9 @@
 
 namespace toval::fidonet {
 namespace {
+
+using little_endian::PutWord;
+using little_endian::PutZeros;
 
 constexpr const char* kWritePlace = "WritePacketMessage";
 constexpr const char* kFinishPlace = "FinishPacket";
@@ -125,7 +129,8 @@ bool EndsWithTerminator(OutputFile& out) {
     out.written += static_cast<std::int64_t>(kTerminator.size());
     return true;
   }
-  platform::TruncateFile(out.file, whole);
+  // Best effort: the failed write is what is reported.
+  std::ignore = platform::TruncateFile(out.file, whole);
   return false;
 }
 

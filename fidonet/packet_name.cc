@@ -8,7 +8,7 @@
 #include "fidonet/unseen_file.h"
 #include "platform/clock.h"
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/file.h"
 #include "support/text.h"
 

@@ -4,7 +4,7 @@
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
 #include "platform/clock.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 
 namespace toval::fidonet {
 

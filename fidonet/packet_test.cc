@@ -9,13 +9,13 @@
 
 #include "core/run_end.h"
 #include "fidonet/output_file.h"
-#include "support/little_endian.h"
 #include "test_support.h"
 
 namespace toval::fidonet {
 namespace {
 
 using std::string;
+using testing::GetWord;
 
 string Bytes(std::initializer_list<int> values) {
   string bytes;

@@ -22,6 +22,9 @@
 namespace toval::fidonet {
 namespace {
 
+using little_endian::PutWord;
+using little_endian::PutZeros;
+
 constexpr const char* kPlace = "WriteStoredMessage";
 
 // A NUL-terminated header field of fixed width: the text, then NULs.

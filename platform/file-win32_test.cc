@@ -55,8 +55,8 @@ std::string ReadPath(const std::string& path) {
   if (OpenRead(path, file) != kOk) return "<not opened>";
   std::string content(64, '\0');
   std::size_t got = 0;
-  ReadFile(file, content.data(), content.size(), got);
-  CloseFile(file);
+  EXPECT_EQ(ReadFile(file, content.data(), content.size(), got), kOk);
+  EXPECT_EQ(CloseFile(file), kOk);
   return content.substr(0, got);
 }
 
@@ -230,9 +230,9 @@ TEST(DirCacheWin32Test, ListingsLearnCreatedNamesAndForgetRemovedOnes) {
   ASSERT_TRUE(listings.FindFirst(dir.path() + "\\*.MSG", 0, search, entry));
   File file;
   ASSERT_EQ(CreateFile(dir.path() + "/2.msg", file), kOk);
-  CloseFile(file);
+  ASSERT_EQ(CloseFile(file), kOk);
   ASSERT_EQ(CreateFile(dir.path() + "/1.msg", file), kOk);
-  CloseFile(file);
+  ASSERT_EQ(CloseFile(file), kOk);
   EXPECT_EQ(ListedNames(listings, dir.path() + "\\*.MSG"),
             (std::vector<std::string>{"1.MSG", "2.msg"}));
   ASSERT_EQ(RemoveFile(dir.Join("1.MSG")), kOk);

@@ -1,6 +1,6 @@
 // The seams of the services that are the same on every system but for a
 // few native steps: the system-neutral files (dir_cache.cc,
-// directory_lock.cc, storage_sync.cc, file.cc, the searches) call these, and
+// dir_lock.cc, storage_sync.cc, file.cc, the searches) call these, and
 // each system's files named below give them. Used only inside platform/.
 #pragma once
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/dir_cache.h"
+#include "platform/dir_lock.h"
 #include "platform/dir_search.h"
-#include "platform/directory_lock.h"
 #include "platform/file.h"
 #include "support/dir_listing.h"
 #include "support/dos_name.h"
@@ -80,7 +80,7 @@ bool NativeEntry(const std::string& directory, const std::string& name,
 Spelling SpellingIn(const std::string& directory, const std::string& name,
                     std::uint8_t mask, DirEntry& entry);
 
-// In directory_lock-posix.cc and directory_lock-win32.cc.
+// In dir_lock-posix.cc and dir_lock-win32.cc.
 
 // LockDirectories into `taken`, empty at the call; false, with `busy` set,
 // when the wait ran out or (with `refused` set) a lock was refused, and

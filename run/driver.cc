@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "announce/file_listing.h"
@@ -21,11 +22,11 @@
 #include "fidonet/packet_name.h"
 #include "fidonet/packet_output.h"
 #include "fidonet/stored_output.h"
-#include "platform/console.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/utc_clock.h"
 #include "run/activity_log.h"
 #include "run/done_move.h"
@@ -372,7 +373,7 @@ int RunToExitCode(RunState& state) {
     const std::string why = "Runtime error " + std::to_string(failure.code) +
                             " at " + failure.place + ".";
     // nothing more can be done if this fails
-    platform::WriteConsole(why + "\r\n");
+    std::ignore = platform::WriteConsole(why + "\r\n");
     console::Complain(why + " (" +
                       (failure.detail.empty()
                            ? platform::ErrorTextFor(failure.code)

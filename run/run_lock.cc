@@ -5,7 +5,7 @@
 
 #include "core/dos_path.h"
 #include "core/run_end.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/environment.h"
 
 namespace toval::run_lock {

@@ -1,6 +1,8 @@
 // Small fixtures for unit tests that need real files or a started run.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/run_state.h"
@@ -51,6 +53,13 @@ inline fidonet::Message ComposedMessage(const RunState& state) {
       state.settings, state.listing, state.announcement,
       fidonet::FidoDateText(state.month_names),
       state.settings.kludges ? platform::UtcOffsetMinutes() : 0);
+}
+
+// Reads the 16-bit little-endian value at `offset` of `bytes`.
+inline std::uint16_t GetWord(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(
+      static_cast<unsigned char>(bytes.at(offset)) |
+      (static_cast<unsigned char>(bytes.at(offset + 1)) << 8));
 }
 
 }  // namespace toval::testing
