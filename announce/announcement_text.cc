@@ -35,7 +35,7 @@ Text SubjectOf(const AnnouncementText& text) {
     const Text kept =
         at > 0 ? text::LeftChars(static_cast<std::uint8_t>(at - 1), line)
                : line;
-    return text::TrimChar('B', ' ', kept);
+    return text::TrimChar(' ', kept);
   }
   return Text();
 }

@@ -1,10 +1,10 @@
 #include "announce/file_listing.h"
 
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::announce {
@@ -38,16 +38,17 @@ constexpr const char* kPlace = "BuildFileListing";
 // long as rows are free. A directory that can be entered but not listed
 // answers for the release's own name, `exact`, alone; one that cannot be
 // read at all ends the run.
-void ListDirectory(FileListing& listing, const Text& dir, const Text& pattern,
-                   const Text& exact) {
+void ListDirectory(const platform::RunListings& listings, FileListing& listing,
+                   const Text& dir, const Text& pattern, const Text& exact) {
   platform::DirSearch search;
   platform::DirEntry entry;
   // The directories are read once a run; every release searches the names.
-  bool found = platform::FindFirstListed((dir + "\\" + pattern).view(),
-                                         kListingMask, search, entry);
+  bool found =
+      listings.FindFirst(dos_path::Join(dir.view(), pattern.view()).view(),
+                         kListingMask, search, entry);
   if (search.error == platform::kAccessDenied && pattern != exact) {
-    found = platform::FindFirstListed((dir + "\\" + exact).view(), kListingMask,
-                                      search, entry);
+    found = listings.FindFirst(dos_path::Join(dir.view(), exact.view()).view(),
+                               kListingMask, search, entry);
   }
   CheckIo(search.error, kPlace);
   while (found && listing.row_count < kListingRows) {
@@ -77,13 +78,15 @@ namespace {
 
 // Adds to `paths` the paths of the files ListDirectory lists for the
 // pattern in `dir`, up to kListingRows in all.
-void PathsOf(std::vector<Text>& paths, const Text& dir, const Text& pattern) {
+void PathsOf(const platform::RunListings& listings, std::vector<Text>& paths,
+             const Text& dir, const Text& pattern) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  bool found = platform::FindFirstListed((dir + "\\" + pattern).view(),
-                                         kListingMask, search, entry);
+  bool found =
+      listings.FindFirst(dos_path::Join(dir.view(), pattern.view()).view(),
+                         kListingMask, search, entry);
   while (found && paths.size() < static_cast<std::size_t>(kListingRows)) {
-    paths.push_back(dir + "\\" + entry.name);
+    paths.push_back(dos_path::Join(dir.view(), entry.name));
     found = platform::FindNext(search, entry);
   }
 }
@@ -91,20 +94,23 @@ void PathsOf(std::vector<Text>& paths, const Text& dir, const Text& pattern) {
 }  // namespace
 
 void BuildFileListing(const Settings& settings,
+                      const platform::RunListings& listings,
                       const ShortText<65>& pattern_source,
                       FileListing& listing) {
   const Text pattern = SearchPattern(pattern_source);
   listing.row_count = 0;
-  ListDirectory(listing, settings.inbound_dir, pattern, pattern_source);
-  ListDirectory(listing, settings.sdn_dir, pattern, pattern_source);
+  ListDirectory(listings, listing, settings.inbound_dir, pattern,
+                pattern_source);
+  ListDirectory(listings, listing, settings.sdn_dir, pattern, pattern_source);
 }
 
 std::vector<Text> ListedPaths(const Settings& settings,
+                              const platform::RunListings& listings,
                               const ShortText<65>& pattern_source) {
   const Text pattern = SearchPattern(pattern_source);
   std::vector<Text> paths;
-  PathsOf(paths, settings.inbound_dir, pattern);
-  PathsOf(paths, settings.sdn_dir, pattern);
+  PathsOf(listings, paths, settings.inbound_dir, pattern);
+  PathsOf(listings, paths, settings.sdn_dir, pattern);
   return paths;
 }
 

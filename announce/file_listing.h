@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "platform/dir_cache.h"
 
 namespace toval::announce {
 
@@ -24,14 +25,16 @@ Text ListingRow(const Text& name, std::int32_t size);
 // directories that match the pattern made from `pattern_source` (NAME.SDN).
 // At most ten rows. A directory that can be entered but not listed gives
 // the file of that exact name alone; one that cannot be read for any cause
-// but its absence raises IoFailure.
+// but its absence raises IoFailure. The run's `listings` answer.
 void BuildFileListing(const Settings& settings,
+                      const platform::RunListings& listings,
                       const ShortText<65>& pattern_source,
                       FileListing& listing);
 
 // The paths (DOS form) of the files BuildFileListing lists for the same
 // pattern, in the same order.
 std::vector<Text> ListedPaths(const Settings& settings,
+                              const platform::RunListings& listings,
                               const ShortText<65>& pattern_source);
 
 }  // namespace toval::announce

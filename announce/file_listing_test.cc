@@ -63,7 +63,8 @@ class BuildFileListingTest : public ::testing::Test {
   // The names in the rows, in row order.
   std::vector<string> Names(const char* pattern_source) {
     ClearListing(state_.listing);
-    BuildFileListing(state_.settings, pattern_source, state_.listing);
+    BuildFileListing(state_.settings, state_.listings, pattern_source,
+                     state_.listing);
     std::vector<string> names;
     for (int row = 1; row <= state_.listing.row_count; ++row) {
       const string text(state_.listing.rows[row].view());

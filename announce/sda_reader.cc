@@ -2,8 +2,8 @@
 
 #include "announce/announcement_text.h"
 #include "core/run_end.h"
+#include "core/text_file.h"
 #include "platform/dos_error.h"
-#include "support/text_file.h"
 
 namespace toval::announce {
 namespace {
@@ -12,18 +12,19 @@ constexpr const char* kPlace = "ReadAnnouncement";
 constexpr std::size_t kLineWidth = 80;
 
 // Closes the file and ends the run with the failure of a read.
-[[noreturn]] void FailRead(TextReader& reader, int error) {
-  CloseText(reader);
+[[noreturn]] void FailRead(text_file::TextReader& reader, int error) {
+  text_file::CloseText(reader);
   throw IoFailure{error, kPlace};
 }
 
 // Reads the file's lines into slots 1 to n; lines beyond the last slot
 // available are not read at all.
-void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
+void ReadLines(text_file::TextReader& reader, AnnouncementText& text,
+               int last_slot) {
   int error = 0;
-  while (text.last_line < last_slot && !EndOfText(reader, error)) {
+  while (text.last_line < last_slot && !text_file::EndOfText(reader, error)) {
     Text line;
-    error = ReadTextLine(reader, kLineWidth, line);
+    error = text_file::ReadTextLine(reader, kLineWidth, line);
     if (error != 0) FailRead(reader, error);
     AddLine(text, WithoutControlBytes(line));
   }
@@ -34,15 +35,15 @@ void ReadLines(TextReader& reader, AnnouncementText& text, int last_slot) {
 
 bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
                       const Text& sda_path) {
-  TextReader reader;
-  const int opened = OpenRegularText(reader, sda_path.view());
+  text_file::TextReader reader;
+  const int opened = text_file::OpenRegularText(reader, sda_path.view());
   if (opened == platform::kNotRegularFile) return false;
   if (opened != platform::kOk) {
     throw FatalEnd{"Unable to read SDA files! Program halted.",
                    sda_path.str() + ": " + platform::ErrorTextFor(opened)};
   }
   ReadLines(reader, text, LastTextSlot(settings.have_origin));
-  CheckIo(CloseText(reader), kPlace);
+  CheckIo(text_file::CloseText(reader), kPlace);
   FinishAnnouncement(settings, text);
   return true;
 }

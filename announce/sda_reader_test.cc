@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/run_end.h"
+#include "core/version.h"
 #include "test_support.h"
 
 namespace toval::announce {
@@ -14,12 +15,14 @@ namespace {
 using std::string;
 using Lines = std::vector<string>;
 
+const string kTear = string("--- TOVAL v") + kVersion;
+
 class ReadAnnouncementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Settings& s = state_.settings;
     s.config_path = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
-    s.version = "1.11";
+    s.version = kVersion;
     s.net = 170;
     s.node = 7;
     s.origin = "My BBS";
@@ -81,7 +84,7 @@ TEST_F(ReadAnnouncementTest, LineRules) {
     EXPECT_EQ(FileLines(text), c.lines) << c.what;
     EXPECT_EQ(text.last_line, c.lines.size() + 2) << c.what;
     EXPECT_EQ(text.lines[text.last_line - 1].view(), "") << c.what;
-    EXPECT_EQ(text.lines[text.last_line].view(), "--- TOVAL v1.11") << c.what;
+    EXPECT_EQ(text.lines[text.last_line].view(), kTear) << c.what;
   }
 }
 
@@ -115,7 +118,7 @@ TEST_F(ReadAnnouncementTest, OriginLine) {
   state_.settings.have_origin = true;
   const AnnouncementText& text = Read("one\r\n");
   EXPECT_EQ(text.last_line, 4);
-  EXPECT_EQ(text.lines[3].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(text.lines[3].view(), kTear);
   EXPECT_EQ(text.lines[4].view(), " * Origin: My BBS (170/7)");
 
   state_.settings.net = -1;
@@ -136,14 +139,14 @@ TEST_F(ReadAnnouncementTest, TooManyLinesLeaveRoomForTheClosingLines) {
   EXPECT_EQ(plain.last_line, 250);
   EXPECT_EQ(plain.lines[248].view(), "line 248");
   EXPECT_EQ(plain.lines[249].view(), "");
-  EXPECT_EQ(plain.lines[250].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(plain.lines[250].view(), kTear);
 
   state_.settings.have_origin = true;
   const AnnouncementText& with_origin = Read(bytes);
   EXPECT_EQ(with_origin.last_line, 250);
   EXPECT_EQ(with_origin.lines[247].view(), "line 247");
   EXPECT_EQ(with_origin.lines[248].view(), "");
-  EXPECT_EQ(with_origin.lines[249].view(), "--- TOVAL v1.11");
+  EXPECT_EQ(with_origin.lines[249].view(), kTear);
   EXPECT_EQ(with_origin.lines[250].view(), " * Origin: My BBS (170/7)");
 }
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "core/text_file.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "support/text_file.h"
 
 namespace toval::announce {
 namespace {
@@ -135,9 +135,10 @@ int ReadTicFile(std::string_view path, TicFile& tic) {
       if (!splitter.line.empty()) splitter.EndLine();
       break;
     }
-    const std::size_t first =
-        total == 0 ? ByteOrderMarkLength(std::string_view(buffer.data(), got))
-                   : 0;
+    const std::size_t first = total == 0
+                                  ? text_file::ByteOrderMarkLength(
+                                        std::string_view(buffer.data(), got))
+                                  : 0;
     total += got;
     for (std::size_t i = first; i < got && !ended; ++i) {
       ended = !splitter.Take(buffer[i]);

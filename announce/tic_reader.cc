@@ -199,9 +199,9 @@ bool ReadTicAnnouncement(RunState& state, const Text& tic_path,
   if (problem.empty()) problem = LinkProblemOf(state.settings, *tic);
   platform::DirEntry entry;
   std::string path;
-  const bool found =
-      problem.empty() &&
-      FindReleaseFile(state.settings, tic->file, LongNameOf(*tic), entry, path);
+  const bool found = problem.empty() &&
+                     FindReleaseFile(state.settings, state.listings, tic->file,
+                                     LongNameOf(*tic), entry, path);
   if (found) problem = CrcProblemOf(*tic, path, Text(entry.name));
   if (!problem.empty()) {
     ReportNotAnnounced(state, tic_path, tic_name, problem);

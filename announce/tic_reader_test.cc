@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "test_support.h"
 
 namespace toval::announce {
@@ -64,7 +65,7 @@ class ReadTicAnnouncementTest : public ::testing::Test {
   string console_;
 };
 
-const string kTear = "--- TOVAL v1.11";
+const string kTear = string("--- TOVAL v") + kVersion;
 const string kOrigin = " * Origin: My BBS (170/1)";
 
 TEST_F(ReadTicAnnouncementTest, Layout) {

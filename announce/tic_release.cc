@@ -17,21 +17,21 @@ namespace {
 constexpr std::uint8_t kReleaseMask = 0x23;
 constexpr std::size_t kCrcBufferSize = 64 * 1024;
 
-bool FindIn(const Text& dir, std::string_view name, platform::DirEntry& entry,
+bool FindIn(const platform::RunListings& listings, const Text& dir,
+            std::string_view name, platform::DirEntry& entry,
             std::string& path) {
   if (name.empty()) return false;
   const std::string pattern = dir.str() + "\\" + std::string(name);
   if (platform::IsDosName(name)) {
     platform::DirSearch search;
-    const bool found =
-        platform::FindFirstListed(pattern, kReleaseMask, search, entry);
+    const bool found = listings.FindFirst(pattern, kReleaseMask, search, entry);
     // A directory that cannot be read does not tell that the file is missing.
     CheckIo(search.error, "FindReleaseFile");
     // A search path cut at its limit could name another file.
     if (!found || !ascii::SameIgnoringCase(entry.name, name)) {
       return false;
     }
-  } else if (!platform::FindNamedEntry(pattern, kReleaseMask, entry)) {
+  } else if (!listings.FindNamedEntry(pattern, kReleaseMask, entry)) {
     return false;
   }
   path = dir.str() + "\\" + entry.name;
@@ -52,13 +52,14 @@ bool IsReleaseName(std::string_view name) {
   return name.find_first_of("/\\:*?") == std::string_view::npos;
 }
 
-bool FindReleaseFile(const Settings& settings, std::string_view name,
-                     std::string_view long_name, platform::DirEntry& entry,
-                     std::string& path) {
-  return FindIn(settings.inbound_dir, name, entry, path) ||
-         FindIn(settings.inbound_dir, long_name, entry, path) ||
-         FindIn(settings.sdn_dir, name, entry, path) ||
-         FindIn(settings.sdn_dir, long_name, entry, path);
+bool FindReleaseFile(const Settings& settings,
+                     const platform::RunListings& listings,
+                     std::string_view name, std::string_view long_name,
+                     platform::DirEntry& entry, std::string& path) {
+  return FindIn(listings, settings.inbound_dir, name, entry, path) ||
+         FindIn(listings, settings.inbound_dir, long_name, entry, path) ||
+         FindIn(listings, settings.sdn_dir, name, entry, path) ||
+         FindIn(listings, settings.sdn_dir, long_name, entry, path);
 }
 
 int FileCrc32(std::string_view path, std::uint32_t& crc) {

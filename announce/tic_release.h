@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/run_state.h"
+#include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 
 namespace toval::announce {
@@ -23,10 +24,11 @@ bool IsReleaseName(std::string_view name);
 // Looks for the ordinary, read-only or hidden file of exactly `name`, then
 // of `long_name` (unless empty), in any case, in the inbound directory,
 // then the same in the SDN directory. Gives true, the entry as found and
-// its path, or false when neither holds it.
-bool FindReleaseFile(const Settings& settings, std::string_view name,
-                     std::string_view long_name, platform::DirEntry& entry,
-                     std::string& path);
+// its path, or false when neither holds it. The run's `listings` answer.
+bool FindReleaseFile(const Settings& settings,
+                     const platform::RunListings& listings,
+                     std::string_view name, std::string_view long_name,
+                     platform::DirEntry& entry, std::string& path);
 
 // The CRC-32 of the file's bytes; gives 0 or the DOS error number of the
 // open, a read or the close.

@@ -64,9 +64,12 @@ class FindReleaseFileTest : public ::testing::Test {
   string Find(const string& name, std::int32_t* size = nullptr,
               const string& long_name = "") {
     // Every case reads the directories afresh.
+    const platform::RunListings listings;
     platform::DirEntry entry;
     string path;
-    if (!FindReleaseFile(settings_, name, long_name, entry, path)) return "";
+    if (!FindReleaseFile(settings_, listings, name, long_name, entry, path)) {
+      return "";
+    }
     if (size != nullptr) *size = entry.size;
     return path.substr(dir_.path().size() + 1);
   }

@@ -8,12 +8,12 @@
 
 #include "config/verified_mark.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/same_volume.h"
-#include "support/dos_path.h"
 #include "support/fido_address.h"
 #include "support/text.h"
 
@@ -86,7 +86,7 @@ std::string ProblemOf(PathKind kind, const Text& path, Probing probing) {
 // Packets cannot be addressed to an area without both lines, so this holds
 // even for a configuration that passed the check before.
 bool PassesPacketRule(const Settings& s) {
-  return !s.packet_mode || (s.have_area && s.have_origin);
+  return s.output_mode != OutputMode::kPacket || (s.have_area && s.have_origin);
 }
 
 std::string PacketRuleDetail(const Settings& s) {
@@ -215,7 +215,7 @@ std::string SameDirectoryKey(const Text& dir) {
 // a directory of its own that exists; in packet mode the directory is
 // not used.
 std::string RouteDirectoryProblem(const Settings& s, Probing p) {
-  if (s.packet_mode) return std::string();
+  if (s.output_mode == OutputMode::kPacket) return std::string();
   for (std::size_t i = 0; i < s.routes.size(); ++i) {
     const Route& route = s.routes[i];
     if (route.dir.empty()) {
@@ -231,7 +231,7 @@ std::string RouteDirectoryProblem(const Settings& s, Probing p) {
 // Two writers numbering messages in one directory would take each other's
 // numbers.
 std::string RouteSharingProblem(const Settings& s) {
-  if (s.packet_mode) return std::string();
+  if (s.output_mode == OutputMode::kPacket) return std::string();
   for (std::size_t i = 0; i < s.routes.size(); ++i) {
     const std::string key = SameDirectoryKey(s.routes[i].dir);
     if (key.empty()) continue;  // told by the directory check
@@ -445,7 +445,8 @@ std::vector<CheckFailure> FailedChecks(const Settings& settings) {
     }
   }
   // A route's directory takes stored messages as OUTPUT does.
-  for (std::size_t i = 0; !settings.packet_mode && i < settings.routes.size();
+  for (std::size_t i = 0; settings.output_mode != OutputMode::kPacket &&
+                          i < settings.routes.size();
        ++i) {
     const Text& dir = settings.routes[i].dir;
     if (dir.empty() ||

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dos_path.h"
+#include "core/dos_path.h"
 #include "test_support.h"
 
 namespace toval::config {
@@ -168,13 +168,13 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"good", [](Settings&) {}, {}},
       {"packet without origin",
        [](Settings& s) {
-         s.packet_mode = true;
+         s.output_mode = OutputMode::kPacket;
          s.have_area = true;
        },
        {"AREA and/or ORIGIN not found with PACKET enabled."}},
       {"several",
        [](Settings& s) {
-         s.packet_mode = true;
+         s.output_mode = OutputMode::kPacket;
          s.sysop_name.Clear();
          s.next_net = 0;
          s.kludges = true;
@@ -320,14 +320,16 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
        {"ROUTE is not supported yet in Config File"}},
       {"a route tag too long, a route without its tag",
        [](Settings& s) {
-         s.packet_mode = s.have_area = s.have_origin = true;
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
          s.routes = {MakeRoute("*", std::string(36, 'T'), "")};
        },
        {"ROUTE is not supported yet in Config File",
         "Invalid ROUTE specified in Config File"}},
       {"a route without its tag",
        [](Settings& s) {
-         s.packet_mode = s.have_area = s.have_origin = true;
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
          s.routes = {MakeRoute("*", "", "")};
        },
        {"ROUTE is not supported yet in Config File",
@@ -358,7 +360,8 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       // A packet holds every area: the directory is not used.
       {"a packet route with OUTPUT's directory",
        [](Settings& s) {
-         s.packet_mode = s.have_area = s.have_origin = true;
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
          s.routes = {MakeRoute("*", "ALL", s.output_dir.str())};
        },
        {"ROUTE is not supported yet in Config File"}},

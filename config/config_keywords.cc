@@ -36,10 +36,16 @@ struct KeywordRule {
   Conversion conversion;
   bool Settings::*flag;
   std::vector<ShortText<80>> Settings::*list = nullptr;
-  // A value of several fields: stores it and gives what --check shows
-  // after the keyword.
+  // A value of several fields, or a setting that is no text, number, flag
+  // or list: stores it and gives what --check shows after the keyword
+  // (nothing for a keyword alone).
   Text (*apply)(Settings&, const Text& value) = nullptr;
 };
+
+Text SetPacketOutput(Settings& settings, const Text&) {
+  settings.output_mode = OutputMode::kPacket;
+  return Text();
+}
 
 // "mask TAG [DIRECTORY]": the tag as written, whole, however long, so
 // that the check can refuse one longer than an area tag may be.
@@ -84,7 +90,7 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
     {"ORIGIN", &Settings::origin, nullptr, ValueForm::kWords2ToEnd,
      Conversion::kNone, &Settings::have_origin},
     {"PACKET", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
-     &Settings::packet_mode},
+     nullptr, nullptr, SetPacketOutput},
     {"INBOUND", &Settings::inbound_dir, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
     {"SDN_DIR", &Settings::sdn_dir, nullptr, ValueForm::kPath,
@@ -211,6 +217,9 @@ LineEffect Apply(const KeywordRule& rule, Settings& settings,
     }
   }
   if (rule.flag != nullptr) settings.*rule.flag = true;
+  if (rule.form == ValueForm::kNothing && rule.apply != nullptr) {
+    rule.apply(settings, Text());
+  }
   return effect;
 }
 

@@ -1,9 +1,9 @@
 #include "config/config_location.h"
 
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/environment.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::config {
@@ -74,7 +74,8 @@ bool LocateConfig(ShortText<80>& path) {
   const Text directories = SearchDirectories();
   const std::uint8_t count = text::WordCount(directories);
   for (std::uint8_t i = 1; i <= count; ++i) {
-    const Text candidate = text::Words(i, 1, directories) + "\\" + path;
+    const Text candidate =
+        dos_path::Join(text::Words(i, 1, directories).view(), path.view());
     if (dos_path::FileExists(candidate)) {
       path = candidate;
       return true;

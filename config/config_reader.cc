@@ -7,8 +7,8 @@
 #include "config/config_location.h"
 #include "core/console.h"
 #include "core/run_end.h"
+#include "core/text_file.h"
 #include "platform/dos_error.h"
-#include "support/text_file.h"
 
 namespace toval::config {
 namespace {
@@ -20,30 +20,30 @@ constexpr std::size_t kConfigLineCapacity = 255;
 
 // A failed read closes the file before the run ends, so no handle is left
 // behind whatever the caller does with the failure.
-void FailRead(TextReader& reader, int error) {
-  CloseText(reader);
+void FailRead(text_file::TextReader& reader, int error) {
+  text_file::CloseText(reader);
   throw IoFailure{error, kPlace};
 }
 
 // The note may end the run (a console that takes no more): the file is
 // closed first, as after a failed read.
-void TellNote(TextReader& reader, const LineNote& note, std::uint32_t number,
-              const LineEffect& effect) {
+void TellNote(text_file::TextReader& reader, const LineNote& note,
+              std::uint32_t number, const LineEffect& effect) {
   try {
     note(number, effect);
   } catch (...) {
-    CloseText(reader);
+    text_file::CloseText(reader);
     throw;
   }
 }
 
-void ReadKeywordLines(TextReader& reader, Settings& settings,
+void ReadKeywordLines(text_file::TextReader& reader, Settings& settings,
                       const LineNote& note) {
   int error = 0;
   std::uint32_t number = 0;
-  while (!EndOfText(reader, error)) {
+  while (!text_file::EndOfText(reader, error)) {
     Text line;
-    error = ReadTextLine(reader, kConfigLineCapacity, line);
+    error = text_file::ReadTextLine(reader, kConfigLineCapacity, line);
     if (error != 0) FailRead(reader, error);
     const LineEffect effect = ApplyConfigLine(settings, line);
     ++number;
@@ -64,14 +64,15 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
           ("       Reading Config File: " + settings.config_path).view()) +
       "\r\n");
 
-  TextReader reader;
-  if (const int opened = OpenText(reader, settings.config_path.view());
+  text_file::TextReader reader;
+  if (const int opened =
+          text_file::OpenText(reader, settings.config_path.view());
       opened != 0) {
     throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path,
                    platform::ErrorTextFor(opened)};
   }
   ReadKeywordLines(reader, settings, note);
-  CheckIo(CloseText(reader), kPlace);
+  CheckIo(text_file::CloseText(reader), kPlace);
 
   // The keyword stored the bare tag; the writers want the whole area line.
   if (settings.have_area) {

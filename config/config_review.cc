@@ -6,6 +6,7 @@
 #include "config/config_check.h"
 #include "config/config_reader.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -65,7 +66,7 @@ std::string Warning(const LineEffect& effect) {
 // 0 when it can be read or does not exist (another check names a missing
 // one). A path longer than a search takes cannot be searched at all.
 int ListingError(const Text& dir, const char* pattern) {
-  const Text path = dir + "\\" + pattern;
+  const Text path = dos_path::Join(dir.view(), pattern);
   if (path.size() > platform::kMaxSearchPath) return platform::kPathNotFound;
   platform::DirSearch search;
   platform::DirEntry entry;
@@ -75,18 +76,18 @@ int ListingError(const Text& dir, const char* pattern) {
 
 // True when names can be looked up in `dir`: a search for "." alone is
 // answered without listing it.
-bool CanEnter(const Text& dir) {
+bool CanEnter(const platform::RunListings& listings, const Text& dir) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  return platform::FindFirstListed((dir + "\\.").view(),
-                                   platform::kAttrDirectory, search, entry);
+  return listings.FindFirst(dos_path::Join(dir.view(), ".").view(),
+                            platform::kAttrDirectory, search, entry);
 }
 
 // The keyword, its value and the system's words for `error`, as the
 // other checks give their reasons.
 std::string ListingDetail(const char* keyword, const Text& dir,
                           const char* pattern, int error) {
-  const Text path = dir + "\\" + pattern;
+  const Text path = dos_path::Join(dir.view(), pattern);
   const std::string why = path.size() > platform::kMaxSearchPath
                               ? "longer than a search can take"
                               : platform::ErrorTextFor(error);
@@ -95,7 +96,9 @@ std::string ListingDetail(const char* keyword, const Text& dir,
 
 // The run lists INBOUND, and SDN_DIR when it can; an SDN_DIR that can be
 // entered but not listed answers only the exact names of release files.
-void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
+void ReviewListings(const Settings& settings,
+                    const platform::RunListings& listings,
+                    std::vector<std::string>& notes,
                     std::vector<CheckFailure>& failed) {
   const int inbound = ListingError(settings.inbound_dir, "*.SDA");
   if (inbound != platform::kOk) {
@@ -105,7 +108,7 @@ void ReviewListings(const Settings& settings, std::vector<std::string>& notes,
   }
   const int sdn = ListingError(settings.sdn_dir, "*.*");
   if (sdn == platform::kOk) return;
-  if (sdn == platform::kAccessDenied && CanEnter(settings.sdn_dir)) {
+  if (sdn == platform::kAccessDenied && CanEnter(listings, settings.sdn_dir)) {
     notes.emplace_back(
         "SDN_DIR cannot be listed (error 5), only files of exact names found");
     return;
@@ -151,8 +154,8 @@ std::string ReviewLine(std::uint32_t number, const LineEffect& effect) {
   return std::string(kIndent) + "Line " + std::to_string(number) + ": " + shown;
 }
 
-void ReviewConfig(const std::vector<std::string>& arguments,
-                  Settings& settings) {
+void ReviewConfig(const std::vector<std::string>& arguments, Settings& settings,
+                  const platform::RunListings& listings) {
   ReadConfigFile(arguments, settings,
                  [](std::uint32_t number, const LineEffect& effect) {
                    const std::string line = ReviewLine(number, effect);
@@ -160,7 +163,7 @@ void ReviewConfig(const std::vector<std::string>& arguments,
                  });
   std::vector<std::string> notes;
   std::vector<CheckFailure> failed = FailedChecks(settings);
-  ReviewListings(settings, notes, failed);
+  ReviewListings(settings, listings, notes, failed);
   PrintVerdict(notes, failed);
   if (!failed.empty()) throw RunEnd{kFailedExitCode};
 }

@@ -9,6 +9,7 @@
 
 #include "config/config_keywords.h"
 #include "core/run_state.h"
+#include "platform/dir_cache.h"
 
 namespace toval::config {
 
@@ -22,8 +23,9 @@ std::string ReviewLine(std::uint32_t number, const LineEffect& effect);
 // values whatever the verified mark says and prints each failure and the
 // verdict. Writes no file and leaves every time stamp alone (the caller
 // keeps a fatal report from marking the file). Returns when the values
-// pass; ends the run with 100 when not.
-void ReviewConfig(const std::vector<std::string>& arguments,
-                  Settings& settings);
+// pass; ends the run with 100 when not. The run's `listings` answer
+// whether SDN_DIR can be entered.
+void ReviewConfig(const std::vector<std::string>& arguments, Settings& settings,
+                  const platform::RunListings& listings);
 
 }  // namespace toval::config

@@ -1,5 +1,7 @@
 #include "config/verified_mark.h"
 
+#include <tuple>
+
 #include "core/run_end.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
@@ -33,7 +35,8 @@ void SetVerifiedMark(const ShortText<80>& config_path, bool verified) {
     stamp.hour = verified ? 0 : kUnverifiedHour;
     stamp.minute = verified ? 0 : kUnverifiedMinute;
     stamp.second = verified ? 0 : kUnverifiedSecond;
-    platform::SetFileStamp(file, stamp);
+    // Best effort, as the mark is.
+    std::ignore = platform::SetFileStamp(file, stamp);
   }
   CheckIo(platform::CloseFile(file), "SetVerifiedMark");
 }

@@ -45,7 +45,7 @@ std::string StampOf(const std::string& path) {
   platform::DosStamp stamp;
   if (platform::OpenRead(path, file) != 0) return "unreadable";
   const int error = platform::GetFileStamp(file, stamp);
-  platform::CloseFile(file);
+  EXPECT_EQ(platform::CloseFile(file), 0);
   return error == 0 ? Show(stamp) : "unreadable";
 }
 

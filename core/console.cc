@@ -4,8 +4,8 @@
 
 #include "core/run_end.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/speaker.h"
+#include "platform/terminal.h"
 
 namespace toval::console {
 

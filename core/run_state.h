@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/file.h"
 #include "support/short_text.h"
 
 namespace toval {
+
+// Where a run's announcements go: stored N.MSG messages or one packet.
+enum class OutputMode { kStored, kPacket };
 
 // A ROUTE line: releases whose file echo matches `mask` are announced in
 // the area `tag` (kept whole, checked against the 35 characters an area tag
@@ -39,7 +42,7 @@ struct Settings {
   std::int16_t node = 0;
   std::int16_t next_net = 0;
   std::int16_t next_node = 0;
-  bool packet_mode = false;
+  OutputMode output_mode = OutputMode::kStored;
   bool have_area = false;
   bool have_origin = false;
   ShortText<5> version;

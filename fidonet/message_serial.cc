@@ -4,18 +4,19 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "core/run_state.h"
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/replace_file.h"
 #include "platform/utc_clock.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::fidonet {
@@ -60,27 +61,32 @@ std::optional<std::uint32_t> ReadRecord(const Text& path) {
   std::array<char, kRecordSize + 1> bytes{};
   std::size_t got = 0;
   const int read = platform::ReadFile(file, bytes.data(), bytes.size(), got);
-  platform::CloseFile(file);
+  // Best effort: the file was only read.
+  std::ignore = platform::CloseFile(file);
   if (read != platform::kOk) return std::nullopt;
   return ParseSerialRecord(std::string_view(bytes.data(), got));
 }
 
 // Removes the new records that killed runs left; only for a run that holds
 // the directory's lock, so that no other run is writing one.
-void RemoveStaleNewRecords(const Text& dir) {
+void RemoveStaleNewRecords(const platform::RunListings& listings,
+                           const Text& dir) {
   std::vector<Text> stale;
-  platform::ForEachListedName(
+  listings.ForEachName(
       (dir + kNewRecordPattern).view(),
       [&](std::string_view name) { stale.push_back(dir + Text(name)); });
   stale.push_back(dir + kOldNewRecordName);
-  for (const Text& path : stale) platform::RemoveFile(path.view());
+  // Best effort: a leftover that stays goes at a later run.
+  for (const Text& path : stale)
+    std::ignore = platform::RemoveFile(path.view());
 }
 
 int WriteNewRecord(const Text& path, std::uint32_t last_reserved) {
   const std::string bytes = SerialRecordText(last_reserved);
   platform::File file;
   // A leftover of an earlier process of the same number is dropped first.
-  platform::RemoveFile(path.view());
+  // Best effort: the create below tells.
+  std::ignore = platform::RemoveFile(path.view());
   int code = platform::CreateNewFile(path.view(), file);
   if (code != platform::kOk) return code;
   code = platform::WriteFile(file, bytes.data(), bytes.size());
@@ -101,7 +107,8 @@ void WriteRecord(const Text& log_file, std::uint32_t last_reserved,
     code = platform::RenameReplacing(fresh.view(), record.view());
   }
   if (code != platform::kOk) {
-    platform::RemoveFile(fresh.view());
+    // Best effort: the failure is what counts; a leftover goes at a later run.
+    std::ignore = platform::RemoveFile(fresh.view());
     CheckIo(code, kPlace);
   }
 }
@@ -152,11 +159,12 @@ Text SerialRecordPath(const Text& log_file) {
 }
 
 std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
+                         const platform::RunListings& listings,
                          const platform::DirectoryLocks& locks,
                          std::vector<std::string>& written_paths) {
   if (!serials.reserved) {
     if (platform::HoldsLock(locks, dos_path::DirectoryOf(log_file).str())) {
-      RemoveStaleNewRecords(DirectoryOf(log_file));
+      RemoveStaleNewRecords(listings, DirectoryOf(log_file));
     }
     const std::uint32_t first =
         FirstSerial(TimeBase(platform::UnixSeconds()),

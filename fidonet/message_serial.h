@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/directory_lock.h"
+#include "platform/dir_cache.h"
+#include "platform/dir_lock.h"
 #include "support/short_text.h"
 
 namespace toval::fidonet {
@@ -59,8 +60,9 @@ Text SerialRecordPath(const Text& log_file);
 // recorded first beside `log_file`, its path noted in `written_paths`; a
 // record that cannot be written ends the run with IoFailure before the
 // serial is given. Leftovers of killed runs are removed only under the
-// lock of that file's directory in `locks`.
+// lock of that file's directory in `locks`, found in the run's `listings`.
 std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
+                         const platform::RunListings& listings,
                          const platform::DirectoryLocks& locks,
                          std::vector<std::string>& written_paths);
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/run_end.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_cache.h"
+#include "platform/dir_lock.h"
 #include "platform/utc_clock.h"
 #include "test_support.h"
 
@@ -113,6 +114,7 @@ TEST(SerialRecordPathTest, BesideTheLogFile) {
 // What one run keeps of its serials.
 struct SerialRun {
   MessageSerials serials;
+  platform::RunListings listings;
   platform::DirectoryLocks locks;
   std::vector<std::string> written_paths;
 };
@@ -120,7 +122,8 @@ struct SerialRun {
 class NextSerialTest : public ::testing::Test {
  protected:
   std::uint32_t Next(SerialRun& run) {
-    return NextSerial(run.serials, log_file_, run.locks, run.written_paths);
+    return NextSerial(run.serials, log_file_, run.listings, run.locks,
+                      run.written_paths);
   }
 
   std::optional<std::uint32_t> Record() const {

@@ -1,5 +1,7 @@
 #include "fidonet/output_file.h"
 
+#include <tuple>
+
 #include "core/run_end.h"
 #include "platform/dos_error.h"
 
@@ -77,7 +79,8 @@ void CutToWholeMessages(OutputFile& out) {
     }
   }
   if (platform::FileSize(out.file, size) != platform::kOk || size != keep) {
-    platform::TruncateFile(out.file, keep);
+    // Best effort: a failed write is what is reported.
+    std::ignore = platform::TruncateFile(out.file, keep);
   }
   out.written = keep;
   out.used = 0;

@@ -35,7 +35,7 @@ TEST(OutputFileTest, EarlyEndAfterAShortWriteKeepsTheBufferedWholeMessages) {
     BufferedWrite(out, "part", "test");
     ASSERT_EQ(platform::WriteFile(out.file, out.buffer.data(), short_count), 0);
     CutToWholeMessages(out);
-    platform::CloseFile(out.file);
+    EXPECT_EQ(platform::CloseFile(out.file), 0);
     EXPECT_EQ(dir.ReadFile("OUT.PKT"), "message1") << short_count;
   }
 }
@@ -53,7 +53,7 @@ TEST(OutputFileTest, FailedWriteEndsTheRunAtItsPlace) {
   EXPECT_EQ(out.written, 0);
   CutToWholeMessages(out);
   EXPECT_TRUE(out.file.is_open());  // the caller names or drops it
-  platform::CloseFile(out.file);
+  EXPECT_EQ(platform::CloseFile(out.file), 0);
 
   // A whole message that cannot be written out on an early end is not
   // counted as kept.
@@ -62,7 +62,7 @@ TEST(OutputFileTest, FailedWriteEndsTheRunAtItsPlace) {
   CommitMessage(out);
   CutToWholeMessages(out);
   EXPECT_EQ(out.written, 0);
-  platform::CloseFile(out.file);
+  EXPECT_EQ(platform::CloseFile(out.file), 0);
 
   OutputFile closed;
   try {

@@ -1,20 +1,18 @@
 #include "fidonet/packet.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
+#include <tuple>
 
 #include "core/console.h"
 #include "core/run_end.h"
 #include "fidonet/disk_name.h"
-#include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
+#include "fidonet/message.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
-#include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -22,6 +20,9 @@
 
 namespace toval::fidonet {
 namespace {
+
+using little_endian::PutWord;
+using little_endian::PutZeros;
 
 constexpr const char* kWritePlace = "WritePacketMessage";
 constexpr const char* kFinishPlace = "FinishPacket";
@@ -59,24 +60,6 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
   const std::int16_t zone = settings.have_zone ? settings.zone : 0;
   header.orig_zone = zone;
   header.dest_zone = zone;
-  return header;
-}
-
-// The packed header of the announcement; its date and time are read now.
-PackedMessageHeader PackedHeaderOf(const RunState& state) {
-  const Settings& settings = state.settings;
-  PackedMessageHeader header;
-  header.orig_node = settings.next_node;
-  header.dest_node = settings.node;
-  header.orig_net = settings.next_net;
-  header.dest_net = settings.net;
-  header.attribute = 0;
-  header.cost = 0;
-  header.date_time = FidoDateText(state.month_names);
-  header.to_user_name = "All";
-  header.from_user_name = text::ProperText(settings.sysop_name);
-  header.subject = state.announcement.lines[0];
-  header.area = settings.area_line;
   return header;
 }
 
@@ -146,7 +129,8 @@ bool EndsWithTerminator(OutputFile& out) {
     out.written += static_cast<std::int64_t>(kTerminator.size());
     return true;
   }
-  platform::TruncateFile(out.file, whole);
+  // Best effort: the failed write is what is reported.
+  std::ignore = platform::TruncateFile(out.file, whole);
   return false;
 }
 
@@ -160,57 +144,6 @@ void DiscardPacket(WriterState& writer) {
 }
 
 }  // namespace
-
-ShortText<12> PacketNameFormat(const platform::DosDate& date,
-                               const platform::DosTime& time) {
-  return text::TwoDigits(date.day) + text::TwoDigits(time.hour) +
-         text::TwoDigits(time.minute) + text::TwoDigits(time.second) + ".PKT";
-}
-
-ShortText<12> PacketFileName() {
-  const platform::DosTime time = platform::GetTime();
-  const platform::DosDate date = platform::GetDate();
-  return PacketNameFormat(date, time);
-}
-
-void ChoosePacketPath(Settings& settings) {
-  settings.packet_path = settings.output_dir + "\\" + PacketFileName();
-  if (!settings.packet_mode) return;
-  constexpr int kPause = 20;
-  constexpr int kLongestPause = 1100;  // the clock must move by a second
-  for (int slept = 0; slept < kLongestPause &&
-                      platform::EntryExists(settings.packet_path.view());
-       slept += kPause) {
-    platform::SleepMilliseconds(kPause);
-    settings.packet_path = settings.output_dir + "\\" + PacketFileName();
-  }
-}
-
-void ChoosePacketPath(Settings& settings, WriterState& writer,
-                      const platform::DirectoryLocks& locks) {
-  const Text& dir = settings.output_dir;
-  if (!settings.packet_mode || writer.stale_temporaries ||
-      !platform::HoldsLock(locks, dir.str())) {
-    ChoosePacketPath(settings);
-    return;
-  }
-  settings.packet_path = dir + "\\" + PacketFileName();
-  bool taken = false;
-  std::vector<Text>& temporaries = writer.stale_temporaries.emplace();
-  platform::ForEachNameOnce(
-      {settings.packet_path.str(), TemporaryNamePattern(dir).str()},
-      [&](std::size_t which, std::string_view name) {
-        if (which == 0) {
-          taken = true;
-        } else if (IsTemporaryName(name)) {
-          temporaries.push_back(dir + "\\" + Text(name));
-        }
-      });
-  // A name taken waits for the clock as before; a free one needs no asking
-  // before it is given.
-  writer.packet_name_free = !taken;
-  if (taken) ChoosePacketPath(settings);
-}
 
 std::string PacketHeaderText(const PacketHeader& header) {
   std::string bytes;
@@ -229,32 +162,35 @@ std::string PacketHeaderText(const PacketHeader& header) {
   return bytes;
 }
 
-std::string PackedHeaderText(const PackedMessageHeader& header) {
+std::string PackedHeaderText(const Message& message) {
   std::string bytes;
   PutWord(bytes, kMessageType);
+  // A packed message is never local; its cost starts at 0.
+  const auto attribute = static_cast<std::int16_t>(message.attribute & ~kLocal);
   for (const std::int16_t word :
-       {header.orig_node, header.dest_node, header.orig_net, header.dest_net,
-        header.attribute, header.cost}) {
+       {message.orig_node, message.dest_node, message.orig_net,
+        message.dest_net, attribute, std::int16_t{0}}) {
     PutWord(bytes, word);
   }
-  PutText(bytes, header.date_time);
-  PutText(bytes, header.to_user_name);
-  PutText(bytes, header.from_user_name);
-  PutText(bytes, header.subject);
-  bytes += text::UpperText(NulToBlank(header.area)).str();
+  PutText(bytes, message.date_time);
+  PutText(bytes, message.to);
+  PutText(bytes, message.from);
+  PutText(bytes, message.subject);
+  bytes += text::UpperText(NulToBlank(message.area)).str();
   return bytes;
 }
 
 void WritePacketMessage(RunState& state, WriterState& writer,
-                        const ShortText<80>& sda_path) {
+                        const Message& message, const ShortText<80>& sda_path) {
   const bool exists = PacketExists(state.settings, writer);
   // The moment is read for every message, whether or not its header is
   // written.
   const PacketHeader packet_header = PacketHeaderOf(state.settings);
   std::string bytes = exists ? std::string() : PacketHeaderText(packet_header);
-  bytes += PackedHeaderText(PackedHeaderOf(state));
+  bytes += PackedHeaderText(message);
   // The serial of the message ID is recorded before the packet is made.
-  const std::string kludges = KludgeLines(state, writer.serials);
+  const std::optional<std::uint32_t> serial =
+      ReserveSerial(state, writer.serials, message);
 
   if (!exists) CreatePacket(state, writer);
   Log(state, "TOVAL - Adding " + sda_path);
@@ -265,9 +201,7 @@ void WritePacketMessage(RunState& state, WriterState& writer,
   OutputFile& out = writer.output;
   BufferedWrite(out, bytes, kWritePlace);
   BufferedWrite(out, "\r\n", kWritePlace);
-  BufferedWrite(out, kludges, kWritePlace);
-  BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
-                kWritePlace);
+  BufferedWrite(out, MessageText(message, serial), kWritePlace);
   CommitMessage(out);
   NoteWrittenMessage(state, writer, out.committed);
 }
@@ -288,7 +222,7 @@ void FinishPacket(RunState& state, WriterState& writer) {
 
 void SavePacketOnEarlyEnd(RunState& state, WriterState& writer) {
   const Settings& settings = state.settings;
-  if (!settings.packet_mode || !writer.output.file.is_open()) return;
+  if (!writer.output.file.is_open()) return;
   OutputFile& out = writer.output;
   CutToWholeMessages(out);
   const std::int64_t whole = out.written;

@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "platform/dir_cache.h"
 #include "platform/dos_error.h"
 #include "platform/unnamed_file.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::fidonet {
@@ -65,7 +66,8 @@ int CopyToTemporary(const Text& dir, UnseenFile& unseen) {
     DiscardUnseen(copy);
     return result;
   }
-  platform::CloseFile(unseen.file);
+  // Best effort: only read, the copy goes on.
+  std::ignore = platform::CloseFile(unseen.file);
   unseen = copy;
   return platform::kOk;
 }
@@ -83,13 +85,13 @@ int NameUnseen(UnseenFile& unseen, const Text& path) {
   if (unseen.temporary.empty()) {
     const int result = platform::NameUnnamedFile(unseen.file, path.view());
     // Closing cannot lose what is durable already.
-    if (result == platform::kOk) platform::CloseFile(unseen.file);
+    if (result == platform::kOk) std::ignore = platform::CloseFile(unseen.file);
     if (result != platform::kUnsupported) return result;
     const int copied = CopyToTemporary(dos_path::DirectoryOf(path), unseen);
     if (copied != platform::kOk) return copied;
   }
   // Some systems rename only a closed file; its data is durable already.
-  if (unseen.file.is_open()) platform::CloseFile(unseen.file);
+  if (unseen.file.is_open()) std::ignore = platform::CloseFile(unseen.file);
   const int result =
       platform::NameNewFile(unseen.temporary.view(), path.view());
   if (result == platform::kOk) unseen.temporary.Clear();
@@ -97,9 +99,11 @@ int NameUnseen(UnseenFile& unseen, const Text& path) {
 }
 
 void DiscardUnseen(UnseenFile& unseen) {
-  if (unseen.file.is_open()) platform::CloseFile(unseen.file);
+  // Best effort: the file is dropped.
+  if (unseen.file.is_open()) std::ignore = platform::CloseFile(unseen.file);
   if (!unseen.temporary.empty()) {
-    platform::RemoveFile(unseen.temporary.view());
+    // Best effort: the file is dropped.
+    std::ignore = platform::RemoveFile(unseen.temporary.view());
     unseen.temporary.Clear();
   }
 }
@@ -112,13 +116,17 @@ bool IsTemporaryName(std::string_view name) {
          std::isdigit(static_cast<unsigned char>(name[7])) != 0;
 }
 
-void RemoveStaleTemporaries(const Text& dir) {
+void RemoveStaleTemporaries(const platform::RunListings& listings,
+                            const Text& dir) {
   std::vector<Text> stale;
   const auto take = [&](std::size_t, std::string_view name) {
-    if (IsTemporaryName(name)) stale.push_back(dir + "\\" + Text(name));
+    if (IsTemporaryName(name))
+      stale.push_back(dos_path::Join(dir.view(), name));
   };
-  platform::ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
-  for (const Text& path : stale) platform::RemoveFile(path.view());
+  listings.ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
+  // Best effort: a leftover that stays goes at a later run.
+  for (const Text& path : stale)
+    std::ignore = platform::RemoveFile(path.view());
 }
 
 }  // namespace toval::fidonet

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/dir_cache.h"
 #include "platform/file.h"
 #include "support/short_text.h"
 
@@ -43,7 +44,9 @@ Text TemporaryNamePattern(const Text& dir);
 bool IsTemporaryName(std::string_view name);
 
 // Removes every TOVAL$NN.TMP of `dir`, left by runs that were killed while
-// writing; only for a run that holds the directory's lock.
-void RemoveStaleTemporaries(const Text& dir);
+// writing; only for a run that holds the directory's lock. A listing of
+// `dir` kept in the run's `listings` answers; none is made.
+void RemoveStaleTemporaries(const platform::RunListings& listings,
+                            const Text& dir);
 
 }  // namespace toval::fidonet

@@ -61,8 +61,8 @@ TEST(UnseenFileTest, NameTakenInAnotherCaseAfterTheListingStays) {
   dir.WriteFile("OUT/1.MSG", "old");
   const platform::RunListings listings;
   int listed = 0;
-  platform::ForEachListedName((out + "\\*.MSG").view(),
-                              [&](std::string_view) { ++listed; });
+  listings.ForEachName((out + "\\*.MSG").view(),
+                       [&](std::string_view) { ++listed; });
   ASSERT_EQ(listed, 1);
   dir.WriteFile("OUT/2.msg", "theirs");
   dir.WriteFile("OUT/abcdef01.pkt", "their packet");
@@ -117,7 +117,7 @@ TEST(UnseenFileTest, StaleTemporaryFilesAreRemoved) {
   dir.MakeDir("OUT/TOVAL$07.TMP.D");
   dir.WriteFile("OUT/TOVAL$1.TMP", "not ours");
   dir.WriteFile("OUT/2.MSG", "message");
-  RemoveStaleTemporaries(out);
+  RemoveStaleTemporaries(platform::RunListings(), out);
   EXPECT_EQ(Names(dir, "OUT"),
             (std::vector<string>{"2.MSG", "TOVAL$07.TMP.D", "TOVAL$1.TMP"}));
   UnseenFile unseen;

@@ -1,8 +1,9 @@
 #include "fidonet/writer_state.h"
 
+#include <tuple>
 #include <vector>
 
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/stop_signals.h"
@@ -18,10 +19,11 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
     writer.stale_temporaries_removed = true;
     if (writer.stale_temporaries) {
       for (const Text& path : *writer.stale_temporaries) {
-        platform::RemoveFile(path.view());
+        // Best effort: a leftover that stays goes at a later run.
+        std::ignore = platform::RemoveFile(path.view());
       }
     } else {
-      RemoveStaleTemporaries(dir);
+      RemoveStaleTemporaries(state.listings, dir);
     }
   }
   const int result = CreateUnseen(dir, unseen);

@@ -5,8 +5,8 @@
 
 #include "config/config_keywords.h"
 #include "core/run_state.h"
+#include "core/text_file.h"
 #include "fuzz_support.h"
-#include "support/text_file.h"
 
 namespace {
 
@@ -25,14 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string path =
       toval::fuzz::WriteScratchFile("FUZZ.CFG", data, size);
-  toval::TextReader reader;
-  Require(toval::OpenText(reader, path) == 0, "scratch file opened");
+  toval::text_file::TextReader reader;
+  Require(toval::text_file::OpenText(reader, path) == 0, "scratch file opened");
   toval::Settings settings;
   int error = 0;
   std::size_t lines = 0;
-  while (!toval::EndOfText(reader, error)) {
+  while (!toval::text_file::EndOfText(reader, error)) {
     toval::Text line;
-    Require(toval::ReadTextLine(reader, kLineCapacity, line) == 0, "line read");
+    Require(toval::text_file::ReadTextLine(reader, kLineCapacity, line) == 0,
+            "line read");
     Require(line.size() <= kLineCapacity, "line within its capacity");
     Require(line.view().find('\r') == std::string_view::npos,
             "no CR inside a line");
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     toval::config::ApplyConfigLine(settings, line);
   }
   Require(error == 0, "end of text found without error");
-  Require(toval::CloseText(reader) == 0, "closed");
+  Require(toval::text_file::CloseText(reader) == 0, "closed");
   RequireFits(settings.sysop_name, 80);
   RequireFits(settings.output_dir, 80);
   RequireFits(settings.log_file, 80);

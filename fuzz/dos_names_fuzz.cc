@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/dir_listing.h"
-#include "platform/dos_name.h"
+#include "support/dir_listing.h"
+#include "support/dos_name.h"
 
 namespace {
 
+using toval::dos_name::IsDosName;
+using toval::dos_name::MatchesPattern;
 using toval::fuzz::Require;
-using toval::platform::IsDosName;
-using toval::platform::MatchesPattern;
 
 std::string AsciiCase(std::string_view text, bool upper) {
   std::string result(text);
@@ -65,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   CheckName(pattern);
   CheckName(name);
   const bool match = MatchesPattern(pattern, name);
-  Require(toval::platform::DosPattern(pattern).MatchesDosName(name) ==
+  Require(toval::dos_name::DosPattern(pattern).MatchesDosName(name) ==
               (match && IsDosName(name)),
           "a prepared pattern agrees with the matcher and the name rule");
-  Require(toval::platform::NameMatcher(pattern).Matches(name) ==
+  Require(toval::dir_listing::NameMatcher(pattern).Matches(name) ==
               (match && IsDosName(name)),
           "a search's matcher agrees with the matcher and the name rule");
   Require(MatchesPattern(name, name) && MatchesPattern(pattern, pattern),

@@ -7,6 +7,7 @@
 
 #include "announce/sda_reader.h"
 #include "core/run_state.h"
+#include "core/version.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -17,7 +18,7 @@ void CheckText(const toval::AnnouncementText& text, bool have_origin) {
   const int last = text.last_line;
   Require(last >= (have_origin ? 3 : 2) && last < toval::kAnnouncementSlots,
           "last_line within the slots, closing lines included");
-  const std::string tear = "--- TOVAL v1.11";
+  const std::string tear = std::string("--- TOVAL v") + toval::kVersion;
   if (have_origin) {
     Require(text.lines[last].view().rfind(" * Origin: Fuzz BBS (", 0) == 0,
             "origin line last");
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       "FUZZ.SDA", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
   auto state = std::make_unique<toval::RunState>();
   toval::Settings& settings = state->settings;
-  settings.version = "1.11";
+  settings.version = toval::kVersion;
   settings.have_origin = (choice & 1) != 0;
   settings.origin = "Fuzz BBS";
   settings.net = static_cast<std::int16_t>((choice & 2) ? -1 : 170);

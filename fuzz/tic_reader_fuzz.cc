@@ -15,6 +15,7 @@
 #include "announce/tic_file.h"
 #include "announce/tic_reader.h"
 #include "core/run_state.h"
+#include "core/version.h"
 #include "fidonet/message_body.h"
 #include "fuzz_support.h"
 
@@ -80,7 +81,8 @@ void CheckAnnounced(const toval::RunState& state, bool have_origin) {
   const int last = text.last_line;
   Require(last >= (have_origin ? 6 : 5) && last < toval::kAnnouncementSlots,
           "last_line within the slots, every part included");
-  Require(text.lines[last - (have_origin ? 1 : 0)].view() == "--- TOVAL v1.11",
+  Require(text.lines[last - (have_origin ? 1 : 0)].view() ==
+              std::string("--- TOVAL v") + toval::kVersion,
           "tear line in its place");
   for (int slot = last + 1; slot < toval::kAnnouncementSlots; ++slot) {
     Require(text.lines[slot].empty(), "slots after the last empty");
@@ -138,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   auto state = std::make_unique<toval::RunState>();
   toval::Settings& settings = state->settings;
-  settings.version = "1.11";
+  settings.version = toval::kVersion;
   settings.have_origin = (choice & 1) != 0;
   settings.origin = "Fuzz BBS";
   settings.inbound_dir = scratch.inbound;

@@ -18,12 +18,12 @@
 #include <string_view>
 
 #include "platform/dir_cache.h"
-#include "platform/dir_listing.h"
+#include "platform/dir_cache_state.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 

@@ -26,12 +26,15 @@ using testing::ScratchDir;
 using Lines = std::vector<std::string>;
 
 // Every entry a search hands out, as "NAME size attributes" lines.
-Lines Found(bool listed, const std::string& path, std::uint8_t mask) {
+// `listings` null: a fresh search.
+Lines Found(const RunListings* listings, const std::string& path,
+            std::uint8_t mask) {
   Lines found;
   DirSearch search;
   DirEntry entry;
-  bool more = listed ? FindFirstListed(path, mask, search, entry)
-                     : FindFirst(path, mask, search, entry);
+  bool more = listings != nullptr
+                  ? listings->FindFirst(path, mask, search, entry)
+                  : FindFirst(path, mask, search, entry);
   for (; more; more = FindNext(search, entry)) {
     found.push_back(entry.name + " " + std::to_string(entry.size) + " " +
                     std::to_string(entry.attributes));
@@ -39,15 +42,16 @@ Lines Found(bool listed, const std::string& path, std::uint8_t mask) {
   return found;
 }
 
-Lines Listed(const std::string& path, std::uint8_t mask = 0x23) {
-  return Found(true, path, mask);
+Lines Listed(const RunListings& listings, const std::string& path,
+             std::uint8_t mask = 0x23) {
+  return Found(&listings, path, mask);
 }
 
-// The names ForEachListedName visits, gathered.
-Lines ListedNames(const std::string& path) {
+// The names RunListings::ForEachName visits, gathered.
+Lines ListedNames(const RunListings& listings, const std::string& path) {
   Lines names;
-  ForEachListedName(path,
-                    [&](std::string_view name) { names.emplace_back(name); });
+  listings.ForEachName(
+      path, [&](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 
@@ -75,7 +79,7 @@ TEST(DirCacheTest, ListedSearchesFindWhatAFreshSearchFinds) {
     for (const std::uint8_t mask :
          {std::uint8_t{0x20}, std::uint8_t{0x23}, std::uint8_t{0x3F}}) {
       const std::string path = dir.path() + "\\" + pattern;
-      EXPECT_EQ(Listed(path, mask), Found(false, path, mask))
+      EXPECT_EQ(Listed(listings, path, mask), Found(nullptr, path, mask))
           << pattern << " mask " << int{mask};
     }
   }
@@ -93,17 +97,17 @@ TEST(DirCacheTest, AListingOfFewEndingsAnswersEveryQuestion) {
     dir.WriteFile(name, std::string(std::string(name).size(), 'x'));
   }
   RunListings listings;
-  ListOnlyEndings(dir.path() + "\\*.SDA", {".sda"});
-  ListOnlyEndings(dir.path() + "\\*.SDN", {".SDN"});
+  listings.ListOnlyEndings(dir.path() + "\\*.SDA", {".sda"});
+  listings.ListOnlyEndings(dir.path() + "\\*.SDN", {".SDN"});
   // The first question makes the listing.
-  EXPECT_EQ(Listed(dir.path() + "\\*.SDA"), Lines{"GAME1.SDA 9 32"});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\*.SDA"), Lines{"GAME1.SDA 9 32"});
   for (const char* pattern : {"GAME*.SDN", "G*", "*.ZIP", "*.MSG", "*.*",
                               "GAME1.SDA", "G.SDA", "GAMES.ZIP"}) {
     const std::string path = dir.path() + "\\" + pattern;
-    EXPECT_EQ(Listed(path), Found(false, path, 0x23)) << pattern;
+    EXPECT_EQ(Listed(listings, path), Found(nullptr, path, 0x23)) << pattern;
   }
   Lines numbered;
-  ForEachNameOnce(
+  listings.ForEachNameOnce(
       {dir.path() + "\\*.MSG"},
       [&](std::size_t, std::string_view name) { numbered.emplace_back(name); });
   std::sort(numbered.begin(), numbered.end());
@@ -113,7 +117,8 @@ TEST(DirCacheTest, AListingOfFewEndingsAnswersEveryQuestion) {
   EXPECT_FALSE(EntryExists(dir.path() + "\\GAME14.SDN"));
   // A question of another ending reads the directory as it is now.
   dir.WriteFile("GAME2.ZIP", "");
-  EXPECT_EQ(Listed(dir.path() + "\\GAME2.ZIP"), Lines{"GAME2.ZIP 0 32"});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\GAME2.ZIP"),
+            Lines{"GAME2.ZIP 0 32"});
 }
 
 // The names of a listing's storage, in the order they were kept.
@@ -181,44 +186,54 @@ TEST(DirCacheTest, HiddenFilesAreSeenThroughTheListing) {
     GTEST_SKIP() << "no user attributes on this file system";
   }
   RunListings listings;
-  EXPECT_EQ(Listed(dir.path() + "\\*.SDN", 0x20), Lines{});
-  EXPECT_EQ(Listed(dir.path() + "\\*.SDN", 0x23), Lines{"SECRET.SDN 2 34"});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\*.SDN", 0x20), Lines{});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\*.SDN", 0x23),
+            Lines{"SECRET.SDN 2 34"});
 }
 
 TEST(DirCacheTest, TheDirectoryIsReadOncePerRun) {
   ScratchDir dir;
   dir.WriteFile("A1.SDN", "1");
   RunListings listings;
-  EXPECT_EQ(Listed(dir.path() + "\\A*.SDN"), Lines{"A1.SDN 1 32"});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\A*.SDN"), Lines{"A1.SDN 1 32"});
   // Another program's new file waits for the next run; one that is gone
   // is not handed out, and a grown one shows its size now.
   dir.WriteFile("A2.SDN", "22");
   dir.WriteFile("A1.SDN", "111");
-  EXPECT_EQ(Listed(dir.path() + "\\A*.SDN"), Lines{"A1.SDN 3 32"});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\A*.SDN"), Lines{"A1.SDN 3 32"});
   unlink(dir.Join("A1.SDN").c_str());
-  EXPECT_EQ(Listed(dir.path() + "\\A*.SDN"), Lines{});
-  EXPECT_EQ(Found(false, dir.path() + "\\A*.SDN", 0x23), Lines{"A2.SDN 2 32"});
+  EXPECT_EQ(Listed(listings, dir.path() + "\\A*.SDN"), Lines{});
+  EXPECT_EQ(Found(nullptr, dir.path() + "\\A*.SDN", 0x23),
+            Lines{"A2.SDN 2 32"});
 }
 
 TEST(DirCacheTest, WithoutRunListingsEverySearchIsFresh) {
   ScratchDir dir;
-  EXPECT_EQ(Listed(dir.path() + "\\*.SDN"), Lines{});
+  const auto once = [&] {
+    Lines names;
+    ForEachNameOnce(
+        {dir.path() + "\\*.SDN"},
+        [&](std::size_t, std::string_view name) { names.emplace_back(name); });
+    return names;
+  };
+  EXPECT_EQ(Found(nullptr, dir.path() + "\\*.SDN", 0x23), Lines{});
+  EXPECT_EQ(once(), Lines{});
   dir.WriteFile("B.SDN", "1");
-  EXPECT_EQ(Listed(dir.path() + "\\*.SDN"), Lines{"B.SDN 1 32"});
-  EXPECT_EQ(ListedNames(dir.path() + "\\*.SDN"), Lines{"B.SDN"});
+  EXPECT_EQ(Found(nullptr, dir.path() + "\\*.SDN", 0x23), Lines{"B.SDN 1 32"});
+  EXPECT_EQ(once(), Lines{"B.SDN"});
 }
 
 TEST(DirCacheTest, TheRunsOwnNewFilesAreSeen) {
   ScratchDir dir;
   dir.WriteFile("5.MSG", "");
   RunListings listings;
-  EXPECT_EQ(ListedNames(dir.path() + "\\*.MSG"), Lines{"5.MSG"});
+  EXPECT_EQ(ListedNames(listings, dir.path() + "\\*.MSG"), Lines{"5.MSG"});
   Touch(dir.path() + "\\TEMP.TMP");
   ASSERT_EQ(NameNewFile(dir.path() + "\\TEMP.TMP", dir.path() + "\\6.MSG"), 0);
   File file;
   ASSERT_EQ(CreateFile(dir.path() + "\\7.MSG", file), 0);
   ASSERT_EQ(CloseFile(file), 0);
-  EXPECT_EQ(Listed(dir.path() + "\\*.*", 0x20),
+  EXPECT_EQ(Listed(listings, dir.path() + "\\*.*", 0x20),
             (Lines{"5.MSG 0 32", "6.MSG 0 32", "7.MSG 0 32"}));
   // The case-blind lookup of a path uses the listing too.
   ASSERT_EQ(OpenRead(dir.path() + "\\7.msg", file), 0);
@@ -229,7 +244,7 @@ TEST(DirCacheTest, TheRunsOwnNewFilesAreSeen) {
 TEST(DirCacheTest, ANameTakenAfterTheListingIsNeverReplaced) {
   ScratchDir dir;
   RunListings listings;
-  EXPECT_EQ(ListedNames(dir.path() + "\\*.MSG"), Lines{});
+  EXPECT_EQ(ListedNames(listings, dir.path() + "\\*.MSG"), Lines{});
   // Another program takes the names between the listing and the create.
   dir.WriteFile("8.MSG", "theirs");
   dir.WriteFile("9.msg", "theirs too");
@@ -308,8 +323,14 @@ TEST(DirCacheTest, DirectoriesThatCannotBeReadAreNotEmpty) {
       if (c.no_descriptor) limit.emplace();
       DirSearch search;
       DirEntry entry;
-      FindFirstListed(path, 0x20, search, entry);
-      const int once = ForEachNameOnce({path}, [](std::size_t, auto) {});
+      if (listings) {
+        listings->FindFirst(path, 0x20, search, entry);
+      } else {
+        FindFirst(path, 0x20, search, entry);
+      }
+      const auto ignore = [](std::size_t, std::string_view) {};
+      const int once = listings ? listings->ForEachNameOnce({path}, ignore)
+                                : ForEachNameOnce({path}, ignore);
       limit.reset();
       EXPECT_EQ(search.error, c.error) << c.path << with_listings;
       EXPECT_EQ(once, c.error) << c.path << with_listings;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/dir_cache.h"
-#include "platform/dir_listing.h"
+#include "platform/dir_cache_state.h"
 #include "platform/dir_search.h"
-#include "platform/dos_name.h"
 #include "platform/environment.h"
 #include "platform/native-win32.h"
 #include "platform/native.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 

@@ -10,21 +10,25 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dir_listing.h"
+#include "platform/dir_cache_state.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/native.h"
 #include "support/ascii.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 namespace {
 
 using Visit = std::function<void(std::string_view)>;
 
+// The newest living RunListings's state; set and reset by RunListings
+// alone.
+KeptListings* g_active = nullptr;
+
 // The endings ListOnlyEndings asked to keep of the directory `key`.
-KeptEndings EndingsToKeep(const std::string& key) {
-  for (const auto& [known, endings] : Kept().kept_endings) {
+KeptEndings EndingsToKeep(const KeptListings& run, const std::string& key) {
+  for (const auto& [known, endings] : run.kept_endings) {
     if (known == key) return endings;
   }
   return {};
@@ -34,37 +38,38 @@ KeptEndings EndingsToKeep(const std::string& key) {
 // with each name `matcher` takes (every name when it is null) as it is
 // read. Null when the directory cannot be read, with `error` set as
 // ReadNames sets it.
-const Listing* ReadAndKeep(const std::string& directory, std::string key,
-                           const NameMatcher* matcher, const Visit& visit,
-                           int* error = nullptr) {
+const Listing* ReadAndKeep(KeptListings& run, const std::string& directory,
+                           std::string key, const NameMatcher* matcher,
+                           const Visit& visit, int* error = nullptr) {
   std::string names;
-  KeptEndings kept = EndingsToKeep(key);
+  KeptEndings kept = EndingsToKeep(run, key);
   if (!ReadNames(directory, &names, matcher, visit, error, &kept)) {
     return nullptr;
   }
-  Kept().listings.push_back(std::make_unique<Listing>(
+  run.listings.push_back(std::make_unique<Listing>(
       std::move(key), std::move(names), std::move(kept)));
-  return Kept().listings.back().get();
+  return run.listings.back().get();
 }
 
 // Calls `visit` with each name of the directory's kept listing that
 // `matcher` takes. When the directory has no listing yet, it is read and
-// kept now if a RunListings lives and `list_new`, and the names are
+// kept now if `list_new`, and the names are
 // matched as they are read. False when there is no listing and none was
 // made, or the directory cannot be read (with `error` set as ReadNames
 // sets it).
-bool VisitListed(const std::string& directory, const NameMatcher& matcher,
-                 bool list_new, const Visit& visit, int* error = nullptr) {
+bool VisitListed(KeptListings& run, const std::string& directory,
+                 const NameMatcher& matcher, bool list_new, const Visit& visit,
+                 int* error = nullptr) {
   const std::string key = ListingKey(directory);
-  if (const Listing* listing = KeptListing(key)) {
+  if (const Listing* listing = KeptListing(run, key)) {
     if (!listing->kept().Covers(matcher)) {
       return ReadNames(directory, nullptr, &matcher, visit, error);
     }
     listing->ForEachMatch(matcher, visit);
     return true;
   }
-  if (!list_new || Kept().holders == 0) return false;
-  return ReadAndKeep(directory, key, &matcher, visit, error) != nullptr;
+  if (!list_new) return false;
+  return ReadAndKeep(run, directory, key, &matcher, visit, error) != nullptr;
 }
 
 // A directory of mode 0711, say, cannot be listed but answers a name
@@ -85,65 +90,40 @@ bool LookUpUnlisted(const SearchParts& parts, std::uint8_t mask,
   return FindNext(search, entry);
 }
 
-}  // namespace
-
-void ListOnlyEndings(std::string_view path,
-                     const std::vector<std::string>& endings) {
-  SearchParts parts;
-  if (Kept().holders == 0 || !SplitNativePath(path, parts)) return;
-  const std::string key = ListingKey(parts.directory);
-  auto& all = Kept().kept_endings;
-  auto at = std::find_if(all.begin(), all.end(),
-                         [&](const auto& kept) { return kept.first == key; });
-  if (at == all.end()) at = all.insert(all.end(), {key, KeptEndings{}});
-  for (const std::string& ending : endings) at->second.Add(ending);
-}
-
-const Listing* ListingOf(const std::string& directory) {
+// The kept listing of `directory` in `run`, read and kept now when it has
+// none; null when the directory cannot be read.
+const Listing* ListingIn(KeptListings& run, const std::string& directory) {
   const std::string key = ListingKey(directory);
-  if (const Listing* listing = KeptListing(key)) return listing;
-  if (Kept().holders == 0) return nullptr;
-  return ReadAndKeep(directory, key, nullptr, [](std::string_view) {});
+  if (const Listing* listing = KeptListing(run, key)) return listing;
+  return ReadAndKeep(run, directory, key, nullptr, [](std::string_view) {});
 }
 
-RunListings::RunListings() {
-  ++Kept().holders;
-  Kept().listings.clear();
-  Kept().resolved_directories.clear();
-  Kept().kept_endings.clear();
-}
-
-RunListings::~RunListings() {
-  if (--Kept().holders == 0) {
-    Kept().listings.clear();
-    Kept().resolved_directories.clear();
-    Kept().kept_endings.clear();
-  }
-}
-
-bool FindFirstListed(std::string_view path, std::uint8_t mask,
-                     DirSearch& search, DirEntry& entry, bool list_new) {
+// RunListings::FindFirst of `run`; while none lives (null), a search
+// afresh.
+bool FindFirstIn(KeptListings* run, std::string_view path, std::uint8_t mask,
+                 DirSearch& search, DirEntry& entry, bool list_new) {
   search = DirSearch{};
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
   const NameMatcher matcher(parts.pattern);
   int error = kOk;
-  const bool listed = VisitListed(
-      parts.directory, matcher, list_new,
-      [&](std::string_view name) {
-        DirEntry found;
-        if (NativeEntry(parts.directory, std::string(name), mask, found)) {
-          search.entries.push_back(std::move(found));
-        }
-      },
-      &error);
+  const bool listed =
+      run != nullptr &&
+      VisitListed(
+          *run, parts.directory, matcher, list_new,
+          [&](std::string_view name) {
+            DirEntry found;
+            if (NativeEntry(parts.directory, std::string(name), mask, found)) {
+              search.entries.push_back(std::move(found));
+            }
+          },
+          &error);
   if (!listed) {
     search = DirSearch{};
     search.error = error;
     // A listing was to be made: the directory cannot be read.
-    if (list_new && Kept().holders > 0) {
+    if (list_new && run != nullptr)
       return LookUpUnlisted(parts, mask, search, entry);
-    }
     if (FindFirst(path, mask, search, entry)) return true;
     return LookUpUnlisted(parts, mask, search, entry);
   }
@@ -151,19 +131,10 @@ bool FindFirstListed(std::string_view path, std::uint8_t mask,
   return FindNext(search, entry);
 }
 
-void ForEachListedName(std::string_view path, const Visit& visit) {
-  SearchParts parts;
-  if (!SplitNativePath(path, parts)) return;
-  const NameMatcher matcher(parts.pattern);
-  if (VisitListed(parts.directory, matcher, true, visit)) return;
-  // Without a run's listings the names are not kept.
-  if (Kept().holders == 0) {
-    ReadNames(parts.directory, nullptr, &matcher, visit);
-  }
-}
-
-int ForEachNameOnce(
-    const std::vector<std::string>& paths,
+// RunListings::ForEachNameOnce of `run`; while none lives (null), of the
+// directory read afresh.
+int ForEachNameOnceIn(
+    const KeptListings* run, const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit) {
   std::vector<NameMatcher> matchers;
   std::string directory;
@@ -180,7 +151,8 @@ int ForEachNameOnce(
     while (which < matchers.size() && !matchers[which].Matches(name)) ++which;
     return which;
   };
-  const Listing* listing = KeptListing(ListingKey(directory));
+  const Listing* listing =
+      run == nullptr ? nullptr : KeptListing(*run, ListingKey(directory));
   for (const NameMatcher& matcher : matchers) {
     if (listing != nullptr && !listing->kept().Covers(matcher)) {
       listing = nullptr;
@@ -205,7 +177,64 @@ int ForEachNameOnce(
   return error;
 }
 
-void ForEachUnsearchableName(std::string_view path, const Visit& visit) {
+}  // namespace
+
+void RunListings::ListOnlyEndings(
+    std::string_view path, const std::vector<std::string>& endings) const {
+  SearchParts parts;
+  if (!SplitNativePath(path, parts)) return;
+  const std::string key = ListingKey(parts.directory);
+  auto& all = kept_->kept_endings;
+  auto at = std::find_if(all.begin(), all.end(),
+                         [&](const auto& kept) { return kept.first == key; });
+  if (at == all.end()) at = all.insert(all.end(), {key, KeptEndings{}});
+  for (const std::string& ending : endings) at->second.Add(ending);
+}
+
+const Listing* ListingOf(const std::string& directory) {
+  if (g_active == nullptr) return nullptr;
+  return ListingIn(*g_active, directory);
+}
+
+RunListings::RunListings()
+    : kept_(std::make_unique<KeptListings>()), outer_(g_active) {
+  g_active = kept_.get();
+}
+
+RunListings::~RunListings() { g_active = outer_; }
+
+bool RunListings::FindFirst(std::string_view path, std::uint8_t mask,
+                            DirSearch& search, DirEntry& entry,
+                            bool list_new) const {
+  return FindFirstIn(kept_.get(), path, mask, search, entry, list_new);
+}
+
+void RunListings::ForEachName(std::string_view path, const Visit& visit) const {
+  SearchParts parts;
+  if (!SplitNativePath(path, parts)) return;
+  const NameMatcher matcher(parts.pattern);
+  VisitListed(*kept_, parts.directory, matcher, true, visit);
+}
+
+int RunListings::ForEachNameOnce(
+    const std::vector<std::string>& paths,
+    const std::function<void(std::size_t, std::string_view)>& visit) const {
+  return ForEachNameOnceIn(kept_.get(), paths, visit);
+}
+
+int ForEachNameOnce(
+    const std::vector<std::string>& paths,
+    const std::function<void(std::size_t, std::string_view)>& visit) {
+  return ForEachNameOnceIn(g_active, paths, visit);
+}
+
+bool FindFirstKnown(std::string_view path, std::uint8_t mask, DirSearch& search,
+                    DirEntry& entry) {
+  return FindFirstIn(g_active, path, mask, search, entry, false);
+}
+
+void RunListings::ForEachUnsearchableName(std::string_view path,
+                                          const Visit& visit) const {
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return;
   const std::size_t dot = parts.pattern.rfind('.');
@@ -219,10 +248,8 @@ void ForEachUnsearchableName(std::string_view path, const Visit& visit) {
       names.emplace_back(name);
     }
   };
-  if (const Listing* listing = ListingOf(parts.directory)) {
+  if (const Listing* listing = ListingIn(*kept_, parts.directory)) {
     listing->ForEachName(take);
-  } else if (Kept().holders == 0) {
-    ReadNames(parts.directory, nullptr, nullptr, take);
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) visit(name);
@@ -235,7 +262,8 @@ bool ListedEntry(std::string_view path, const std::string& name,
   return NativeEntry(parts.directory, name, mask, entry);
 }
 
-bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry) {
+bool RunListings::FindNamedEntry(std::string_view path, std::uint8_t mask,
+                                 DirEntry& entry) const {
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return false;
   const std::string& name = parts.pattern;
@@ -246,7 +274,7 @@ bool FindNamedEntry(std::string_view path, std::uint8_t mask, DirEntry& entry) {
   // The names as stored: a system that finds any case would give the
   // spelling asked for.
   std::string stored;
-  if (const Listing* listing = ListingOf(parts.directory)) {
+  if (const Listing* listing = ListingIn(*kept_, parts.directory)) {
     stored = listing->FirstIgnoringCase(name, admitted);
   } else {
     ReadNames(parts.directory, nullptr, nullptr, [&](std::string_view seen) {
@@ -269,6 +297,38 @@ Spelling FindSpelling(std::string_view path, std::uint8_t mask,
     return Spelling::kUndecided;
   }
   return SpellingIn(parts.directory, parts.pattern, mask, entry);
+}
+
+KeptListings* ActiveListings() { return g_active; }
+
+Listing* KeptListing(const KeptListings& kept, const std::string& key) {
+  for (const auto& listing : kept.listings) {
+    if (listing->key() == key) return listing.get();
+  }
+  return nullptr;
+}
+
+Listing* KeptListing(const std::string& key) {
+  return g_active == nullptr ? nullptr : KeptListing(*g_active, key);
+}
+
+const std::string* ResolvedDirectory(const std::string& spelled) {
+  if (g_active == nullptr) return nullptr;
+  for (const auto& [known, resolved] : g_active->resolved_directories) {
+    if (known == spelled) return &resolved;
+  }
+  return nullptr;
+}
+
+void KeepResolvedDirectory(const std::string& spelled,
+                           const std::string& resolved) {
+  if (g_active == nullptr) return;
+  g_active->resolved_directories.emplace_back(spelled, resolved);
+  // The stored spelling names the same directory: the configured paths
+  // usually give it so.
+  if (resolved != spelled && ResolvedDirectory(resolved) == nullptr) {
+    g_active->resolved_directories.emplace_back(resolved, resolved);
+  }
 }
 
 }  // namespace toval::platform

@@ -11,9 +11,9 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 namespace {

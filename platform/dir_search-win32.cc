@@ -4,9 +4,9 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/native-win32.h"
 #include "platform/native.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_listing.h"
+#include "platform/dir_cache_state.h"
 #include "platform/environment.h"
 #include "support/ascii.h"
 

@@ -10,11 +10,11 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/file.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
 #include "platform/time_zone-posix.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 namespace {

@@ -33,7 +33,7 @@ std::string ReadPath(const std::string& path) {
   File file;
   if (OpenRead(path, file) != kOk) return "<not opened>";
   std::string content = ReadAll(file);
-  CloseFile(file);
+  EXPECT_EQ(CloseFile(file), 0);
   return content;
 }
 
@@ -203,7 +203,9 @@ TEST(FilePosixTest, ProbeCreateForetellsCreate) {
     EXPECT_EQ(dir.ReadFile("OLD.LOG"), "kept") << c.path;
     File file;
     EXPECT_EQ(CreateFile(path, file), c.expected) << c.path;
-    if (file.is_open()) CloseFile(file);
+    if (file.is_open()) {
+      EXPECT_EQ(CloseFile(file), 0);
+    }
   }
 }
 
@@ -218,7 +220,9 @@ TEST(FilePosixTest, ProbeCreateInADirectoryWithoutWriteRight) {
   EXPECT_FALSE(dir.Exists("LOCKED/NEW.LOG"));
   File file;
   EXPECT_EQ(CreateFile(path, file), probed);
-  if (file.is_open()) CloseFile(file);
+  if (file.is_open()) {
+    EXPECT_EQ(CloseFile(file), 0);
+  }
   if (geteuid() != 0) {
     EXPECT_EQ(probed, kAccessDenied);
   }
@@ -326,7 +330,7 @@ TEST(FilePosixTest, CreatedFilesFollowTheUmask) {
   const int result = CreateFile(dir.Join("NEW.TXT"), file);
   umask(saved);
   ASSERT_EQ(result, kOk);
-  CloseFile(file);
+  EXPECT_EQ(CloseFile(file), 0);
   struct stat status;
   ASSERT_EQ(stat(dir.Join("NEW.TXT").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0640u);

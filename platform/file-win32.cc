@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/file.h"
 #include "platform/native-win32.h"
 #include "platform/native.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 namespace {

@@ -12,9 +12,9 @@
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/environment.h"
 #include "platform/file.h"
+#include "support/dos_name.h"
 #include "test_support.h"
 
 namespace toval::platform {
@@ -41,11 +41,12 @@ std::vector<std::string> Found(const std::string& pattern, std::uint8_t mask) {
   return names;
 }
 
-// The names ForEachListedName visits, gathered.
-std::vector<std::string> ListedNames(const std::string& path) {
+// The names RunListings::ForEachName visits, gathered.
+std::vector<std::string> ListedNames(const RunListings& listings,
+                                     const std::string& path) {
   std::vector<std::string> names;
-  ForEachListedName(path,
-                    [&](std::string_view name) { names.emplace_back(name); });
+  listings.ForEachName(
+      path, [&](std::string_view name) { names.emplace_back(name); });
   return names;
 }
 
@@ -54,8 +55,8 @@ std::string ReadPath(const std::string& path) {
   if (OpenRead(path, file) != kOk) return "<not opened>";
   std::string content(64, '\0');
   std::size_t got = 0;
-  ReadFile(file, content.data(), content.size(), got);
-  CloseFile(file);
+  EXPECT_EQ(ReadFile(file, content.data(), content.size(), got), kOk);
+  EXPECT_EQ(CloseFile(file), kOk);
   return content.substr(0, got);
 }
 
@@ -226,16 +227,16 @@ TEST(DirCacheWin32Test, ListingsLearnCreatedNamesAndForgetRemovedOnes) {
   RunListings listings;
   DirSearch search;
   DirEntry entry;
-  ASSERT_TRUE(FindFirstListed(dir.path() + "\\*.MSG", 0, search, entry));
+  ASSERT_TRUE(listings.FindFirst(dir.path() + "\\*.MSG", 0, search, entry));
   File file;
   ASSERT_EQ(CreateFile(dir.path() + "/2.msg", file), kOk);
-  CloseFile(file);
+  ASSERT_EQ(CloseFile(file), kOk);
   ASSERT_EQ(CreateFile(dir.path() + "/1.msg", file), kOk);
-  CloseFile(file);
-  EXPECT_EQ(ListedNames(dir.path() + "\\*.MSG"),
+  ASSERT_EQ(CloseFile(file), kOk);
+  EXPECT_EQ(ListedNames(listings, dir.path() + "\\*.MSG"),
             (std::vector<std::string>{"1.MSG", "2.msg"}));
   ASSERT_EQ(RemoveFile(dir.Join("1.MSG")), kOk);
-  ASSERT_TRUE(FindFirstListed(dir.path() + "\\*.MSG", 0, search, entry));
+  ASSERT_TRUE(listings.FindFirst(dir.path() + "\\*.MSG", 0, search, entry));
   EXPECT_EQ(entry.name, "2.msg");
   EXPECT_FALSE(FindNext(search, entry));
   EXPECT_EQ(FindSpelling(dir.path() + "\\2.MSG", 0, entry), Spelling::kFound);

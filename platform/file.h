@@ -26,59 +26,60 @@ struct File {
 void GiveToDirectoryOwner(File& file, std::string_view directory);
 
 // Opens an existing file for reading. A directory gives 5.
-int OpenRead(std::string_view path, File& file);
+[[nodiscard]] int OpenRead(std::string_view path, File& file);
 
 // Opens an existing file for reading as OpenRead does, but only a regular
 // file: a link at the end of the path is not followed, a FIFO is not
 // waited for, and any entry that is not a regular file gives
 // kNotRegularFile with nothing left open. For files that come from outside.
-int OpenRegularFile(std::string_view path, File& file);
+[[nodiscard]] int OpenRegularFile(std::string_view path, File& file);
 
 // Creates the file empty, or empties an existing one, for writing.
-int CreateFile(std::string_view path, File& file);
+[[nodiscard]] int CreateFile(std::string_view path, File& file);
 
 // Creates the file for writing only when no entry of the name exists
 // (any case); an existing entry gives 5.
-int CreateNewFile(std::string_view path, File& file);
+[[nodiscard]] int CreateNewFile(std::string_view path, File& file);
 
 // Opens the file for reading and writing at its end, creating it empty
 // when no entry of the name exists (any case); a file that exists, made by
 // anyone meanwhile, is never emptied. A directory or a read-only file
 // gives 5.
-int CreateForAppend(std::string_view path, File& file);
+[[nodiscard]] int CreateForAppend(std::string_view path, File& file);
 
 // 0 when CreateFile would make the file now: an entry it may empty, or a
 // missing name it takes in an existing directory that takes new entries;
 // else the DOS error number that CreateFile would give (no permission and a
 // read-only disk give 5). Makes and changes nothing.
-int ProbeCreate(std::string_view path);
+[[nodiscard]] int ProbeCreate(std::string_view path);
 
 // Opens an existing file for reading and writing at its end. A directory
 // or a read-only file gives 5.
-int OpenAppend(std::string_view path, File& file);
+[[nodiscard]] int OpenAppend(std::string_view path, File& file);
 
 // Reads up to `size` bytes; `got` is 0 at the end of the file.
-int ReadFile(File& file, char* buffer, std::size_t size, std::size_t& got);
+[[nodiscard]] int ReadFile(File& file, char* buffer, std::size_t size,
+                           std::size_t& got);
 
 // Writes all `size` bytes at the end (append) or current position.
-int WriteFile(File& file, const char* buffer, std::size_t size);
+[[nodiscard]] int WriteFile(File& file, const char* buffer, std::size_t size);
 
 // Size of the open file in bytes.
-int FileSize(File& file, std::int64_t& size);
+[[nodiscard]] int FileSize(File& file, std::int64_t& size);
 
 // Reads up to `size` bytes at `offset` without moving the write position.
-int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
-           std::size_t& got);
+[[nodiscard]] int ReadAt(File& file, std::int64_t offset, char* buffer,
+                         std::size_t size, std::size_t& got);
 
 // Cuts the open file to `size` bytes; a later write goes at its new end.
-int TruncateFile(File& file, std::int64_t size);
+[[nodiscard]] int TruncateFile(File& file, std::int64_t size);
 
 // Closes the file; closing a file that is not open gives 103.
-int CloseFile(File& file);
+[[nodiscard]] int CloseFile(File& file);
 
 // Makes the system keep what was written to the open file even through a
 // power loss; 0 once the data is on the disk, else the DOS error number.
-int SyncFile(File& file);
+[[nodiscard]] int SyncFile(File& file);
 
 // True when `path` names the open `file` itself now, the same file and not
 // another made under the name since, so that a file kept open may go on
@@ -112,20 +113,21 @@ std::string UseProblem(std::string_view path, Use use);
 
 // Removes the file; gives 0, 2 when no entry of the name exists, or 5 when
 // it cannot be removed (a directory, no permission).
-int RemoveFile(std::string_view path);
+[[nodiscard]] int RemoveFile(std::string_view path);
 
 // Gives the complete, closed file `from` the name `to` in the same
 // directory, in one step that never replaces an entry: when an entry of the
 // name exists (any case) it gives 5 and both stay as they are. On success
 // the file has only its new name; on any failure it keeps its old one.
-int NameNewFile(std::string_view from, std::string_view to);
+[[nodiscard]] int NameNewFile(std::string_view from, std::string_view to);
 
 // Moves the file `from` into the directory `directory` (DOS form, on the
 // file system of `from`) under `name`, taken as it is, in one step that
 // never replaces an entry: 5 when an entry of exactly that name exists,
 // and both stay as they are. 0 on success; 2 when `from` is gone.
-int MoveIntoDirectory(std::string_view from, std::string_view directory,
-                      std::string_view name);
+[[nodiscard]] int MoveIntoDirectory(std::string_view from,
+                                    std::string_view directory,
+                                    std::string_view name);
 
 struct DosStamp {
   int year = 1980, month = 1, day = 1;   // local date
@@ -134,10 +136,10 @@ struct DosStamp {
 
 // Modification time of the open file in local time, seconds rounded down
 // to an even number.
-int GetFileStamp(File& file, DosStamp& stamp);
+[[nodiscard]] int GetFileStamp(File& file, DosStamp& stamp);
 
 // Sets the modification time of the open file from local date and time;
 // the access time stays.
-int SetFileStamp(File& file, const DosStamp& stamp);
+[[nodiscard]] int SetFileStamp(File& file, const DosStamp& stamp);
 
 }  // namespace toval::platform

@@ -1,6 +1,6 @@
 // The seams of the services that are the same on every system but for a
 // few native steps: the system-neutral files (dir_cache.cc,
-// directory_lock.cc, storage_sync.cc, file.cc, the searches) call these, and
+// dir_lock.cc, storage_sync.cc, file.cc, the searches) call these, and
 // each system's files named below give them. Used only inside platform/.
 #pragma once
 
@@ -11,13 +11,30 @@
 #include <vector>
 
 #include "platform/dir_cache.h"
-#include "platform/dir_listing.h"
+#include "platform/dir_lock.h"
 #include "platform/dir_search.h"
-#include "platform/directory_lock.h"
-#include "platform/dos_name.h"
 #include "platform/file.h"
+#include "support/dir_listing.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
+
+// The DOS-name rules and listings of support/ that the searches use.
+using dir_listing::AppendListedName;
+using dir_listing::KeptEndings;
+using dir_listing::Listing;
+using dir_listing::NameMatcher;
+using dir_listing::PutListedName;
+using dos_name::DosPattern;
+using dos_name::IsCreatableName;
+using dos_name::IsDosStem;
+using dos_name::MaskAdmits;
+using dos_name::MatchesPattern;
+using dos_name::ParseDosAttrib;
+using dos_name::SearchParts;
+using dos_name::SortByName;
+using dos_name::SplitSearchPath;
+using dos_name::TrySpellings;
 
 // In native-posix.cc and native-win32.cc.
 
@@ -39,7 +56,7 @@ const Listing* ListingOf(const std::string& directory);
 std::string ListingKey(const std::string& directory);
 
 // Appends to `names` (unless null) every name of `directory` that its
-// listing keeps, each put by AppendListedName (platform/dir_listing.h), in
+// listing keeps, each put by AppendListedName (support/dir_listing.h), in
 // no set order; false when the directory cannot be read. `visit` is called
 // with each name that `matcher` takes (every name when it is null) as it
 // is read, so that the first question asked of a directory costs no walk
@@ -63,7 +80,7 @@ bool NativeEntry(const std::string& directory, const std::string& name,
 Spelling SpellingIn(const std::string& directory, const std::string& name,
                     std::uint8_t mask, DirEntry& entry);
 
-// In directory_lock-posix.cc and directory_lock-win32.cc.
+// In dir_lock-posix.cc and dir_lock-win32.cc.
 
 // LockDirectories into `taken`, empty at the call; false, with `busy` set,
 // when the wait ran out or (with `refused` set) a lock was refused, and

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
 #include "platform/native-win32.h"
 #include "platform/replace_file.h"
+#include "support/dos_name.h"
 
 namespace toval::platform {
 namespace {
@@ -24,7 +24,7 @@ bool IsPlainFileOrMissing(const std::wstring& native) {
 int RenameReplacing(std::string_view from, std::string_view to) {
   const std::wstring old_native = win32::PathForOpen(from);
   if (old_native.empty()) return kFileNotFound;
-  if (!IsCreatableName(to, win32::kSeparators)) return kPathNotFound;
+  if (!dos_name::IsCreatableName(to, win32::kSeparators)) return kPathNotFound;
   const std::wstring new_native = win32::PathForOpen(to);
   if (!IsPlainFileOrMissing(new_native)) return kAccessDenied;
   if (!MoveFileExW(old_native.c_str(), new_native.c_str(),

@@ -11,6 +11,6 @@ namespace toval::platform {
 // reader finds either the old file or the new one, whole. 0 on success,
 // with `from` gone; 5 when `to` names a directory or anything else that
 // is no plain file, or another DOS error number; on failure both stay.
-int RenameReplacing(std::string_view from, std::string_view to);
+[[nodiscard]] int RenameReplacing(std::string_view from, std::string_view to);
 
 }  // namespace toval::platform

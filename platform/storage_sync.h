@@ -13,13 +13,13 @@ namespace toval::platform {
 // directory), its data and the entries of the directory that holds it (of
 // a directory, its own entries). Paths that do not exist are passed over.
 // Gives 0 or the DOS error number of the first failure.
-int SyncStorage(const std::vector<std::string>& paths,
-                const std::vector<File*>& open_files);
+[[nodiscard]] int SyncStorage(const std::vector<std::string>& paths,
+                              const std::vector<File*>& open_files);
 
 // Makes durable the data of each file of `paths` (DOS form) but not the
 // entry of its directory: for a file whose name stood before the run, such
 // as a log the run appended to. Files that do not exist are passed over.
 // Gives 0 or the DOS error number of the first failure.
-int SyncContents(const std::vector<std::string>& paths);
+[[nodiscard]] int SyncContents(const std::vector<std::string>& paths);
 
 }  // namespace toval::platform

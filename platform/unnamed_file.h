@@ -15,12 +15,12 @@ namespace toval::platform {
 // is named. Gives 0; kUnsupported where the system or its file system
 // cannot make one (the caller then writes under a temporary name of its
 // own); or the DOS error number.
-int CreateUnnamedFile(std::string_view directory, File& file);
+[[nodiscard]] int CreateUnnamedFile(std::string_view directory, File& file);
 
 // Gives the open unnamed `file` the name `path` in the directory it was
 // made in, never replacing: when an entry of the name exists (any case)
 // it gives 5 and the file stays unnamed; kUnsupported where the file
 // system cannot link it (the caller then copies it). The file stays open.
-int NameUnnamedFile(File& file, std::string_view path);
+[[nodiscard]] int NameUnnamedFile(File& file, std::string_view path);
 
 }  // namespace toval::platform

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/clock.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::activity_log {
@@ -134,7 +135,8 @@ int AppendWholeLine(platform::File& file, const Text& line,
   bytes += "\r\n";
   const int written = platform::WriteFile(file, bytes.data(), bytes.size());
   if (written != platform::kOk && size != nullptr) {
-    platform::TruncateFile(file, *size);
+    // Best effort: the failed write is what is reported.
+    std::ignore = platform::TruncateFile(file, *size);
   }
   return written;
 }
@@ -234,7 +236,8 @@ void FinishLog(RunState& state) {
 
 void LogRunEnd(RunState& state, const std::string& text) {
   if (state.log.is_open()) {
-    platform::CloseFile(state.log);
+    // Best effort: the run is ending on a failure already.
+    std::ignore = platform::CloseFile(state.log);
     state.log = {};
   }
   const Text& log_file = state.settings.log_file;
@@ -261,7 +264,8 @@ void LogRunEnd(RunState& state, const std::string& text) {
     std::int64_t size = 0;
     MendTail(file, size);
     AppendWholeLine(file, line);
-    platform::CloseFile(file);
+    // Best effort: the run is ending on a failure already.
+    std::ignore = platform::CloseFile(file);
   }
   platform::UnlockDirectories(own);
 }

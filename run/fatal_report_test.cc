@@ -48,7 +48,7 @@ class FatalReportTest : public ::testing::Test {
       return false;
     }
     const int read = platform::GetFileStamp(file, stamp);
-    platform::CloseFile(file);
+    EXPECT_EQ(platform::CloseFile(file), 0);
     return read == 0 && stamp.hour + stamp.minute + stamp.second == 0;
   }
 

@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/clock.h"
 #include "platform/dir_cache.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "platform/process.h"
@@ -19,7 +21,6 @@
 #include "platform/storage_sync.h"
 #include "support/ascii.h"
 #include "support/crc32.h"
-#include "support/dos_path.h"
 #include "support/text.h"
 
 namespace toval::release_history {
@@ -137,16 +138,19 @@ void RemoveStalePending(const RunState& state, const Text& path) {
   }
   const Text directory = DirectoryPrefix(path);
   std::vector<Text> stale;
-  platform::ForEachListedName(
+  state.listings.ForEachName(
       (directory + kPendingPattern).view(),
       [&](std::string_view name) { stale.push_back(directory + Text(name)); });
-  for (const Text& stale_path : stale) platform::RemoveFile(stale_path.view());
+  // Best effort: a leftover that stays goes at a later run.
+  for (const Text& stale_path : stale)
+    std::ignore = platform::RemoveFile(stale_path.view());
 }
 
 int WriteWhole(const Text& path, const std::string& bytes) {
   platform::File file;
   // A leftover of an earlier process of the same number goes first.
-  platform::RemoveFile(path.view());
+  // Best effort: the create below tells.
+  std::ignore = platform::RemoveFile(path.view());
   int code = platform::CreateNewFile(path.view(), file);
   if (code != platform::kOk) return code;
   code = platform::WriteFile(file, bytes.data(), bytes.size());
@@ -232,7 +236,8 @@ void History::Commit(RunState& state) {
 
 void History::Abandon() {
   if (!pending_) return;
-  platform::RemoveFile(PendingPath().view());
+  // Best effort: a pending record left behind goes at a later run.
+  std::ignore = platform::RemoveFile(PendingPath().view());
   pending_ = false;
 }
 

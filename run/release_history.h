@@ -14,6 +14,19 @@
 
 namespace toval::release_history {
 
+// The record's values and rules, which the history's calls take and give.
+using release_record::Date;
+using release_record::DaysBefore;
+using release_record::Entry;
+using release_record::kDefaultDays;
+using release_record::kFewestDays;
+using release_record::kMostDays;
+using release_record::ParseRecord;
+using release_record::RecordText;
+using release_record::Release;
+using release_record::ReleaseFile;
+using release_record::RepeatIn;
+
 // The date as the console shows it: "DD Mon YY".
 Text DateText(const MonthNames& months, const Date& date);
 

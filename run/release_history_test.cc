@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/run_end.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "run/driver.h"
 #include "support/crc32.h"
 #include "test_support.h"

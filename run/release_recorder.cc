@@ -9,6 +9,7 @@
 #include "announce/tic_file.h"
 #include "announce/tic_release.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/storage_sync.h"
@@ -41,7 +42,8 @@ bool Recorder::IsRepeat(RunState& state, const std::string& entry_name,
   if (!date) return false;
   const Text when =
       "announced on " + release_history::DateText(state.month_names, *date);
-  const Text path = state.settings.inbound_dir + "\\" + entry_name;
+  const Text path =
+      dos_path::Join(state.settings.inbound_dir.view(), entry_name);
   Log(state, "TOVAL - Not announcing " + path + "  (" + when + ")");
   console::WriteLine("        Not announced: " +
                      text::JustifyLeft(Text(entry_name), 14, ' ').str() + " (" +
@@ -109,11 +111,14 @@ void Recorder::AfterPublishing(RunState& state) {
   pending_.reset();
 }
 
-Release SdaRelease(const Settings& settings, const std::string& entry_name,
+Release SdaRelease(const Settings& settings,
+                   const platform::RunListings& listings,
+                   const std::string& entry_name,
                    const ShortText<65>& pattern_source) {
   Release release;
   release.name = entry_name;
-  for (const Text& path : announce::ListedPaths(settings, pattern_source)) {
+  for (const Text& path :
+       announce::ListedPaths(settings, listings, pattern_source)) {
     if (auto facts = release_history::FileFacts(path)) {
       release.files.push_back(std::move(*facts));
     }
@@ -121,15 +126,17 @@ Release SdaRelease(const Settings& settings, const std::string& entry_name,
   return release;
 }
 
-Release TicRelease(const Settings& settings, const Text& tic_path) {
+Release TicRelease(const Settings& settings,
+                   const platform::RunListings& listings,
+                   const Text& tic_path) {
   Release release;
   auto tic = std::make_unique<announce::TicFile>();
   if (announce::ReadTicFile(tic_path.view(), *tic) != 0) return release;
   release.name = tic->file;
   platform::DirEntry entry;
   std::string path;
-  if (announce::FindReleaseFile(settings, tic->file, tic->long_name, entry,
-                                path)) {
+  if (announce::FindReleaseFile(settings, listings, tic->file, tic->long_name,
+                                entry, path)) {
     if (auto facts = release_history::FileFacts(Text(path))) {
       release.files.push_back(std::move(*facts));
     }

@@ -12,6 +12,7 @@
 
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
+#include "platform/dir_cache.h"
 #include "run/release_history.h"
 
 namespace toval::release_recorder {
@@ -60,12 +61,14 @@ class Recorder {
 // The release of the .SDA file `entry_name`: its name and the facts of
 // the files its listing shows.
 release_history::Release SdaRelease(const Settings& settings,
+                                    const platform::RunListings& listings,
                                     const std::string& entry_name,
                                     const ShortText<65>& pattern_source);
 
 // The release of the TIC file at `tic_path` that was found fit to
 // announce: the TIC's File, with its facts when the file is there.
 release_history::Release TicRelease(const Settings& settings,
+                                    const platform::RunListings& listings,
                                     const Text& tic_path);
 
 }  // namespace toval::release_recorder

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "core/run_end.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/environment.h"
-#include "support/dos_path.h"
 
 namespace toval::run_lock {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/run_state.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 
 namespace toval::run_lock {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace toval {
+namespace toval::little_endian {
 
 // Appends the 16-bit value low byte first.
 inline void PutWord(std::string& out, std::uint16_t value) {
@@ -21,11 +21,4 @@ inline void PutZeros(std::string& out, std::size_t count) {
   out.append(count, '\0');
 }
 
-// Reads the 16-bit little-endian value at `offset` of `bytes`.
-inline std::uint16_t GetWord(const std::string& bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(
-      static_cast<unsigned char>(bytes.at(offset)) |
-      (static_cast<unsigned char>(bytes.at(offset + 1)) << 8));
-}
-
-}  // namespace toval
+}  // namespace toval::little_endian

@@ -11,7 +11,7 @@
 #include "support/ascii.h"
 #include "support/crc32.h"
 
-namespace toval::release_history {
+namespace toval::release_record {
 namespace {
 
 constexpr std::string_view kHeading = "TOVAL release history 1";
@@ -290,4 +290,4 @@ std::optional<Date> RepeatIn(const std::vector<Entry>& entries,
   return newest;
 }
 
-}  // namespace toval::release_history
+}  // namespace toval::release_record

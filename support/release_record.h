@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace toval::release_history {
+namespace toval::release_record {
 
 // A local calendar day.
 struct Date {
@@ -73,4 +73,4 @@ std::optional<Date> RepeatIn(const std::vector<Entry>& entries,
                              const Release& release, const Date& today,
                              int days);
 
-}  // namespace toval::release_history
+}  // namespace toval::release_record

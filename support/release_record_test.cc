@@ -9,7 +9,7 @@
 
 #include "support/crc32.h"
 
-namespace toval::release_history {
+namespace toval::release_record {
 namespace {
 
 const Date kToday{2027, 1, 2};
@@ -260,4 +260,4 @@ TEST(RepeatInTest, FollowsTheRule) {
 }
 
 }  // namespace
-}  // namespace toval::release_history
+}  // namespace toval::release_record

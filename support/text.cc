@@ -93,38 +93,11 @@ Text ProperText(const Text& text) {
   return result;
 }
 
-Text TrimChar(char mode, char c, const Text& text) {
+Text TrimChar(char c, const Text& text) {
   std::string_view rest = text.view();
-  switch (mode) {
-    case 'L':
-    case 'l':
-      while (!rest.empty() && rest.front() == c) rest.remove_prefix(1);
-      return Text(rest);
-    case 'R':
-    case 'r':
-      while (!rest.empty() && rest.back() == c) rest.remove_suffix(1);
-      return Text(rest);
-    case 'B':
-    case 'b':
-      while (!rest.empty() && rest.front() == c) rest.remove_prefix(1);
-      while (!rest.empty() && rest.back() == c) rest.remove_suffix(1);
-      return Text(rest);
-    case 'A':
-    case 'a': {
-      std::string kept;
-      for (char each : rest) {
-        if (each != c) kept.push_back(each);
-      }
-      return Text(kept);
-    }
-    default:
-      return text;
-  }
-}
-
-std::uint8_t WordPosition(std::uint8_t start, std::uint8_t n,
-                          const Text& text) {
-  return NthWordStart(start, n, text);
+  while (!rest.empty() && rest.front() == c) rest.remove_prefix(1);
+  while (!rest.empty() && rest.back() == c) rest.remove_suffix(1);
+  return Text(rest);
 }
 
 std::uint8_t WordCount(const Text& text) {

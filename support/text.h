@@ -32,12 +32,8 @@ Text LowerText(const Text& text);
 // raised ("4you" gives "4You").
 Text ProperText(const Text& text);
 
-// Removes `c` as `mode` says ("L" leading, "R" trailing, "B" both, "A"
-// everywhere; any case). Any other mode gives the text unchanged.
-Text TrimChar(char mode, char c, const Text& text);
-
-// Position (from 1) at which the n-th word counted from `start` begins, or 0.
-std::uint8_t WordPosition(std::uint8_t start, std::uint8_t n, const Text& text);
+// The text without its leading and trailing `c`.
+Text TrimChar(char c, const Text& text);
 
 // Number of blank-separated words.
 std::uint8_t WordCount(const Text& text);

@@ -105,33 +105,19 @@ TEST(TextTest, ProperText) {
 
 TEST(TextTest, TrimChar) {
   struct Case {
-    char mode;
     char c;
     const char* text;
     const char* expected;
   };
   const Case cases[] = {
-      {'b', ' ', "  a b  ", "a b"},
-      {'B', ' ', "  a b  ", "a b"},
-      {'L', ' ', "  a b  ", "a b  "},
-      {'l', ' ', "  a b  ", "a b  "},
-      {'R', ' ', "  a b  ", "  a b"},
-      {'X', ' ', "  a b  ", "  a b  "},
-      {' ', ' ', "  a b  ", "  a b  "},
-      {'R', '0', "1.50", "1.5"},
-      {'R', '0', "100", "1"},
-      {'A', ' ', " a b ", "ab"},
-      {'a', 'x', "xaxbx", "ab"},
-      {'B', '0', "000", ""},
-      {'L', ' ', "", ""},
-      {'R', ' ', "", ""},
-      {'B', ' ', "", ""},
-      {'A', ' ', "", ""},
-      {'X', ' ', "", ""},
+      {' ', "  a b  ", "a b"},
+      {'0', "000", ""},
+      {'0', "0100", "1"},
+      {' ', "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TrimChar(c.mode, c.c, c.text), c.expected)
-        << c.mode << " '" << c.c << "' " << c.text;
+    EXPECT_EQ(TrimChar(c.c, c.text), c.expected)
+        << " '" << c.c << "' " << c.text;
   }
 }
 
@@ -150,26 +136,6 @@ TEST(TextTest, WordCount) {
   std::string most;
   for (int i = 0; i < 128; ++i) most += "x ";
   EXPECT_EQ(WordCount(Text(most)), 128);  // cut to 255: the last blank goes
-}
-
-TEST(TextTest, WordPosition) {
-  struct Case {
-    std::uint8_t start;
-    std::uint8_t n;
-    const char* text;
-    int expected;
-  };
-  const Case cases[] = {
-      {1, 1, "  ab  cd", 3}, {1, 2, "  ab  cd", 7}, {1, 3, "  ab  cd", 0},
-      {4, 1, "  ab  cd", 4},  // inside a word: its rest is a word
-      {4, 2, "  ab  cd", 7}, {8, 1, "  ab  cd", 8}, {9, 1, "  ab  cd", 0},
-      {0, 1, "  ab  cd", 0}, {1, 0, "  ab  cd", 0}, {1, 1, "", 0},
-      {1, 1, "    ", 0},     {255, 1, "ab", 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WordPosition(c.start, c.n, c.text), c.expected)
-        << int(c.start) << "," << int(c.n) << " '" << c.text << "'";
-  }
 }
 
 TEST(TextTest, Words) {
@@ -269,7 +235,7 @@ TEST(TextTest, RealTextOfTheLargestValueIsCutNotCrashed) {
   Text huge = RealText(1.7976931348623157e308, 2);
   EXPECT_EQ(huge.size(), 255u);
   EXPECT_EQ(LeftChars(15, huge), "179769313486232");
-  EXPECT_EQ(TrimChar('A', '0', RightChars(240, huge)), "");
+  EXPECT_EQ(RightChars(240, huge), Text(std::string(240, '0')));
 }
 
 TEST(TextTest, TextInt) {

@@ -10,20 +10,22 @@ import os
 import re
 import sys
 
-# The layers from the bottom: platform/ (every call to the operating
-# system), support/ (text, paths, byte layouts), core/ (the run-state
-# record, the run-end exceptions, the console), then config/, announce/ and
-# fidonet/ side by side, none of them using another, and run/ (the driver,
-# the fatal report, the activity log, main) on top. tests/, fuzz/ and bench/
-# drive the program from outside. Each folder may include itself and the
-# folders listed with it, nothing else.
-_BELOW_SUBSYSTEMS = ["core", "support", "platform"]
-_EVERYTHING = ["platform", "support", "core", "config", "announce", "fidonet",
+# The layers from the bottom: support/ (text, paths, byte layouts and the
+# DOS-name rules, the same on every system and without a system call),
+# platform/ (every call to the operating system and nothing else), core/
+# (the run-state record, the run-end exceptions, the console, text files
+# and DOS paths), then config/, announce/ and fidonet/ side by side, none
+# of them using another, and run/ (the driver, the fatal report, the
+# activity log, main) on top. tests/, fuzz/ and bench/ drive the program
+# from outside. Each folder may include itself and the folders listed with
+# it, nothing else.
+_BELOW_SUBSYSTEMS = ["core", "platform", "support"]
+_EVERYTHING = ["support", "platform", "core", "config", "announce", "fidonet",
                "run", "tests", "fuzz"]
 ALLOWED = {
-    "platform": [],
-    "support": ["platform"],
-    "core": ["support", "platform"],
+    "support": [],
+    "platform": ["support"],
+    "core": ["platform", "support"],
     "config": _BELOW_SUBSYSTEMS,
     "announce": _BELOW_SUBSYSTEMS,
     "fidonet": _BELOW_SUBSYSTEMS,
@@ -31,13 +33,6 @@ ALLOWED = {
     "tests": _EVERYTHING,
     "fuzz": _EVERYTHING,
     "bench": [],
-}
-
-# Single headers a folder may take from a layer above it. Each must include
-# nothing of the program itself, so that no path leads further up: the
-# ASCII case rules of support/ are the platform's too.
-ALLOWED_FILES = {
-    "platform": ["support/ascii.h"],
 }
 
 # Unit tests (*_test.cc) beside the code also use the fixtures of tests/.
@@ -110,18 +105,9 @@ def problems(root):
             where = "%s:%d" % (source, number)
             if target is None:
                 found.append('%s: "%s" is found nowhere' % (where, written))
-            elif (folder_of(target) not in allowed
-                  and target not in ALLOWED_FILES.get(folder, [])):
+            elif folder_of(target) not in allowed:
                 found.append('%s: %s -> %s ("%s") is no arrow of the table'
                              % (where, folder, folder_of(target), written))
-    for folder, headers in ALLOWED_FILES.items():
-        for header in headers:
-            if not os.path.isfile(os.path.join(root, header)):
-                continue
-            for number, written in includes_of(root, header):
-                found.append('%s:%d: "%s" in a header %s/ may include, which '
-                             "must include nothing of the program"
-                             % (header, number, written, folder))
     return found
 
 

@@ -60,8 +60,8 @@ class LayerCheckTest(unittest.TestCase):
             "the table" % (at + 1)])
 
     def test_includes_against_the_table(self):
-        lowest = {"platform/file.h": "", "support/text.h":
-                  '#include "platform/file.h"\n', "tests/test_support.h": ""}
+        lowest = {"support/text.h": "", "platform/file.h":
+                  '#include "support/text.h"\n', "tests/test_support.h": ""}
         cases = [
             ("down the layers", {
                 "core/state.h": '#include "support/text.h"\n',
@@ -87,14 +87,9 @@ class LayerCheckTest(unittest.TestCase):
             ("a file that is nowhere", {
                 "run/x.cc": '#include "run/none.h"\n'},
              ['run/x.cc:1: "run/none.h" is found nowhere']),
-            ("the one header from above, with nothing of its own", {
-                "support/ascii.h": "",
-                "platform/name.cc": '#include "support/ascii.h"\n'}, []),
-            ("the one header from above, including more", {
-                "support/ascii.h": '#include "support/text.h"\n',
-                "platform/name.cc": '#include "support/ascii.h"\n'},
-             ['support/ascii.h:1: "support/text.h" in a header platform/ may '
-              "include"]),
+            ("the bottom folder including the system seam", {
+                "support/name.cc": '#include "platform/file.h"\n'},
+             ['support/name.cc:1: support -> platform ("platform/file.h")']),
         ]
         for what, files, expected in cases:
             with self.subTest(what):

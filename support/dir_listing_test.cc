@@ -1,4 +1,4 @@
-#include "platform/dir_listing.h"
+#include "support/dir_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dir_search.h"
-#include "platform/dos_name.h"
+#include "support/dos_name.h"
 
-namespace toval::platform {
+namespace toval::dir_listing {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -70,8 +69,9 @@ TEST(NameMatcherTest, AgreesWithNameRuleAndMatcher) {
   for (const char* pattern : patterns) {
     const NameMatcher matcher(pattern);
     for (const char* name : names) {
-      EXPECT_EQ(matcher.Matches(name),
-                IsDosName(name) && MatchesPattern(pattern, name))
+      EXPECT_EQ(
+          matcher.Matches(name),
+          dos_name::IsDosName(name) && dos_name::MatchesPattern(pattern, name))
           << pattern << " against " << name;
     }
   }
@@ -88,4 +88,4 @@ TEST(ListingTest, LongNamesKeepTheirLength) {
 }
 
 }  // namespace
-}  // namespace toval::platform
+}  // namespace toval::dir_listing

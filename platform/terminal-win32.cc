@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/terminal.h"
 
 namespace toval::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 
 #include <algorithm>
 #include <cstdint>

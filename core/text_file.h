@@ -11,7 +11,7 @@
 #include "platform/file.h"
 #include "support/short_text.h"
 
-namespace toval {
+namespace toval::text_file {
 
 struct TextReader {
   platform::File file;
@@ -46,4 +46,4 @@ int ReadTextLine(TextReader& reader, std::size_t capacity, Text& line);
 // Closes the file; gives 0 or the DOS error number.
 int CloseText(TextReader& reader);
 
-}  // namespace toval
+}  // namespace toval::text_file

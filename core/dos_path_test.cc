@@ -1,4 +1,4 @@
-#include "support/dos_path.h"
+#include "core/dos_path.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +128,21 @@ TEST_F(FileExistsTest, SearchUsesTheFirst79Characters) {
   EXPECT_TRUE(Exists(path));
   EXPECT_TRUE(Exists(path + "XYZ"));
   EXPECT_FALSE(Exists(path.substr(0, 78) + "Q"));
+}
+
+TEST(JoinTest, OneSeparatorAndTheTextCut) {
+  const struct {
+    std::string dir, name, expected;
+  } cases[] = {
+      {"C:\\FIDO", "1.MSG", "C:\\FIDO\\1.MSG"},
+      {"", "1.MSG", "\\1.MSG"},  // the root, as DOS reads it
+      {"C:\\FIDO\\", "1.MSG", "C:\\FIDO\\\\1.MSG"},  // nothing dropped
+      {std::string(250, 'd'), "NAME.EXT",
+       std::string(250, 'd') + "\\NAME"},  // cut at 255
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Join(c.dir, c.name).str(), c.expected) << c.dir;
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/terminal.h"
 
 namespace toval::platform {
 namespace {

@@ -32,9 +32,9 @@ bool HoldsLock(const DirectoryLocks& locks, const std::string& path);
 // `busy` set to the path still locked by another process when the wait ran
 // out, or to the path whose lock the system refused for any other cause
 // (then `refused`, when given, is set true).
-bool LockDirectories(const std::vector<std::string>& paths,
-                     int wait_milliseconds, DirectoryLocks& locks,
-                     std::string& busy, bool* refused = nullptr);
+[[nodiscard]] bool LockDirectories(const std::vector<std::string>& paths,
+                                   int wait_milliseconds, DirectoryLocks& locks,
+                                   std::string& busy, bool* refused = nullptr);
 
 // Releases the locks.
 void UnlockDirectories(DirectoryLocks& locks);

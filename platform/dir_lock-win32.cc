@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/native-win32.h"
 #include "platform/native.h"
 

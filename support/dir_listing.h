@@ -1,6 +1,6 @@
-// The kept directory listings behind platform/dir_cache.h: the names of
+// The directory listings that platform/dir_cache.h keeps: the names of
 // each directory, kept and indexed the same way on every system, without a
-// system call. Used only inside platform/.
+// system call.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_name.h"
+#include "support/dos_name.h"
 
-namespace toval::platform {
+namespace toval::dir_listing {
 
 // What a search's pattern asks of a listed name, made ready once.
 class NameMatcher {
@@ -29,7 +29,7 @@ class NameMatcher {
     }
     // "*.MSG": all that is left to ask is whether a DOS name stands there.
     if (stem_only_) {
-      return IsDosStem(name.substr(0, name.size() - ending_.size()));
+      return dos_name::IsDosStem(name.substr(0, name.size() - ending_.size()));
     }
     return pattern_.MatchesDosName(name);
   }
@@ -54,7 +54,7 @@ class NameMatcher {
 
   std::string beginning_;
   std::string ending_;  // raised, "." included; empty when not fixed
-  DosPattern pattern_;
+  dos_name::DosPattern pattern_;
   // Any name with the ending matches when it is a DOS name ("*.MSG").
   bool stem_only_;
   bool four_byte_ending_ = false;
@@ -192,28 +192,4 @@ inline std::size_t PutListedName(char* put, std::string_view name) {
   return name.size() + 2;
 }
 
-// The listings of the run, kept while `holders` RunListings live, and the
-// directories whose every component the run found, as spelled (ending in
-// the separator) and as resolved on the system: the configured paths are
-// used again and again, each use asking the system for each component.
-struct KeptListings {
-  int holders = 0;
-  std::vector<std::unique_ptr<Listing>> listings;
-  std::vector<std::pair<std::string, std::string>> resolved_directories;
-  // ListOnlyEndings: the endings kept of each directory, by ListingKey.
-  std::vector<std::pair<std::string, KeptEndings>> kept_endings;
-};
-KeptListings& Kept();
-
-// The directory `spelled` as resolved earlier in the run, or null.
-const std::string* ResolvedDirectory(const std::string& spelled);
-
-// Keeps `resolved` as what `spelled` names for the rest of the run; nothing
-// is kept while no RunListings lives.
-void KeepResolvedDirectory(const std::string& spelled,
-                           const std::string& resolved);
-
-// The kept listing of the directory with ListingKey `key`, or null.
-Listing* KeptListing(const std::string& key);
-
-}  // namespace toval::platform
+}  // namespace toval::dir_listing

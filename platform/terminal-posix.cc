@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/dos_error.h"
+#include "platform/terminal.h"
 
 namespace toval::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/dos_name.h"
+#include "support/dos_name.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "support/ascii.h"
 
-namespace toval::platform {
+namespace toval::dos_name {
 namespace {
 
 constexpr std::size_t kNameField = 8;
@@ -197,4 +197,4 @@ Spelling TrySpellings(std::string_view name,
   return Spelling::kMissing;
 }
 
-}  // namespace toval::platform
+}  // namespace toval::dos_name

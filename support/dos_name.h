@@ -1,18 +1,60 @@
 // The rules of DOS names and search paths, the same on every system: which
 // names DOS could hold, how its wildcards match them, which entries a mask
-// lets through. Used only inside platform/ and by its tests.
+// lets through. Used by the directory searches of platform/ and by the tests.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/dir_cache.h"
-#include "platform/dir_search.h"
+namespace toval::dos_name {
 
-namespace toval::platform {
+// True when `name` is a valid DOS name: 1-8 characters, optionally "." and
+// 1-3 more, no control bytes, blank or any of " * + , / : ; < = > ? [ \ ] |.
+// "." and ".." are valid too.
+bool IsDosName(std::string_view name);
+
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrVolume = 0x08;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+
+// Longest path a search takes; longer ones are cut.
+inline constexpr std::size_t kMaxSearchPath = 79;
+
+struct DirEntry {
+  std::string name;       // 8.3 form, case as stored, at most 12 chars
+                          // (FindNamedEntry: the stored name, any length)
+  std::int32_t size = 0;  // capped at 2147483647
+  std::uint8_t attributes = 0;
+};
+
+// A search in progress: the matching entries of the directory, taken as a
+// snapshot at find-first and handed out in byte order of their names.
+struct DirSearch {
+  std::vector<DirEntry> entries;
+  std::size_t next = 0;
+  // The DOS error number when the directory could not be read for any
+  // cause but its absence (no permission, no descriptor left); 0 when it
+  // was read or does not exist.
+  int error = 0;
+};
+
+// Gives true and the next entry of the search, or false at its end.
+inline bool FindNext(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.entries.size()) return false;
+  entry = search.entries[search.next++];
+  return true;
+}
+
+// What a look-up by spelling found (TrySpellings).
+enum class Spelling { kFound, kMissing, kUndecided };
 
 // True when the last component of `path` (behind the last of `separators`,
 // up to a NUL) is a DOS name other than "." and "..". A file is created only
@@ -94,4 +136,4 @@ void SortByName(DirSearch& search);
 Spelling TrySpellings(std::string_view name,
                       const std::function<bool(const std::string&)>& exists);
 
-}  // namespace toval::platform
+}  // namespace toval::dos_name

@@ -1,4 +1,4 @@
-#include "platform/dir_listing.h"
+#include "support/dir_listing.h"
 
 #include <algorithm>
 #include <array>
@@ -10,11 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dir_search.h"
-#include "platform/dos_name.h"
 #include "support/ascii.h"
+#include "support/dos_name.h"
 
-namespace toval::platform {
+namespace toval::dir_listing {
 namespace {
 
 constexpr std::size_t kNameField = 8;
@@ -86,7 +85,7 @@ NameMatcher::NameMatcher(std::string_view pattern)
       ending_(FixedEnding(pattern)),
       pattern_(pattern),
       stem_only_(!ending_.empty() && pattern_.TakesAnyName() &&
-                 IsDosStem(std::string_view(ending_).substr(1))) {
+                 dos_name::IsDosStem(std::string_view(ending_).substr(1))) {
   if (ending_.size() != sizeof lowered_ending_) return;
   std::array<char, sizeof lowered_ending_> lowered{};
   std::array<char, sizeof case_bits_> case_bits{};
@@ -153,7 +152,7 @@ bool KeptEndings::Covers(const NameMatcher& matcher) const {
 
 bool KeptEndings::CoversLookUp(std::string_view name) const {
   // A DOS name finds names of its own extension alone, in some case.
-  return endings_.empty() || (IsDosName(name) && Keeps(name));
+  return endings_.empty() || (dos_name::IsDosName(name) && Keeps(name));
 }
 
 Listing::Listing(std::string key, std::string names, KeptEndings kept)
@@ -243,7 +242,7 @@ std::string Listing::FirstIgnoringCase(
   // A DOS name taken as a pattern matches only itself in some case: what
   // was looked for already. Any other plain name is cut to 8.3 first.
   if (match.empty() && name.find_first_of("*?") == std::string_view::npos &&
-      !IsDosName(name)) {
+      !dos_name::IsDosName(name)) {
     ForEachMatch(name, keep_first_existing);
   }
   return match;
@@ -288,34 +287,4 @@ void Listing::Add(std::string_view name, bool any_case) {
   index_.insert(at, added);
 }
 
-KeptListings& Kept() {
-  static KeptListings kept;
-  return kept;
-}
-
-Listing* KeptListing(const std::string& key) {
-  for (const auto& listing : Kept().listings) {
-    if (listing->key() == key) return listing.get();
-  }
-  return nullptr;
-}
-
-const std::string* ResolvedDirectory(const std::string& spelled) {
-  for (const auto& [known, resolved] : Kept().resolved_directories) {
-    if (known == spelled) return &resolved;
-  }
-  return nullptr;
-}
-
-void KeepResolvedDirectory(const std::string& spelled,
-                           const std::string& resolved) {
-  if (Kept().holders == 0) return;
-  Kept().resolved_directories.emplace_back(spelled, resolved);
-  // The stored spelling names the same directory: the configured paths
-  // usually give it so.
-  if (resolved != spelled && ResolvedDirectory(resolved) == nullptr) {
-    Kept().resolved_directories.emplace_back(resolved, resolved);
-  }
-}
-
-}  // namespace toval::platform
+}  // namespace toval::dir_listing

@@ -1,4 +1,4 @@
-#include "platform/dos_name.h"
+#include "support/dos_name.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace toval::platform {
+namespace toval::dos_name {
 namespace {
 
 TEST(DosNameTest, IsDosName) {
@@ -270,4 +270,4 @@ TEST(DosNameTest, SortByNameComparesUnsignedBytes) {
 }
 
 }  // namespace
-}  // namespace toval::platform
+}  // namespace toval::dos_name

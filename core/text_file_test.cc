@@ -1,4 +1,4 @@
-#include "support/text_file.h"
+#include "core/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "tests/test_support.h"
 
-namespace toval {
+namespace toval::text_file {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -184,4 +184,4 @@ TEST_F(TextFileTest, MissingFileGivesFileNotFound) {
 }
 
 }  // namespace
-}  // namespace toval
+}  // namespace toval::text_file

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "platform/clock.h"
-#include "platform/directory_lock.h"
+#include "platform/dir_lock.h"
 #include "platform/native-posix.h"
 #include "platform/native.h"
 

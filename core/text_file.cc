@@ -1,10 +1,10 @@
-#include "support/text_file.h"
+#include "core/text_file.h"
 
 #include <string>
 
 #include "platform/dos_error.h"
 
-namespace toval {
+namespace toval::text_file {
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -104,4 +104,4 @@ int CloseText(TextReader& reader) {
   return platform::CloseFile(reader.file);
 }
 
-}  // namespace toval
+}  // namespace toval::text_file

@@ -1,4 +1,4 @@
-#include "support/dos_path.h"
+#include "core/dos_path.h"
 
 #include <cstddef>
 #include <string>
@@ -80,8 +80,11 @@ bool FileExists(const Text& path) {
       break;
   }
   platform::DirSearch search;
-  return platform::FindFirstListed(searched, kEveryEntry, search, entry,
-                                   /*list_new=*/false);
+  return platform::FindFirstKnown(searched, kEveryEntry, search, entry);
+}
+
+Text Join(std::string_view dir, std::string_view name) {
+  return Text(dir) + "\\" + name;
 }
 
 Text DirectoryOf(const Text& path) {
