@@ -43,11 +43,12 @@ void ListDirectory(const platform::RunListings& listings, FileListing& listing,
   platform::DirSearch search;
   platform::DirEntry entry;
   // The directories are read once a run; every release searches the names.
-  bool found = listings.FindFirst((dir + "\\" + pattern).view(), kListingMask,
-                                  search, entry);
+  bool found =
+      listings.FindFirst(dos_path::Join(dir.view(), pattern.view()).view(),
+                         kListingMask, search, entry);
   if (search.error == platform::kAccessDenied && pattern != exact) {
-    found = listings.FindFirst((dir + "\\" + exact).view(), kListingMask,
-                               search, entry);
+    found = listings.FindFirst(dos_path::Join(dir.view(), exact.view()).view(),
+                               kListingMask, search, entry);
   }
   CheckIo(search.error, kPlace);
   while (found && listing.row_count < kListingRows) {
@@ -81,10 +82,11 @@ void PathsOf(const platform::RunListings& listings, std::vector<Text>& paths,
              const Text& dir, const Text& pattern) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  bool found = listings.FindFirst((dir + "\\" + pattern).view(), kListingMask,
-                                  search, entry);
+  bool found =
+      listings.FindFirst(dos_path::Join(dir.view(), pattern.view()).view(),
+                         kListingMask, search, entry);
   while (found && paths.size() < static_cast<std::size_t>(kListingRows)) {
-    paths.push_back(dir + "\\" + entry.name);
+    paths.push_back(dos_path::Join(dir.view(), entry.name));
     found = platform::FindNext(search, entry);
   }
 }

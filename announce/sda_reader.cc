@@ -34,7 +34,7 @@ void ReadLines(text_file::TextReader& reader, AnnouncementText& text,
 }  // namespace
 
 bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
-                      const ShortText<80>& sda_path) {
+                      const Text& sda_path) {
   text_file::TextReader reader;
   const int opened = text_file::OpenRegularText(reader, sda_path.view());
   if (opened == platform::kNotRegularFile) return false;

@@ -11,6 +11,6 @@ namespace toval::announce {
 // nothing, when the entry is not a regular file (a link, a FIFO): such an
 // entry is never read.
 bool ReadAnnouncement(const Settings& settings, AnnouncementText& text,
-                      const ShortText<80>& sda_path);
+                      const Text& sda_path);
 
 }  // namespace toval::announce

@@ -184,7 +184,7 @@ void BuildText(const Settings& settings, const TicFile& tic,
 
 }  // namespace
 
-bool ReadTicAnnouncement(RunState& state, const ShortText<80>& tic_path,
+bool ReadTicAnnouncement(RunState& state, const Text& tic_path,
                          const Text& tic_name) {
   const auto tic = std::make_unique<TicFile>();
   Text problem;

@@ -13,7 +13,7 @@ namespace toval::announce {
 // with that link's password, or not for an area of TICAREA (what the file
 // processor would refuse); or its file does not match its CRC-32. The
 // listing and the text are then left as they were.
-bool ReadTicAnnouncement(RunState& state, const ShortText<80>& tic_path,
+bool ReadTicAnnouncement(RunState& state, const Text& tic_path,
                          const Text& tic_name);
 
 }  // namespace toval::announce

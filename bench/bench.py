@@ -180,7 +180,9 @@ class Case:
         with open(self.config, "wb") as f:
             f.write(config_lines(inbound, sdn, output, self.log, packet))
         # Cases share directories: what is there now is the starting state.
-        self.kept = set(os.listdir(self.output)) | {os.path.basename(self.log)}
+        # toval's lock file stays from run to run, as it does on a system.
+        self.kept = (set(os.listdir(self.output))
+                     | {os.path.basename(self.log), ".toval.lock"})
 
     def reset(self):
         # New output is moved aside, not deleted: files deleted just before

@@ -86,7 +86,7 @@ std::string ProblemOf(PathKind kind, const Text& path, Probing probing) {
 // Packets cannot be addressed to an area without both lines, so this holds
 // even for a configuration that passed the check before.
 bool PassesPacketRule(const Settings& s) {
-  return !s.packet_mode || (s.have_area && s.have_origin);
+  return s.output_mode != OutputMode::kPacket || (s.have_area && s.have_origin);
 }
 
 std::string PacketRuleDetail(const Settings& s) {
@@ -161,8 +161,96 @@ std::string NumberDetail(const char* keyword, int value) {
          ": a missing line, or a value that is no number";
 }
 
+// A message of this many bytes of text and more fits every reader and
+// tosser; the text of a part stays within what a stored message takes.
+constexpr int kSmallestMessageSize = 2000;
+constexpr int kLargestMessageSize = 30000;
+// A release waits at most a month for its late files.
+constexpr int kFewestHoldHours = 1;
+constexpr int kMostHoldHours = 720;
+// The longest area tag a tosser takes.
+constexpr std::size_t kLongestRouteTag = 35;
+
+std::string RangeDetail(const char* keyword, int value, int low, int high) {
+  if (value >= low && value <= high) return std::string();
+  return keyword + std::string(" is ") + std::to_string(value) + ", not " +
+         std::to_string(low) + " to " + std::to_string(high);
+}
+
+std::string RouteName(std::size_t index) {
+  return "ROUTE line " + std::to_string(index + 1) + " of the file";
+}
+
+// Why a ROUTE line lacks its mask or tag, or holds a tag longer than an
+// area tag may be; empty when every one is sound.
+std::string RouteProblem(const Settings& s) {
+  for (std::size_t i = 0; i < s.routes.size(); ++i) {
+    const Route& route = s.routes[i];
+    if (route.mask.empty() || route.tag.empty()) {
+      return RouteName(i) + " is not a mask and an area tag";
+    }
+    if (route.extra_words) {
+      return RouteName(i) +
+             " has more than a mask, an area tag and a directory";
+    }
+    if (route.tag.size() > kLongestRouteTag) {
+      return RouteName(i) + ": the tag \"" + route.tag.str() +
+             "\" is longer than 35 characters";
+    }
+  }
+  return std::string();
+}
+
+// A directory as it names itself whatever the case and the separators.
+std::string SameDirectoryKey(const Text& dir) {
+  std::string key = text::UpperText(dir).str();
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+  }
+  while (key.size() > 1 && key.back() == '\\') key.pop_back();
+  return key;
+}
+
+// In stored mode each route writes its own numbered messages, so it needs
+// a directory of its own that exists; in packet mode the directory is
+// not used.
+std::string RouteDirectoryProblem(const Settings& s, Probing p) {
+  if (s.output_mode == OutputMode::kPacket) return std::string();
+  for (std::size_t i = 0; i < s.routes.size(); ++i) {
+    const Route& route = s.routes[i];
+    if (route.dir.empty()) {
+      return RouteName(i) + " names no directory, which stored messages need";
+    }
+    std::string problem =
+        PathDetail("ROUTE", PathKind::kDirectory, route.dir, p);
+    if (!problem.empty()) return RouteName(i) + ": " + problem;
+  }
+  return std::string();
+}
+
+// Two writers numbering messages in one directory would take each other's
+// numbers.
+std::string RouteSharingProblem(const Settings& s) {
+  if (s.output_mode == OutputMode::kPacket) return std::string();
+  for (std::size_t i = 0; i < s.routes.size(); ++i) {
+    const std::string key = SameDirectoryKey(s.routes[i].dir);
+    if (key.empty()) continue;  // told by the directory check
+    if (key == SameDirectoryKey(s.output_dir)) {
+      return RouteName(i) + ": " + Shown("ROUTE", s.routes[i].dir) +
+             " is the OUTPUT directory";
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (key == SameDirectoryKey(s.routes[j].dir)) {
+        return RouteName(i) + ": " + Shown("ROUTE", s.routes[i].dir) +
+               " is the directory of " + RouteName(j);
+      }
+    }
+  }
+  return std::string();
+}
+
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 14> kValueChecks{{
+constexpr std::array<ValueCheck, 20> kValueChecks{{
     {[](const Settings& s, Probing) {
        return s.sysop_name.empty() ? std::string("no SYSOP name")
                                    : std::string();
@@ -238,7 +326,66 @@ constexpr std::array<ValueCheck, 14> kValueChecks{{
                         ", not 1 to 3650";
      },
      "Invalid HISTORYDAYS specified in Config File"},
+    {[](const Settings& s, Probing) { return RouteProblem(s); },
+     "Invalid ROUTE specified in Config File"},
+    {[](const Settings& s, Probing p) { return RouteDirectoryProblem(s, p); },
+     "Invalid ROUTE directory specified in Config File"},
+    {[](const Settings& s, Probing) { return RouteSharingProblem(s); },
+     "ROUTE directory shared in Config File"},
+    {[](const Settings& s, Probing) {
+       for (const ShortText<80>& mask : s.excludes) {
+         if (mask.empty()) return std::string("an EXCLUDE line without a mask");
+         if (text::WordCount(mask) > 1) {
+           return Shown("EXCLUDE", mask) + " is more than one mask";
+         }
+       }
+       return std::string();
+     },
+     "Invalid EXCLUDE specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return RangeDetail("MAXMSGSIZE", s.max_msg_size, kSmallestMessageSize,
+                          kLargestMessageSize);
+     },
+     "Invalid MAXMSGSIZE specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return s.have_hold ? RangeDetail("HOLD", s.hold_hours, kFewestHoldHours,
+                                        kMostHoldHours)
+                          : std::string();
+     },
+     "Invalid HOLD specified in Config File"},
 }};
+
+// The keywords read and checked but not yet used by a run: a configuration
+// that sets one is refused on every run rather than quietly announcing as
+// if it were not there. A row goes when the run uses its keyword.
+struct NotYetUsed {
+  bool (*set)(const Settings&);
+  const char* keyword;
+  const char* message;
+};
+
+constexpr std::array<NotYetUsed, 8> kNotYetUsed{{
+    {[](const Settings& s) { return s.have_to_name; }, "TONAME",
+     "TONAME is not supported yet in Config File"},
+    {[](const Settings& s) { return s.have_from_name; }, "FROMNAME",
+     "FROMNAME is not supported yet in Config File"},
+    {[](const Settings& s) { return s.have_subject; }, "SUBJECT",
+     "SUBJECT is not supported yet in Config File"},
+    {[](const Settings& s) { return !s.routes.empty(); }, "ROUTE",
+     "ROUTE is not supported yet in Config File"},
+    {[](const Settings& s) { return !s.excludes.empty(); }, "EXCLUDE",
+     "EXCLUDE is not supported yet in Config File"},
+    {[](const Settings& s) { return s.digest; }, "DIGEST",
+     "DIGEST is not supported yet in Config File"},
+    {[](const Settings& s) { return s.have_max_msg_size; }, "MAXMSGSIZE",
+     "MAXMSGSIZE is not supported yet in Config File"},
+    {[](const Settings& s) { return s.have_hold; }, "HOLD",
+     "HOLD is not supported yet in Config File"},
+}};
+
+std::string NotYetUsedDetail(const NotYetUsed& row) {
+  return std::string(row.keyword) + " is set, and this version does not use it";
+}
 
 // What --check asks beyond a run's check, as the user who runs it: whether
 // the paths that pass can be used as a run uses them. A run learns it only
@@ -274,6 +421,11 @@ std::vector<CheckFailure> FailedChecks(const Settings& settings) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) failed.push_back({check.message, std::move(detail)});
   }
+  for (const NotYetUsed& row : kNotYetUsed) {
+    if (row.set(settings)) {
+      failed.push_back({row.message, NotYetUsedDetail(row)});
+    }
+  }
   for (const ValueCheck& check : kValueChecks) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) failed.push_back({check.message, std::move(detail)});
@@ -292,6 +444,23 @@ std::vector<CheckFailure> FailedChecks(const Settings& settings) {
           {check.message, Shown(check.keyword, path) + ": " + problem});
     }
   }
+  // A route's directory takes stored messages as OUTPUT does.
+  for (std::size_t i = 0; settings.output_mode != OutputMode::kPacket &&
+                          i < settings.routes.size();
+       ++i) {
+    const Text& dir = settings.routes[i].dir;
+    if (dir.empty() ||
+        !ProbePath(PathKind::kDirectory, dir, Probing::kLookOnly)) {
+      continue;  // told above
+    }
+    const std::string problem =
+        platform::UseProblem(dir.view(), platform::Use::kWriteInto);
+    if (!problem.empty()) {
+      failed.push_back(
+          {"ROUTE directory cannot be written by this user",
+           RouteName(i) + ": " + Shown("ROUTE", dir) + ": " + problem});
+    }
+  }
   return failed;
 }
 
@@ -302,6 +471,9 @@ void CheckConfig(const Settings& settings) {
   for (const ValueCheck& check : kEveryRunChecks) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) throw FatalEnd{check.message, std::move(detail)};
+  }
+  for (const NotYetUsed& row : kNotYetUsed) {
+    if (row.set(settings)) throw FatalEnd{row.message, NotYetUsedDetail(row)};
   }
   if (!CheckPending(settings.config_path)) return;
 

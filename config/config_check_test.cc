@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dos_path.h"
 #include "test_support.h"
 
 namespace toval::config {
@@ -128,10 +129,26 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(test_case.param.name);
     });
 
+Route MakeRoute(const std::string& mask, const std::string& tag,
+                const std::string& dir) {
+  Route route;
+  route.mask = Text(mask);
+  route.tag = Text(tag);
+  route.dir = Text(dir);
+  return route;
+}
+
+// A directory beside OUTPUT's, written as a run's configuration may.
+std::string Beside(const Settings& s, const std::string& written) {
+  return dos_path::DirectoryOf(s.output_dir).str() + written;
+}
+
 // --check hears of every failure, in the run's order, and creates nothing.
 TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
   ScratchDir dir;
   dir.MakeDir("IN");
+  dir.MakeDir("FSX");
+  dir.MakeDir("SDN");
   const auto good = [&dir] {
     Settings s;
     s.sysop_name = "Ada Lovelace";
@@ -151,13 +168,13 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"good", [](Settings&) {}, {}},
       {"packet without origin",
        [](Settings& s) {
-         s.packet_mode = true;
+         s.output_mode = OutputMode::kPacket;
          s.have_area = true;
        },
        {"AREA and/or ORIGIN not found with PACKET enabled."}},
       {"several",
        [](Settings& s) {
-         s.packet_mode = true;
+         s.output_mode = OutputMode::kPacket;
          s.sysop_name.Clear();
          s.next_net = 0;
          s.kludges = true;
@@ -249,6 +266,105 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
        },
        {"KEEPTIC needs HISTORY in Config File",
         "SYSOP not defined in Config File"}},
+      // Each shaping keyword is refused as not used yet, before the values.
+      {"header texts",
+       [](Settings& s) {
+         s.have_to_name = s.have_from_name = s.have_subject = true;
+         s.sysop_name.Clear();
+       },
+       {"TONAME is not supported yet in Config File",
+        "FROMNAME is not supported yet in Config File",
+        "SUBJECT is not supported yet in Config File",
+        "SYSOP not defined in Config File"}},
+      {"digest and hold at their edges",
+       [](Settings& s) {
+         s.digest = true;
+         s.have_max_msg_size = s.have_hold = true;
+         s.max_msg_size = 2000;
+         s.hold_hours = 720;
+       },
+       {"DIGEST is not supported yet in Config File",
+        "MAXMSGSIZE is not supported yet in Config File",
+        "HOLD is not supported yet in Config File"}},
+      {"sizes and hours out of range",
+       [](Settings& s) {
+         s.have_max_msg_size = s.have_hold = true;
+         s.max_msg_size = 30001;
+         s.hold_hours = 0;
+       },
+       {"MAXMSGSIZE is not supported yet in Config File",
+        "HOLD is not supported yet in Config File",
+        "Invalid MAXMSGSIZE specified in Config File",
+        "Invalid HOLD specified in Config File"}},
+      {"size too small, hours too many",
+       [](Settings& s) {
+         s.have_max_msg_size = s.have_hold = true;
+         s.max_msg_size = 1999;
+         s.hold_hours = 721;
+       },
+       {"MAXMSGSIZE is not supported yet in Config File",
+        "HOLD is not supported yet in Config File",
+        "Invalid MAXMSGSIZE specified in Config File",
+        "Invalid HOLD specified in Config File"}},
+      {"an exclude without its mask",
+       [](Settings& s) {
+         s.excludes = {"PRIV*", ""};
+       },
+       {"EXCLUDE is not supported yet in Config File",
+        "Invalid EXCLUDE specified in Config File"}},
+      {"routes in directories of their own",
+       [](Settings& s) {
+         s.routes = {MakeRoute("FSX_*", "FSX_ANN", Beside(s, "\\FSX")),
+                     MakeRoute("SDN", std::string(35, 'T'), Beside(s, "/SDN"))};
+       },
+       {"ROUTE is not supported yet in Config File"}},
+      {"a route tag too long, a route without its tag",
+       [](Settings& s) {
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
+         s.routes = {MakeRoute("*", std::string(36, 'T'), "")};
+       },
+       {"ROUTE is not supported yet in Config File",
+        "Invalid ROUTE specified in Config File"}},
+      {"a route without its tag",
+       [](Settings& s) {
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
+         s.routes = {MakeRoute("*", "", "")};
+       },
+       {"ROUTE is not supported yet in Config File",
+        "Invalid ROUTE specified in Config File"}},
+      {"a stored route without a directory",
+       [](Settings& s) { s.routes = {MakeRoute("*", "ALL", "")}; },
+       {"ROUTE is not supported yet in Config File",
+        "Invalid ROUTE directory specified in Config File"}},
+      {"a stored route in a missing directory",
+       [](Settings& s) {
+         s.routes = {MakeRoute("*", "ALL", "/nonexistent/ALL")};
+       },
+       {"ROUTE is not supported yet in Config File",
+        "Invalid ROUTE directory specified in Config File"}},
+      {"a route into OUTPUT, however written",
+       [](Settings& s) {
+         s.routes = {MakeRoute("*", "ALL", Beside(s, "/IN"))};
+       },
+       {"ROUTE is not supported yet in Config File",
+        "ROUTE directory shared in Config File"}},
+      {"two routes into one directory",
+       [](Settings& s) {
+         s.routes = {MakeRoute("FSX_*", "FSX_ANN", Beside(s, "\\FSX")),
+                     MakeRoute("SDN", "SDN_ANN", Beside(s, "/FSX"))};
+       },
+       {"ROUTE is not supported yet in Config File",
+        "ROUTE directory shared in Config File"}},
+      // A packet holds every area: the directory is not used.
+      {"a packet route with OUTPUT's directory",
+       [](Settings& s) {
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
+         s.routes = {MakeRoute("*", "ALL", s.output_dir.str())};
+       },
+       {"ROUTE is not supported yet in Config File"}},
   };
   for (const Case& c : cases) {
     Settings settings = good();

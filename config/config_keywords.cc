@@ -36,7 +36,36 @@ struct KeywordRule {
   Conversion conversion;
   bool Settings::*flag;
   std::vector<ShortText<80>> Settings::*list = nullptr;
+  // A value of several fields, or a setting that is no text, number, flag
+  // or list: stores it and gives what --check shows after the keyword
+  // (nothing for a keyword alone).
+  Text (*apply)(Settings&, const Text& value) = nullptr;
 };
+
+Text SetPacketOutput(Settings& settings, const Text&) {
+  settings.output_mode = OutputMode::kPacket;
+  return Text();
+}
+
+// "mask TAG [DIRECTORY]": the tag as written, whole, however long, so
+// that the check can refuse one longer than an area tag may be.
+Text ApplyRoute(Settings& settings, const Text& value) {
+  Route route;
+  route.mask = text::Words(1, 1, value);
+  route.tag = text::Words(2, 1, value);
+  route.dir = text::Words(3, 1, value);
+  route.extra_words = text::WordCount(value) > 3;
+  settings.routes.push_back(route);
+  Text shown = Text(route.mask) + " -> " + route.tag;
+  if (!route.dir.empty()) shown = shown + " in " + Text(route.dir);
+  return shown;
+}
+
+Text ApplyExclude(Settings& settings, const Text& value) {
+  // Whole, so that the check sees a second word, which no mask holds.
+  settings.excludes.push_back(value);
+  return Text(settings.excludes.back());
+}
 
 // Sized by its rows: a row left over would be an empty keyword that every
 // empty line matches, storing through a null field.
@@ -61,7 +90,7 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
     {"ORIGIN", &Settings::origin, nullptr, ValueForm::kWords2ToEnd,
      Conversion::kNone, &Settings::have_origin},
     {"PACKET", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
-     &Settings::packet_mode},
+     nullptr, nullptr, SetPacketOutput},
     {"INBOUND", &Settings::inbound_dir, nullptr, ValueForm::kPath,
      Conversion::kNone, nullptr},
     {"SDN_DIR", &Settings::sdn_dir, nullptr, ValueForm::kPath,
@@ -86,6 +115,23 @@ constexpr auto kKeywords = std::to_array<KeywordRule>({
      nullptr},
     {"KEEPTIC", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
      &Settings::keep_tic},
+    // Texts of the message header, written as given.
+    {"TONAME", &Settings::to_name, nullptr, ValueForm::kWords2ToEnd,
+     Conversion::kNone, &Settings::have_to_name},
+    {"FROMNAME", &Settings::from_name, nullptr, ValueForm::kWords2ToEnd,
+     Conversion::kNone, &Settings::have_from_name},
+    {"SUBJECT", &Settings::subject_template, nullptr, ValueForm::kWords2ToEnd,
+     Conversion::kNone, &Settings::have_subject},
+    {"ROUTE", nullptr, nullptr, ValueForm::kWords2ToEnd, Conversion::kNone,
+     nullptr, nullptr, &ApplyRoute},
+    {"EXCLUDE", nullptr, nullptr, ValueForm::kWords2ToEnd, Conversion::kNone,
+     nullptr, nullptr, &ApplyExclude},
+    {"DIGEST", nullptr, nullptr, ValueForm::kNothing, Conversion::kNone,
+     &Settings::digest},
+    {"MAXMSGSIZE", nullptr, &Settings::max_msg_size, ValueForm::kWord2,
+     Conversion::kTextInt, &Settings::have_max_msg_size},
+    {"HOLD", nullptr, &Settings::hold_hours, ValueForm::kWord2,
+     Conversion::kTextInt, &Settings::have_hold},
 });
 static_assert(std::ranges::none_of(kKeywords,
                                    [](const KeywordRule& rule) {
@@ -145,7 +191,10 @@ LineEffect Apply(const KeywordRule& rule, Settings& settings,
   effect.keyword = rule.keyword;
   if (rule.form != ValueForm::kNothing) {
     const Text value = ValueOf(rule.form, line);
-    if (rule.conversion == Conversion::kTextInt) {
+    if (rule.apply != nullptr) {
+      effect.kind = ValueKind::kRule;
+      effect.text = rule.apply(settings, value);
+    } else if (rule.conversion == Conversion::kTextInt) {
       settings.*rule.number = text::TextInt(value);
       effect.kind = ValueKind::kNumber;
       effect.number = settings.*rule.number;
@@ -168,6 +217,9 @@ LineEffect Apply(const KeywordRule& rule, Settings& settings,
     }
   }
   if (rule.flag != nullptr) settings.*rule.flag = true;
+  if (rule.form == ValueForm::kNothing && rule.apply != nullptr) {
+    rule.apply(settings, Text());
+  }
   return effect;
 }
 

@@ -20,8 +20,9 @@ enum class LineOutcome {
   kBlanksAfterKeyword,  // a keyword alone with blanks behind it
 };
 
-// What a keyword stores: nothing beyond its flag, a number or a text.
-enum class ValueKind { kNone, kNumber, kText };
+// What a keyword stores: nothing beyond its flag, a number, a text, or a
+// rule of several values shown in its own form after the keyword.
+enum class ValueKind { kNone, kNumber, kText, kRule };
 
 struct LineEffect {
   LineOutcome outcome = LineOutcome::kBlank;

@@ -33,7 +33,7 @@ std::string Describe(const Settings& s) {
   text("Origin", s.origin);
   text("InboundDir", s.inbound_dir);
   text("SdnDir", s.sdn_dir);
-  flag("PacketMode", s.packet_mode);
+  flag("PacketMode", s.output_mode == OutputMode::kPacket);
   flag("HaveArea", s.have_area);
   flag("HaveOrigin", s.have_origin);
   number("Zone", s.zone);

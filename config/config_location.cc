@@ -74,7 +74,8 @@ bool LocateConfig(ShortText<80>& path) {
   const Text directories = SearchDirectories();
   const std::uint8_t count = text::WordCount(directories);
   for (std::uint8_t i = 1; i <= count; ++i) {
-    const Text candidate = text::Words(i, 1, directories) + "\\" + path;
+    const Text candidate =
+        dos_path::Join(text::Words(i, 1, directories).view(), path.view());
     if (dos_path::FileExists(candidate)) {
       path = candidate;
       return true;

@@ -6,6 +6,7 @@
 #include "config/config_check.h"
 #include "config/config_reader.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -39,6 +40,8 @@ std::string StoredValue(const LineEffect& effect) {
       return Keyword(effect) + " = " + text::IntText(effect.number).str();
     case ValueKind::kText:
       return Keyword(effect) + " = " + Quoted(effect.text);
+    case ValueKind::kRule:
+      return Keyword(effect) + " " + effect.text.str();
   }
   return std::string();
 }
@@ -63,7 +66,7 @@ std::string Warning(const LineEffect& effect) {
 // 0 when it can be read or does not exist (another check names a missing
 // one). A path longer than a search takes cannot be searched at all.
 int ListingError(const Text& dir, const char* pattern) {
-  const Text path = dir + "\\" + pattern;
+  const Text path = dos_path::Join(dir.view(), pattern);
   if (path.size() > platform::kMaxSearchPath) return platform::kPathNotFound;
   platform::DirSearch search;
   platform::DirEntry entry;
@@ -76,15 +79,15 @@ int ListingError(const Text& dir, const char* pattern) {
 bool CanEnter(const platform::RunListings& listings, const Text& dir) {
   platform::DirSearch search;
   platform::DirEntry entry;
-  return listings.FindFirst((dir + "\\.").view(), platform::kAttrDirectory,
-                            search, entry);
+  return listings.FindFirst(dos_path::Join(dir.view(), ".").view(),
+                            platform::kAttrDirectory, search, entry);
 }
 
 // The keyword, its value and the system's words for `error`, as the
 // other checks give their reasons.
 std::string ListingDetail(const char* keyword, const Text& dir,
                           const char* pattern, int error) {
-  const Text path = dir + "\\" + pattern;
+  const Text path = dos_path::Join(dir.view(), pattern);
   const std::string why = path.size() > platform::kMaxSearchPath
                               ? "longer than a search can take"
                               : platform::ErrorTextFor(error);

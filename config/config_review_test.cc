@@ -40,6 +40,18 @@ TEST(ReviewLineTest, ShowsTheValueOrWhyTheLineWasIgnored) {
       {"TICLINK 2:170/2", "TICLINK = \"2:170/2\""},
       {"TICLINK", "TICLINK = \"\""},
       {"TICAREA fsx_*", "TICAREA = \"fsx_*\""},
+      // Header texts as given, case kept; a route with its directory or
+      // without; a tag longer than an area's shown whole for the check.
+      {"TONAME  All  Sysops ", "TONAME = \"All  Sysops \""},
+      {"SUBJECT New: %D", "SUBJECT = \"New: %D\""},
+      {"ROUTE FSX_* FSX_ANN", "ROUTE FSX_* -> FSX_ANN"},
+      {"ROUTE fsx_* fsx_ann  /var/spool/fsx",
+       "ROUTE fsx_* -> fsx_ann in /var/spool/fsx"},
+      {"ROUTE * " + std::string(40, 'T'), "ROUTE * -> " + std::string(40, 'T')},
+      {"EXCLUDE PRIV*", "EXCLUDE PRIV*"},
+      {"DIGEST", "DIGEST is set"},
+      {"MAXMSGSIZE 8000", "MAXMSGSIZE = 8000"},
+      {"HOLD 24", "HOLD = 24"},
       // One warning for each line a run ignores, or reads as 0.
       {"NET 170 ", "Warning: NET \"170 \" is no number, 0 taken"},
       {"ZONE", "Warning: ZONE \"\" is no number, 0 taken"},

@@ -83,6 +83,10 @@ bool FileExists(const Text& path) {
   return platform::FindFirstKnown(searched, kEveryEntry, search, entry);
 }
 
+Text Join(std::string_view dir, std::string_view name) {
+  return Text(dir) + "\\" + name;
+}
+
 Text DirectoryOf(const Text& path) {
   const std::string_view view = path.view();
   const std::size_t separator = view.find_last_of("\\/:");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/short_text.h"
 
@@ -19,6 +20,10 @@ bool FileExists(const Text& path);
 // "relative path: " when the path does not start at the root. Empty when
 // an entry exists.
 std::string SearchProblem(const Text& path);
+
+// DIR\NAME: the one separator between, nothing added or dropped else, cut
+// at 255 characters as every Text is.
+Text Join(std::string_view dir, std::string_view name);
 
 // The directory part of a path, without the separator after it: "A\B"
 // for "A\B\C.LOG", "\" for "\C.LOG", "C:" for "C:X.LOG", empty for a

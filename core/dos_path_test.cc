@@ -130,5 +130,20 @@ TEST_F(FileExistsTest, SearchUsesTheFirst79Characters) {
   EXPECT_FALSE(Exists(path.substr(0, 78) + "Q"));
 }
 
+TEST(JoinTest, OneSeparatorAndTheTextCut) {
+  const struct {
+    std::string dir, name, expected;
+  } cases[] = {
+      {"C:\\FIDO", "1.MSG", "C:\\FIDO\\1.MSG"},
+      {"", "1.MSG", "\\1.MSG"},  // the root, as DOS reads it
+      {"C:\\FIDO\\", "1.MSG", "C:\\FIDO\\\\1.MSG"},  // nothing dropped
+      {std::string(250, 'd'), "NAME.EXT",
+       std::string(250, 'd') + "\\NAME"},  // cut at 255
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Join(c.dir, c.name).str(), c.expected) << c.dir;
+  }
+}
+
 }  // namespace
 }  // namespace toval::dos_path

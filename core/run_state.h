@@ -15,6 +15,19 @@
 
 namespace toval {
 
+// Where a run's announcements go: stored N.MSG messages or one packet.
+enum class OutputMode { kStored, kPacket };
+
+// A ROUTE line: releases whose file echo matches `mask` are announced in
+// the area `tag` (kept whole, checked against the 35 characters an area tag
+// may have), in stored mode in the directory `dir`.
+struct Route {
+  ShortText<80> mask;
+  Text tag;
+  ShortText<80> dir;
+  bool extra_words = false;  // more words than these three
+};
+
 struct Settings {
   ShortText<80> sysop_name;
   ShortText<80> output_dir;
@@ -29,7 +42,7 @@ struct Settings {
   std::int16_t node = 0;
   std::int16_t next_net = 0;
   std::int16_t next_node = 0;
-  bool packet_mode = false;
+  OutputMode output_mode = OutputMode::kStored;
   bool have_area = false;
   bool have_origin = false;
   ShortText<5> version;
@@ -54,6 +67,26 @@ struct Settings {
   // .TIC files stay in the inbound for the file processor.
   ShortText<80> done_dir;
   bool keep_tic = false;
+  // Opt-in shaping of the announcements: the header's To and From (empty:
+  // "All" and the SYSOP), a subject template (empty: the description's
+  // subject), where releases of which file echoes go (ROUTE, first match
+  // wins) or do not go at all (EXCLUDE), one message per area per run
+  // (DIGEST) of at most max_msg_size bytes of text a part, and how many
+  // hours a release whose files are not all there waits for them (HOLD;
+  // 0: it does not wait).
+  ShortText<80> to_name;
+  ShortText<80> from_name;
+  ShortText<80> subject_template;
+  bool have_to_name = false;
+  bool have_from_name = false;
+  bool have_subject = false;
+  std::vector<Route> routes;
+  std::vector<ShortText<80>> excludes;
+  bool digest = false;
+  std::int16_t max_msg_size = 15000;
+  bool have_max_msg_size = false;
+  std::int16_t hold_hours = 0;
+  bool have_hold = false;
 };
 
 // True when the run itself keeps what it announced from being announced

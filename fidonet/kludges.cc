@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/utc_clock.h"
 #include "support/text.h"
 
 namespace toval::fidonet {
@@ -11,10 +10,15 @@ namespace {
 constexpr char kControl = '\x01';
 constexpr std::string_view kLineEnd = "\r\n";
 
-void AddControlLine(std::string& lines, const std::string& line) {
-  lines += kControl;
-  lines += line;
-  lines += kLineEnd;
+// The serial is set aside for a message only once it is written.
+std::uint32_t NextSerialOf(RunState& state, MessageSerials& serials) {
+  // The record is state: beside the history when there is one (a state
+  // directory, out of the log's rotation), else beside the log as ever.
+  const Settings& settings = state.settings;
+  const Text& beside =
+      settings.history_file.empty() ? settings.log_file : settings.history_file;
+  return NextSerial(serials, beside, state.listings, state.locks,
+                    state.written_paths);
 }
 
 }  // namespace
@@ -27,32 +31,45 @@ std::string TzutcText(int offset_minutes) {
   return text;
 }
 
+std::string MsgIdAddress(const Settings& settings) {
+  // Net and node as the origin line writes them: unsigned.
+  return text::IntText(settings.zone).str() + ":" +
+         text::IntText(static_cast<std::uint16_t>(settings.net)).str() + "/" +
+         text::IntText(static_cast<std::uint16_t>(settings.node)).str();
+}
+
+std::vector<ControlLine> ControlLinesOf(const Settings& settings,
+                                        int offset_minutes, bool utf8) {
+  return {{"PID", "TOVAL " + settings.version.str()},
+          {"TZUTC", TzutcText(offset_minutes)},
+          {"CHRS", utf8 ? "UTF-8 4" : "CP437 2"}};
+}
+
+void AddControlLine(std::string& lines, const ControlLine& line) {
+  lines += kControl;
+  lines += line.name;
+  lines += ": ";
+  lines += line.value;
+  lines += kLineEnd;
+}
+
 std::string KludgeText(const Settings& settings, std::uint32_t serial,
                        int offset_minutes, bool utf8) {
-  // Net and node as the origin line writes them: unsigned.
-  const std::string address =
-      text::IntText(settings.zone).str() + ":" +
-      text::IntText(static_cast<std::uint16_t>(settings.net)).str() + "/" +
-      text::IntText(static_cast<std::uint16_t>(settings.node)).str();
   std::string lines;
-  AddControlLine(lines, "MSGID: " + address + " " + SerialText(serial));
-  AddControlLine(lines, "PID: TOVAL " + settings.version.str());
-  AddControlLine(lines, "TZUTC: " + TzutcText(offset_minutes));
-  AddControlLine(lines, utf8 ? "CHRS: UTF-8 4" : "CHRS: CP437 2");
+  AddControlLine(lines,
+                 {"MSGID", MsgIdAddress(settings) + " " + SerialText(serial)});
+  for (const ControlLine& line :
+       ControlLinesOf(settings, offset_minutes, utf8)) {
+    AddControlLine(lines, line);
+  }
   return lines;
 }
 
-std::string KludgeLines(RunState& state, MessageSerials& serials) {
-  if (!state.settings.kludges) return std::string();
-  // The record is state: beside the history when there is one (a state
-  // directory, out of the log's rotation), else beside the log as ever.
-  const Settings& settings = state.settings;
-  const Text& beside =
-      settings.history_file.empty() ? settings.log_file : settings.history_file;
-  const std::uint32_t serial = NextSerial(serials, beside, state.listings,
-                                          state.locks, state.written_paths);
-  return KludgeText(state.settings, serial, platform::UtcOffsetMinutes(),
-                    state.announcement.utf8);
+std::optional<std::uint32_t> ReserveSerial(RunState& state,
+                                           MessageSerials& serials,
+                                           const Message& message) {
+  if (!message.msgid_address) return std::nullopt;
+  return NextSerialOf(state, serials);
 }
 
 }  // namespace toval::fidonet

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/run_state.h"
+#include "fidonet/message.h"
 #include "fidonet/message_serial.h"
 
 namespace toval::fidonet {
@@ -15,16 +18,28 @@ namespace toval::fidonet {
 // front west of UTC and nothing in front east of it ("0000" for UTC).
 std::string TzutcText(int offset_minutes);
 
-// The four control lines, each ending in CR LF: MSGID with this system's
-// address Zone:Net/Node and the serial in eight lower-case hex digits,
+// This system's address Zone:Net/Node as the message ID gives it.
+std::string MsgIdAddress(const Settings& settings);
+
 // PID, TZUTC and CHRS (UTF-8 level 4 when `utf8`, else CP437 level 2).
+std::vector<ControlLine> ControlLinesOf(const Settings& settings,
+                                        int offset_minutes, bool utf8);
+
+// Appends "\1NAME: value" and CR LF.
+void AddControlLine(std::string& lines, const ControlLine& line);
+
+// The four control lines, each ending in CR LF: MSGID with this system's
+// address and the serial in eight lower-case hex digits, then those of
+// ControlLinesOf.
 std::string KludgeText(const Settings& settings, std::uint32_t serial,
                        int offset_minutes, bool utf8 = false);
 
-// The control lines of the next announcement when KLUDGES is set, with
-// the next of `serials`, the offset from UTC now and the character set of
-// the announcement text; empty otherwise.
+// The disk step of the control lines: when the message has an ID, sets
+// aside the next of `serials` in its record (beside the history when there
+// is one, else beside the log) and gives it; nothing otherwise.
 // Ends the run with IoFailure when the serial record cannot be written.
-std::string KludgeLines(RunState& state, MessageSerials& serials);
+std::optional<std::uint32_t> ReserveSerial(RunState& state,
+                                           MessageSerials& serials,
+                                           const Message& message);
 
 }  // namespace toval::fidonet

@@ -135,7 +135,8 @@ class KludgeWritersTest : public ::testing::Test {
 
 TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
   Quietly([this] {
-    WriteStoredMessage(state_, writer_, "GAMES.SDA");
+    WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "GAMES.SDA");
     PublishStoredMessages(state_, writer_);
   });
   const string message = dir_.ReadFile("OUT/2.MSG");
@@ -149,10 +150,12 @@ TEST_F(KludgeWritersTest, StoredMessageCarriesThemBehindTheAreaLine) {
 }
 
 TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
-  state_.settings.packet_mode = true;
+  state_.settings.output_mode = OutputMode::kPacket;
   Quietly([this] {
-    WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
-    WritePacketMessage(state_, writer_, "IN\\GAMES.SDA");
+    WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "IN\\GAMES.SDA");
+    WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "IN\\GAMES.SDA");
     FinishPacket(state_, writer_);
   });
   const string packet = dir_.ReadFile("OUT/06140509.PKT");
@@ -177,14 +180,18 @@ TEST_F(KludgeWritersTest, PackedMessagesCarryThemAndTheHeaderTheZone) {
 TEST_F(KludgeWritersTest, NoneWithoutKludges) {
   state_.settings.kludges = false;
   writer_.serials = {};
-  EXPECT_EQ(KludgeLines(state_, writer_.serials), "");
+  const Message message = testing::ComposedMessage(state_);
+  EXPECT_TRUE(message.control_lines.empty());
+  EXPECT_EQ(ReserveSerial(state_, writer_.serials, message), std::nullopt);
   EXPECT_FALSE(writer_.serials.reserved);
   EXPECT_FALSE(dir_.Exists("TOVAL.SEQ"));
 }
 
 TEST_F(KludgeWritersTest, FirstMessageOfARunRecordsItsSerials) {
   writer_.serials = {};
-  const string lines = KludgeLines(state_, writer_.serials);
+  const Message message = testing::ComposedMessage(state_);
+  const string lines =
+      MessageText(message, ReserveSerial(state_, writer_.serials, message));
   const std::optional<std::uint32_t> last =
       ParseSerialRecord(dir_.ReadFile("TOVAL.SEQ"));
   ASSERT_TRUE(last.has_value());

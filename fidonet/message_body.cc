@@ -22,11 +22,6 @@ constexpr std::string_view kTableEnd =
 // front keeps it text.
 constexpr std::string_view kSeenBy = "SEEN-BY:";
 
-void AddLine(std::string& body, std::string_view line) {
-  body.append(line);
-  body.append(kLineEnd);
-}
-
 // The text line as it may stand in a message body.
 std::string TextLine(const Text& line) {
   std::string text = NulToBlank(line).str();
@@ -34,39 +29,54 @@ std::string TextLine(const Text& line) {
   return text;
 }
 
-void AddTable(std::string& body, const FileListing& listing) {
-  AddLine(body, kTableTitle);
-  AddLine(body, kTableHeading);
-  AddLine(body, kTableRule);
+void AddTable(std::vector<std::string>& lines, const FileListing& listing) {
+  lines.emplace_back(kTableTitle);
+  lines.emplace_back(kTableHeading);
+  lines.emplace_back(kTableRule);
   const int rows = std::min<int>(listing.row_count, kListingRows);
-  if (rows == 0) AddLine(body, kNoFiles);
+  if (rows == 0) lines.emplace_back(kNoFiles);
   if (rows > 0 && !listing.long_name.empty()) {
-    AddLine(body, "   " + NulToBlank(listing.long_name).str());
+    lines.push_back("   " + NulToBlank(listing.long_name).str());
   }
   for (int row = 1; row <= rows; ++row) {
-    AddLine(
-        body,
+    lines.push_back(
         "   " + NulToBlank(listing.rows[static_cast<std::size_t>(row)]).str());
   }
-  AddLine(body, kTableEnd);
+  lines.emplace_back(kTableEnd);
 }
 
 }  // namespace
 
-std::string AnnouncementBody(const FileListing& listing,
-                             const AnnouncementText& text) {
-  std::string body;
-  AddTable(body, listing);
-  AddLine(body, "");
+std::vector<std::string> BodyLines(const FileListing& listing,
+                                   const AnnouncementText& text) {
+  std::vector<std::string> lines;
+  AddTable(lines, listing);
+  lines.emplace_back();
   const int last = std::min<int>(text.last_line, kAnnouncementSlots - 1);
   for (int slot = 1; slot < last; ++slot) {
-    AddLine(body, TextLine(text.lines[static_cast<std::size_t>(slot)]));
+    lines.push_back(TextLine(text.lines[static_cast<std::size_t>(slot)]));
   }
-  if (last > 0) {
-    body.append(NulToBlank(text.lines[static_cast<std::size_t>(last)]).view());
+  // The last text line is written as it is; without one, the message ends
+  // on an empty line.
+  lines.push_back(
+      last > 0 ? NulToBlank(text.lines[static_cast<std::size_t>(last)]).str()
+               : std::string());
+  return lines;
+}
+
+std::string JoinBody(const std::vector<std::string>& lines) {
+  std::string body;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    if (index > 0) body.append(kLineEnd);
+    body.append(lines[index]);
   }
   body.append(kMessageEnd);
   return body;
+}
+
+std::string AnnouncementBody(const FileListing& listing,
+                             const AnnouncementText& text) {
+  return JoinBody(BodyLines(listing, text));
 }
 
 Text NulToBlank(const Text& text) {

@@ -2,10 +2,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/run_state.h"
 
 namespace toval::fidonet {
+
+// The body's lines: the download table, the rows, an empty line, the text
+// lines (the last one, or an empty line when there is none, last).
+std::vector<std::string> BodyLines(const FileListing& listing,
+                                   const AnnouncementText& text);
+
+// The lines joined by CR LF, then the blank, CR and NUL that end a message.
+std::string JoinBody(const std::vector<std::string>& lines);
 
 // Lines 2 to 10 of the body: the download table, the rows, an empty line,
 // the text lines, and the last line ending in blank, CR, NUL.

@@ -1,21 +1,19 @@
 #include "fidonet/packet.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 #include "core/console.h"
 #include "core/run_end.h"
 #include "fidonet/disk_name.h"
-#include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
+#include "fidonet/message.h"
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
-#include "platform/dir_cache.h"
-#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -66,32 +64,16 @@ PacketHeader PacketHeaderOf(const Settings& settings) {
   return header;
 }
 
-// The packed header of the announcement; its date and time are read now.
-PackedMessageHeader PackedHeaderOf(const RunState& state) {
-  const Settings& settings = state.settings;
-  PackedMessageHeader header;
-  header.orig_node = settings.next_node;
-  header.dest_node = settings.node;
-  header.orig_net = settings.next_net;
-  header.dest_net = settings.net;
-  header.attribute = 0;
-  header.cost = 0;
-  header.date_time = FidoDateText(state.month_names);
-  header.to_user_name = "All";
-  header.from_user_name = text::ProperText(settings.sysop_name);
-  header.subject = state.announcement.lines[0];
-  header.area = settings.area_line;
-  return header;
-}
-
 // The packet counts as created when this run holds it open, or when an
-// entry of its name exists, of any kind and in any case.
+// entry of its name exists, of any kind and in any case; a name the run's
+// read found free when it was chosen is taken for free until it is given.
 bool PacketExists(const Settings& settings, const WriterState& writer) {
   // Not the directory search: it sees only the first 79 characters of the
   // path and no dangling link, and a name taken either way is not the
   // run's to create.
   return writer.output.file.is_open() ||
-         platform::EntryExists(settings.packet_path.view());
+         (!writer.packet_name_free &&
+          platform::EntryExists(settings.packet_path.view()));
 }
 
 void CreatePacket(RunState& state, WriterState& writer) {
@@ -123,6 +105,7 @@ int NamePacket(const Settings& settings, WriterState& writer) {
   }
   writer.output.file = {};
   writer.packet_temporary.Clear();
+  writer.packet_name_free = false;
   return result;
 }
 
@@ -158,58 +141,10 @@ void DiscardPacket(WriterState& writer) {
   DiscardUnseen(unseen);
   writer.output.file = {};
   writer.packet_temporary.Clear();
+  writer.packet_name_free = false;
 }
 
 }  // namespace
-
-ShortText<12> PacketNameFormat(const platform::DosDate& date,
-                               const platform::DosTime& time) {
-  return text::TwoDigits(date.day) + text::TwoDigits(time.hour) +
-         text::TwoDigits(time.minute) + text::TwoDigits(time.second) + ".PKT";
-}
-
-ShortText<12> PacketFileName() {
-  const platform::DosTime time = platform::GetTime();
-  const platform::DosDate date = platform::GetDate();
-  return PacketNameFormat(date, time);
-}
-
-void ChoosePacketPath(Settings& settings) {
-  settings.packet_path = settings.output_dir + "\\" + PacketFileName();
-  if (!settings.packet_mode) return;
-  constexpr int kPause = 20;
-  constexpr int kLongestPause = 1100;  // the clock must move by a second
-  for (int slept = 0; slept < kLongestPause &&
-                      platform::EntryExists(settings.packet_path.view());
-       slept += kPause) {
-    platform::SleepMilliseconds(kPause);
-    settings.packet_path = settings.output_dir + "\\" + PacketFileName();
-  }
-}
-
-void ChoosePacketPath(Settings& settings, WriterState& writer,
-                      const platform::DirectoryLocks& locks) {
-  const Text& dir = settings.output_dir;
-  if (!settings.packet_mode || writer.stale_temporaries ||
-      !platform::HoldsLock(locks, dir.str())) {
-    ChoosePacketPath(settings);
-    return;
-  }
-  settings.packet_path = dir + "\\" + PacketFileName();
-  bool taken = false;
-  std::vector<Text>& temporaries = writer.stale_temporaries.emplace();
-  platform::ForEachNameOnce(
-      {settings.packet_path.str(), TemporaryNamePattern(dir).str()},
-      [&](std::size_t which, std::string_view name) {
-        if (which == 0) {
-          taken = true;
-        } else if (IsTemporaryName(name)) {
-          temporaries.push_back(dir + "\\" + Text(name));
-        }
-      });
-  // A name taken waits for the clock as before; a free one needs no asking.
-  if (taken) ChoosePacketPath(settings);
-}
 
 std::string PacketHeaderText(const PacketHeader& header) {
   std::string bytes;
@@ -228,32 +163,35 @@ std::string PacketHeaderText(const PacketHeader& header) {
   return bytes;
 }
 
-std::string PackedHeaderText(const PackedMessageHeader& header) {
+std::string PackedHeaderText(const Message& message) {
   std::string bytes;
   PutWord(bytes, kMessageType);
+  // A packed message is never local; its cost starts at 0.
+  const auto attribute = static_cast<std::int16_t>(message.attribute & ~kLocal);
   for (const std::int16_t word :
-       {header.orig_node, header.dest_node, header.orig_net, header.dest_net,
-        header.attribute, header.cost}) {
+       {message.orig_node, message.dest_node, message.orig_net,
+        message.dest_net, attribute, std::int16_t{0}}) {
     PutWord(bytes, word);
   }
-  PutText(bytes, header.date_time);
-  PutText(bytes, header.to_user_name);
-  PutText(bytes, header.from_user_name);
-  PutText(bytes, header.subject);
-  bytes += text::UpperText(NulToBlank(header.area)).str();
+  PutText(bytes, message.date_time);
+  PutText(bytes, message.to);
+  PutText(bytes, message.from);
+  PutText(bytes, message.subject);
+  bytes += text::UpperText(NulToBlank(message.area)).str();
   return bytes;
 }
 
 void WritePacketMessage(RunState& state, WriterState& writer,
-                        const ShortText<80>& sda_path) {
+                        const Message& message, const ShortText<80>& sda_path) {
   const bool exists = PacketExists(state.settings, writer);
   // The moment is read for every message, whether or not its header is
   // written.
   const PacketHeader packet_header = PacketHeaderOf(state.settings);
   std::string bytes = exists ? std::string() : PacketHeaderText(packet_header);
-  bytes += PackedHeaderText(PackedHeaderOf(state));
+  bytes += PackedHeaderText(message);
   // The serial of the message ID is recorded before the packet is made.
-  const std::string kludges = KludgeLines(state, writer.serials);
+  const std::optional<std::uint32_t> serial =
+      ReserveSerial(state, writer.serials, message);
 
   if (!exists) CreatePacket(state, writer);
   Log(state, "TOVAL - Adding " + sda_path);
@@ -264,9 +202,7 @@ void WritePacketMessage(RunState& state, WriterState& writer,
   OutputFile& out = writer.output;
   BufferedWrite(out, bytes, kWritePlace);
   BufferedWrite(out, "\r\n", kWritePlace);
-  BufferedWrite(out, kludges, kWritePlace);
-  BufferedWrite(out, AnnouncementBody(state.listing, state.announcement),
-                kWritePlace);
+  BufferedWrite(out, MessageText(message, serial), kWritePlace);
   CommitMessage(out);
   NoteWrittenMessage(state, writer, out.committed);
 }
@@ -287,7 +223,7 @@ void FinishPacket(RunState& state, WriterState& writer) {
 
 void SavePacketOnEarlyEnd(RunState& state, WriterState& writer) {
   const Settings& settings = state.settings;
-  if (!settings.packet_mode || !writer.output.file.is_open()) return;
+  if (!writer.output.file.is_open()) return;
   OutputFile& out = writer.output;
   CutToWholeMessages(out);
   const std::int64_t whole = out.written;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "fidonet/message.h"
 #include "fidonet/writer_state.h"
 #include "platform/clock.h"
 
@@ -26,51 +27,17 @@ struct PacketHeader {
   std::int16_t dest_zone = 0;
 };
 
-struct PackedMessageHeader {
-  std::int16_t orig_node = 0;
-  std::int16_t dest_node = 0;
-  std::int16_t orig_net = 0;
-  std::int16_t dest_net = 0;
-  std::int16_t attribute = 0;
-  std::int16_t cost = 0;
-  ShortText<19> date_time;
-  ShortText<35> to_user_name;
-  ShortText<35> from_user_name;
-  ShortText<71> subject;
-  ShortText<20> area;
-};
-
-// "DDHHMMSS.PKT" of the given moment, two digits each.
-ShortText<12> PacketNameFormat(const platform::DosDate& date,
-                               const platform::DosTime& time);
-
-// "DDHHMMSS.PKT" of the current moment (time read before the day).
-ShortText<12> PacketFileName();
-
 // The 58 bytes of the packet header.
 std::string PacketHeaderText(const PacketHeader& header);
 
 // The packed message header from messageType through the subject's NUL,
 // then the upper-cased area text.
-std::string PackedHeaderText(const PackedMessageHeader& header);
+std::string PackedHeaderText(const Message& message);
 
-// Appends the announcement of the file `sda_path` as one packed message,
-// creating the packet with its header at the first call.
+// Appends the message announcing the inbound file at `sda_path` as one
+// packed message, creating the packet with its header at the first call.
 void WritePacketMessage(RunState& state, WriterState& writer,
-                        const ShortText<80>& sda_path);
-
-// Sets packet_path: the output directory and the name of the current
-// second. In packet mode a name found taken (as a run that ended a moment
-// before in the same second leaves it) is not given up at once: the clock
-// is waited for to give a free name, up to about a second.
-void ChoosePacketPath(Settings& settings);
-
-// ChoosePacketPath for the run, which holds `locks`: when they hold the
-// output directory, one read of it tells whether the name is free in
-// every spelling and finds the temporary names of killed runs for
-// `writer`, so that the directory is not read again for them.
-void ChoosePacketPath(Settings& settings, WriterState& writer,
-                      const platform::DirectoryLocks& locks);
+                        const Message& message, const ShortText<80>& sda_path);
 
 // Writes the terminator, makes the packet durable and gives it its name,
 // never replacing: IoFailure 105 when the name was taken meanwhile. The
@@ -81,8 +48,7 @@ void FinishPacket(RunState& state, WriterState& writer);
 // cuts off a partial one and, when a whole message is left, ends the
 // packet with its terminator, makes it durable and names it; a packet
 // without a whole message, or whose terminator cannot be written, is
-// dropped. Does nothing outside packet mode or when no packet is open;
-// never fails.
+// dropped. Does nothing when no packet is open; never fails.
 void SavePacketOnEarlyEnd(RunState& state, WriterState& writer);
 
 }  // namespace toval::fidonet

@@ -25,28 +25,6 @@ string Bytes(std::initializer_list<int> values) {
 
 string Nuls(std::size_t count) { return string(count, '\0'); }
 
-TEST(PacketNameFormatTest, TwoDigitsEach) {
-  struct Case {
-    platform::DosDate date;
-    platform::DosTime time;
-    const char* expected;
-  } cases[] = {
-      {{1989, 7, 6}, {14, 5, 9}, "06140509.PKT"},
-      {{2000, 1, 1}, {0, 0, 0}, "01000000.PKT"},
-      {{2024, 12, 31}, {23, 59, 59}, "31235959.PKT"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PacketNameFormat(c.date, c.time).view(), c.expected);
-  }
-}
-
-TEST(PacketFileNameTest, DigitsAndExtension) {
-  const string name(PacketFileName().view());
-  ASSERT_EQ(name.size(), 12u);
-  EXPECT_EQ(name.find_first_not_of("0123456789"), 8u);
-  EXPECT_EQ(name.substr(8), ".PKT");
-}
-
 TEST(PacketHeaderTextTest, JanuaryAndDecember) {
   PacketHeader header;
   header.orig_node = 2;
@@ -79,15 +57,15 @@ TEST(PacketHeaderTextTest, JanuaryAndDecember) {
   EXPECT_EQ(december.substr(20, 2), Bytes({0xFF, 0xFF}));
 }
 
-PackedMessageHeader Packed(const string& from, const string& subject) {
-  PackedMessageHeader header;
+Message Packed(const string& from, const string& subject) {
+  Message header;
   header.orig_node = 2;
   header.dest_node = 1;
   header.orig_net = 171;
   header.dest_net = 170;
   header.date_time = "06 Jul 89  14:05:09";
-  header.to_user_name = "All";
-  header.from_user_name = from;
+  header.to = "All";
+  header.from = from;
   header.subject = subject;
   header.area = "sdn_files";
   return header;
@@ -101,7 +79,7 @@ TEST(PackedHeaderTextTest, ShortNamesTakeTheirOwnLength) {
 }
 
 TEST(PackedHeaderTextTest, FullFieldsGiveTheLongestHeader) {
-  PackedMessageHeader header = Packed(string(40, 'F'), string(80, 'S'));
+  Message header = Packed(string(40, 'F'), string(80, 'S'));
   header.area = string(30, 'a');
   const string bytes = PackedHeaderText(header);
   ASSERT_EQ(bytes.size(), 166u);
@@ -112,7 +90,7 @@ TEST(PackedHeaderTextTest, FullFieldsGiveTheLongestHeader) {
 }
 
 TEST(PackedHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
-  PackedMessageHeader header = Packed(string("Jo\0e", 4), string("S\0b", 3));
+  Message header = Packed(string("Jo\0e", 4), string("S\0b", 3));
   header.area = std::string_view("a\0b", 3);
   const string bytes = PackedHeaderText(header);
   EXPECT_EQ(bytes.substr(38),
@@ -171,7 +149,7 @@ class PacketWriterTest : public ::testing::Test {
     Settings& s = state_.settings;
     s.config_path = Text(dir_.WriteFile("TOVAL.CFG", "NET 170\r\n"));
     s.packet_path = s.output_dir + "\\06140509.PKT";
-    s.packet_mode = true;
+    s.output_mode = OutputMode::kPacket;
     s.sysop_name = "joe sysop";
     s.area_line = "sdn_files";
     SetText("Games 1.0", 1);
@@ -200,8 +178,10 @@ class PacketWriterTest : public ::testing::Test {
   }
 
   string Add(const string& sda) {
-    return Captured(
-        [&] { WritePacketMessage(state_, writer_, Text("IN\\" + sda)); });
+    return Captured([&] {
+      WritePacketMessage(state_, writer_, testing::ComposedMessage(state_),
+                         Text("IN\\" + sda));
+    });
   }
 
   string Packet() { return dir_.ReadFile("OUT/06140509.PKT"); }
@@ -347,13 +327,8 @@ TEST_F(PacketWriterTest, EarlyEndWritesOutBufferedMessages) {
   EXPECT_EQ(messages[2].subject, "c");
 }
 
-TEST_F(PacketWriterTest, EarlyEndOutsidePacketModeDoesNothing) {
+TEST_F(PacketWriterTest, EarlyEndAfterTheFinishDoesNothing) {
   Add("ONE.SDA");
-  state_.settings.packet_mode = false;
-  SavePacketOnEarlyEnd(state_, writer_);
-  EXPECT_TRUE(writer_.output.file.is_open());
-  EXPECT_EQ(Packet(), "");  // still all in the buffer
-  state_.settings.packet_mode = true;
   FinishPacket(state_, writer_);
   SavePacketOnEarlyEnd(state_, writer_);  // closed: nothing left to do
   EXPECT_EQ(Packet().substr(Packet().size() - 6), Bytes({0, 0, 0, 0, 13, 10}));

@@ -1,23 +1,19 @@
 #include "fidonet/stored_message.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/console.h"
 #include "core/run_end.h"
 #include "fidonet/disk_name.h"
-#include "fidonet/fido_date.h"
 #include "fidonet/kludges.h"
+#include "fidonet/message.h"
 #include "fidonet/message_body.h"
+#include "fidonet/message_numbers.h"
 #include "fidonet/output_file.h"
 #include "fidonet/unseen_file.h"
-#include "platform/dir_cache.h"
-#include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -30,91 +26,10 @@ using little_endian::PutWord;
 using little_endian::PutZeros;
 
 constexpr const char* kPlace = "WriteStoredMessage";
-constexpr int kHighestNumber = 32767;
-constexpr std::int16_t kLocal = 0x0100;
 
 // A NUL-terminated header field of fixed width: the text, then NULs.
 std::string Field(const Text& text, std::uint8_t width) {
   return text::JustifyLeft(NulToBlank(text), width, '\0').str();
-}
-
-// The header of the announcement; its date and time are read now.
-StoredMessageHeader HeaderOf(const RunState& state) {
-  const Settings& settings = state.settings;
-  StoredMessageHeader header;
-  header.from_user_name = text::ProperText(settings.sysop_name);
-  header.to_user_name = "All";
-  header.subject = state.announcement.lines[0];
-  header.date_time = FidoDateText(state.month_names);
-  header.times_read = 0;
-  header.dest_node = settings.node;
-  header.orig_node = settings.next_node;
-  header.cost = 0;
-  header.orig_net = settings.next_net;
-  header.dest_net = settings.net;
-  header.reply_to = 0;
-  header.attribute = settings.have_origin ? 0 : kLocal;
-  header.next_reply = 0;
-  header.area = settings.area_line;
-  return header;
-}
-
-Text MessagePath(const Text& dir, int number) {
-  return dir + "\\" + text::IntText(number) + ".MSG";
-}
-
-// Whether an entry of any kind holds the name. Not the directory search:
-// it sees only the first 79 characters of a path (beyond them it finds the
-// directory itself) and no dangling link.
-bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
-
-// Whether the name at the end of `path` ends in ".MSG" in any case: only
-// such a log can hold a message number.
-bool NamedLikeMessage(const Text& path) {
-  const std::string_view view = path.view();
-  return view.size() >= 4 &&
-         text::UpperText(Text(view.substr(view.size() - 4))).view() == ".MSG";
-}
-
-// The path of the first free number in the output directory above the
-// run's last one, or above the directory's highest before the run's first
-// and after the run created its log (which may be named like a message):
-// an entry of any kind already holding the name is never replaced. Raises
-// FatalEnd when the numbers run out.
-Text FreeMessagePath(const RunState& state, WriterState& writer) {
-  const Text& dir = state.settings.output_dir;
-  std::int16_t& last_number = writer.last_message_number;
-  // Above this, the read made just now saw no name in any spelling.
-  int free_above = kHighestNumber;
-  if (last_number == 0 ||
-      (writer.log_creations_counted != state.log_creations &&
-       NamedLikeMessage(state.settings.log_file))) {
-    // The run's own messages may still be unnamed: none is counted twice.
-    // The first read also finds the temporary names to remove.
-    std::vector<Text>* temporaries = nullptr;
-    if (!writer.stale_temporaries && !writer.stale_temporaries_removed) {
-      temporaries = &writer.stale_temporaries.emplace();
-    }
-    std::int16_t highest_name = kHighestNumber;
-    last_number = std::max(last_number,
-                           NextMessageNumber(dir, temporaries, &highest_name));
-    writer.log_creations_counted = state.log_creations;
-    free_above = std::max(highest_name, last_number);
-  }
-  // A name is asked for in each spelling unless the read just made
-  // answers for it; it is asked again when it is given (NameUnseen).
-  int number = last_number + 1;
-  while (number <= kHighestNumber && number <= free_above &&
-         NameTaken(MessagePath(dir, number))) {
-    ++number;
-  }
-  if (number > kHighestNumber) {
-    throw FatalEnd{
-        "Message numbers exhausted in: " + dir,
-        "every number up to " + std::to_string(kHighestNumber) + " is taken"};
-  }
-  last_number = static_cast<std::int16_t>(number);
-  return MessagePath(dir, number);
 }
 
 // Up to this many whole messages wait for one sync before they take their
@@ -160,164 +75,37 @@ Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
   }
 }
 
-// NumberOf for a name of another form than digits alone: its part before
-// the "." read as TextInt reads it. Kept out of line, so that the digits'
-// path needs no room for a Text.
-[[gnu::noinline]] std::int16_t NumberOfText(std::string_view entry_name) {
-  const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
-  if (stem.empty()) return 0;
-  // Nothing but blanks, a sign, "$" or a digit begins a number.
-  if (std::string_view("0123456789+-$ ").find(stem.front()) ==
-      std::string_view::npos) {
-    return 0;
-  }
-  return text::TextInt(Text(stem));
-}
-
-// The number of a message's name: its part before the "." read as TextInt
-// reads it. Most names are digits alone, read here in one pass without a
-// Text: up to nine digits stay below TextInt's limit, and as there the low
-// 16 bits are the number.
-std::int16_t NumberOf(std::string_view entry_name) {
-  const char* const first = entry_name.data();
-  const char* const end = first + std::min<std::size_t>(entry_name.size(), 10);
-  const char* at = first;
-  std::uint32_t digits = 0;
-  for (; at != end; ++at) {
-    const auto digit = static_cast<std::uint32_t>(
-        static_cast<unsigned char>(*at) - static_cast<unsigned char>('0'));
-    if (digit > 9) break;
-    digits = digits * 10 + digit;
-  }
-  const auto length = static_cast<std::size_t>(at - first);
-  if (length > 0 && length < 10 &&
-      (length == entry_name.size() || *at == '.')) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
-  }
-  return NumberOfText(entry_name);
-}
-
-// The decimal digits of a positive number.
-std::size_t DigitCount(int number) {
-  std::size_t digits = 0;
-  for (; number > 0; number /= 10) ++digits;
-  return digits;
-}
-
-// What one pass over the names `pattern` finds tells of their numbers.
-struct NumberScan {
-  std::int16_t highest = 0;
-  std::size_t highest_digits = 0;          // of `highest`
-  std::vector<std::string> highest_names;  // the names numbered `highest`
-};
-
-// The names are read once and not kept: no later question of the run needs
-// all of a large area's names. `temporaries`, when given, takes the
-// directory's temporary names from the same read.
-NumberScan ScanNumbers(const Text& dir, const Text& pattern,
-                       std::vector<Text>* temporaries) {
-  std::vector<std::string> patterns{pattern.str()};
-  if (temporaries != nullptr) {
-    patterns.push_back(TemporaryNamePattern(dir).str());
-  }
-  NumberScan scan;
-  const int error = platform::ForEachNameOnce(
-      patterns, [&](std::size_t which, std::string_view name) {
-        if (which == 1) {
-          if (IsTemporaryName(name)) {
-            temporaries->push_back(dir + "\\" + Text(name));
-          }
-          return;
-        }
-        // A stem of fewer characters than the highest has digits reads as
-        // a lower number, in any form TextInt takes: it needs no reading.
-        if (name.size() - 4 < scan.highest_digits) return;
-        const std::int16_t number = NumberOf(name);
-        if (number <= 0 || number < scan.highest) return;
-        if (number > scan.highest) {
-          scan.highest = number;
-          scan.highest_digits = DigitCount(number);
-          scan.highest_names.clear();
-        }
-        scan.highest_names.emplace_back(name);
-      });
-  // An area that cannot be read is not an empty one: numbering from 1 would
-  // hide the new messages below those a tosser has seen.
-  CheckIo(error, "NextMessageNumber");
-  return scan;
-}
-
-// The highest number below `below` of the names `pattern` finds whose
-// entry is an ordinary file; 0 when there is none. Only asked when the
-// highest number is no ordinary file: one more pass takes the rest.
-std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
-  std::vector<std::pair<std::int16_t, std::string>> names;
-  const auto take = [&](std::size_t, std::string_view name) {
-    const std::int16_t number = NumberOf(name);
-    if (number > 0 && number < below) names.emplace_back(number, name);
-  };
-  platform::ForEachNameOnce({pattern.str()}, take);
-  std::sort(names.begin(), names.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  platform::DirEntry entry;
-  for (const auto& [number, name] : names) {
-    if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
-                              entry)) {
-      return number;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
-std::string StoredHeaderText(const StoredMessageHeader& header) {
-  std::string bytes = Field(header.from_user_name, 36);
-  bytes += Field(header.to_user_name, 36);
-  bytes += Field(header.subject, 72);
-  bytes += text::JustifyRight(NulToBlank(header.date_time), 19, ' ').str();
+std::string StoredHeaderText(const Message& message) {
+  // Times read, cost, reply-to and next reply start at 0.
+  std::string bytes = Field(message.from, 36);
+  bytes += Field(message.to, 36);
+  bytes += Field(message.subject, 72);
+  bytes += text::JustifyRight(NulToBlank(message.date_time), 19, ' ').str();
   PutZeros(bytes, 1);
-  PutWord(bytes, header.times_read);
-  PutWord(bytes, header.dest_node);
-  PutWord(bytes, header.orig_node);
-  PutWord(bytes, header.cost);
-  PutWord(bytes, header.orig_net);
-  PutWord(bytes, header.dest_net);
+  PutZeros(bytes, 2);
+  PutWord(bytes, message.dest_node);
+  PutWord(bytes, message.orig_node);
+  PutZeros(bytes, 2);
+  PutWord(bytes, message.orig_net);
+  PutWord(bytes, message.dest_net);
   PutZeros(bytes, 8);
-  PutWord(bytes, header.reply_to);
-  PutWord(bytes, header.attribute);
-  PutWord(bytes, header.next_reply);
-  bytes += text::UpperText(NulToBlank(header.area)).str();
+  PutZeros(bytes, 2);
+  PutWord(bytes, message.attribute);
+  PutZeros(bytes, 2);
+  bytes += text::UpperText(NulToBlank(message.area)).str();
   return bytes;
 }
 
-std::int16_t NextMessageNumber(const Text& dir, std::vector<Text>* temporaries,
-                               std::int16_t* highest_name) {
-  const Text pattern = dir + "\\*.MSG";
-  // The numbers come from the names alone; attributes are taken only of
-  // the names that hold the highest. One pass finds it unless its entry is
-  // no ordinary file (or has gone since the names were read).
-  const NumberScan scan = ScanNumbers(dir, pattern, temporaries);
-  if (highest_name != nullptr) *highest_name = scan.highest;
-  platform::DirEntry entry;
-  for (const std::string& name : scan.highest_names) {
-    if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
-                              entry)) {
-      return scan.highest;
-    }
-  }
-  if (scan.highest_names.empty()) return 1;
-  const std::int16_t held = HighestHeldBelow(pattern, scan.highest);
-  return held > 0 ? held : 1;
-}
-
 void WriteStoredMessage(RunState& state, WriterState& writer,
-                        const Text& name) {
-  const std::string header = StoredHeaderText(HeaderOf(state));
+                        const Message& message, const Text& name) {
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
-  const std::string text = KludgeLines(state, writer.serials) +
-                           AnnouncementBody(state.listing, state.announcement);
+  const std::optional<std::uint32_t> serial =
+      ReserveSerial(state, writer.serials, message);
+  const std::string header = StoredHeaderText(message);
+  const std::string text = MessageText(message, serial);
   PendingMessage pending;
   pending.path = FreeMessagePath(state, writer);
   pending.entry_name = name;

@@ -6,43 +6,19 @@
 #include <vector>
 
 #include "core/run_state.h"
+#include "fidonet/message.h"
 #include "fidonet/writer_state.h"
 
 namespace toval::fidonet {
 
-struct StoredMessageHeader {
-  ShortText<35> from_user_name;
-  ShortText<35> to_user_name;
-  ShortText<71> subject;
-  ShortText<19> date_time;
-  std::int16_t times_read = 0;
-  std::int16_t dest_node = 0;
-  std::int16_t orig_node = 0;
-  std::int16_t cost = 0;
-  std::int16_t orig_net = 0;
-  std::int16_t dest_net = 0;
-  std::int16_t reply_to = 0;
-  std::int16_t attribute = 0;
-  std::int16_t next_reply = 0;
-  ShortText<20> area;
-};
-
 // The 190 header bytes followed by the upper-cased area text.
-std::string StoredHeaderText(const StoredMessageHeader& header);
+std::string StoredHeaderText(const Message& message);
 
-// The highest number among the directory's ordinary *.MSG files, or 1.
-// When `temporaries` is given, the paths of the directory's temporary
-// names (see UnseenFile) are put there, from the same read. `highest_name`,
-// when given, takes the highest number any *.MSG name of the read holds,
-// whatever its entry: no spelling of a higher number's name was there.
-std::int16_t NextMessageNumber(const Text& dir,
-                               std::vector<Text>* temporaries = nullptr,
-                               std::int16_t* highest_name = nullptr);
-
-// Writes the announcement as the next N.MSG, logs it and reports it. The
-// message waits unseen for PublishStoredMessages, which this calls itself
-// once many are waiting.
-void WriteStoredMessage(RunState& state, WriterState& writer, const Text& name);
+// Writes the message announcing the inbound file `name` as the next N.MSG, logs
+// it and reports it. The message waits unseen for PublishStoredMessages, which
+// this calls itself once many are waiting.
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Message& message, const Text& name);
 
 // Makes the waiting messages durable, then gives each its number.
 // IoFailure at WriteStoredMessage on failure; the message that failed is

@@ -18,9 +18,9 @@ using std::string;
 string Nuls(std::size_t count) { return string(count, '\0'); }
 
 TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
-  StoredMessageHeader header;
-  header.from_user_name = "Joe Sysop";
-  header.to_user_name = "All";
+  Message header;
+  header.from = "Joe Sysop";
+  header.to = "All";
   header.subject = "Games 1.0";
   header.date_time = "06 Jul 89  14:05:09";
   header.dest_node = 0x0102;
@@ -48,9 +48,9 @@ TEST(StoredHeaderTextTest, FieldsAtTheirOffsets) {
 }
 
 TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
-  StoredMessageHeader header;
-  header.from_user_name = string(35, 'F');
-  header.to_user_name = "All";
+  Message header;
+  header.from = string(35, 'F');
+  header.to = "All";
   header.subject = string(71, 'S');
   header.date_time = "6 Jul 89";  // shorter than the field: blanks in front
   const string bytes = StoredHeaderText(header);
@@ -62,9 +62,9 @@ TEST(StoredHeaderTextTest, FullFieldsKeepOneNulAndNoArea) {
 }
 
 TEST(StoredHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
-  StoredMessageHeader header;
-  header.from_user_name = std::string_view("Jo\0e", 4);
-  header.to_user_name = "All";
+  Message header;
+  header.from = std::string_view("Jo\0e", 4);
+  header.to = "All";
   header.subject = std::string_view("\0Sub", 4);
   header.date_time = "06 Jul 89  14:05:09";
   header.area = std::string_view("sd\0n", 4);
@@ -72,56 +72,6 @@ TEST(StoredHeaderTextTest, NulsInTextFieldsBecomeBlanks) {
   EXPECT_EQ(bytes.substr(0, 5), string("Jo e") + Nuls(1));
   EXPECT_EQ(bytes.substr(72, 5), string(" Sub") + Nuls(1));
   EXPECT_EQ(bytes.substr(190), "SD N");
-}
-
-// A directory with the given files and subdirectories.
-struct DirCase {
-  std::vector<string> files, dirs;
-  int expected;
-};
-
-TEST(NextMessageNumberTest, HighestOrdinaryNumberedFile) {
-  const DirCase cases[] = {
-      {{}, {}, 1},
-      {{"1.MSG"}, {}, 1},
-      {{"3.MSG", "7.MSG"}, {}, 7},
-      {{"README.MSG", "12A.MSG"}, {}, 1},
-      {{"007.MSG", "5.MSG"}, {}, 7},
-      {{"5.MSG"}, {"9.MSG"}, 5},
-      {{"5.MSG", "6.MSG"}, {"9.MSG", "8.MSG"}, 6},
-      {{"09.MSG", "5.MSG"}, {"9.MSG"}, 9},  // one of the highest is a file
-      {{"7.msg"}, {}, 7},
-      {{"9.TXT", "8"}, {}, 1},
-      {{"40000.MSG"}, {}, 1},  // the 16-bit reading of 40000 is negative
-      {{"12345.MSG", "999.MSG"}, {}, 12345},
-      {{"70000.MSG", "5.MSG"}, {}, 4464},  // the low 16 bits of 70000
-      {{"$A.MSG", "9.MSG"}, {}, 10},       // "$" and hexadecimal digits
-      // A shorter name than the highest's digits is never higher; one as
-      // long may be, in whatever order the names come.
-      {{"70000.MSG", "9999.MSG", "999.MSG"}, {}, 9999},
-      {{"$FFF.MSG", "999.MSG", "4000.MSG"}, {}, 4095},
-  };
-  for (const DirCase& c : cases) {
-    testing::ScratchDir dir;
-    for (const string& name : c.files) dir.WriteFile(name, "x");
-    for (const string& name : c.dirs) dir.MakeDir(name);
-    EXPECT_EQ(NextMessageNumber(Text(dir.path())), c.expected)
-        << (c.files.empty() ? "" : c.files[0]);
-  }
-  testing::ScratchDir dir;
-  EXPECT_EQ(NextMessageNumber(Text(dir.Join("NOWHERE"))), 1);
-}
-
-// More directories above the highest file than one pass over the names
-// tries.
-TEST(NextMessageNumberTest, FileBelowManyNumberedDirectories) {
-  testing::ScratchDir dir;
-  dir.WriteFile("5.MSG", "x");
-  dir.WriteFile("4.MSG", "x");
-  for (int number = 100; number < 140; ++number) {
-    dir.MakeDir(std::to_string(number) + ".MSG");
-  }
-  EXPECT_EQ(NextMessageNumber(Text(dir.path())), 5);
 }
 
 class WriteStoredMessageTest : public ::testing::Test {
@@ -146,7 +96,8 @@ class WriteStoredMessageTest : public ::testing::Test {
   string Write(const char* name = "README.SDA") {
     ::testing::internal::CaptureStdout();
     try {
-      WriteStoredMessage(state_, writer_, name);
+      WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                         name);
       PublishStoredMessages(state_, writer_);
     } catch (...) {
       // What the program reported tells why the test failed.
@@ -287,7 +238,8 @@ TEST_F(WriteStoredMessageTest, NumbersExhaustedEndTheRunBeforeAnyWrite) {
     state_.settings.output_dir = Text(out.path());
     ::testing::internal::CaptureStdout();
     try {
-      WriteStoredMessage(state_, writer_, "README.SDA");
+      WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                         "README.SDA");
       ADD_FAILURE() << "no fatal end";
     } catch (const FatalEnd& end) {
       EXPECT_EQ(end.message.str(),
@@ -322,7 +274,8 @@ TEST_F(WriteStoredMessageTest, MissingDirectoryFailsWithoutALogLine) {
 TEST_F(WriteStoredMessageTest, WaitingMessagesAreNamedInBatches) {
   ::testing::internal::CaptureStdout();
   for (int i = 0; i < 33; ++i) {
-    WriteStoredMessage(state_, writer_, "README.SDA");
+    WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "README.SDA");
   }
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(dir_.Exists("OUT/33.MSG"));

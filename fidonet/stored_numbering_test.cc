@@ -24,7 +24,8 @@ class StoredNumberingTest : public ::testing::Test {
   // path its console line names.
   std::string Write(bool publish = true) {
     ::testing::internal::CaptureStdout();
-    WriteStoredMessage(state_, writer_, "README.SDA");
+    WriteStoredMessage(state_, writer_, testing::ComposedMessage(state_),
+                       "README.SDA");
     if (publish) PublishStoredMessages(state_, writer_);
     const std::string line = ::testing::internal::GetCapturedStdout();
     const std::size_t open = line.find('(');

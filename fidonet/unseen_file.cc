@@ -120,7 +120,8 @@ void RemoveStaleTemporaries(const platform::RunListings& listings,
                             const Text& dir) {
   std::vector<Text> stale;
   const auto take = [&](std::size_t, std::string_view name) {
-    if (IsTemporaryName(name)) stale.push_back(dir + "\\" + Text(name));
+    if (IsTemporaryName(name))
+      stale.push_back(dos_path::Join(dir.view(), name));
   };
   listings.ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
   // Best effort: a leftover that stays goes at a later run.

@@ -50,6 +50,10 @@ struct WriterState {
   std::vector<PendingMessage> pending_messages;
   // The packet's temporary name until it has its own (see UnseenFile).
   Text packet_temporary;
+  // The run's read of the packet directory, when it chose the name, found
+  // no entry of it in any spelling: the name is asked for again only when
+  // it is given.
+  bool packet_name_free = false;
   bool stale_temporaries_removed = false;
   // The temporary names that the read of the output directory for the
   // message numbers found, so that the directory is not read again for

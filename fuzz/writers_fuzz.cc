@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/run_state.h"
+#include "fidonet/message.h"
 #include "fidonet/message_body.h"
 #include "fidonet/packet.h"
 #include "fidonet/stored_message.h"
@@ -182,29 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string body =
       toval::fidonet::AnnouncementBody(in->listing, in->text);
 
-  toval::fidonet::StoredMessageHeader stored;
-  stored.from_user_name = toval::text::ProperText(s.sysop_name);
-  stored.to_user_name = "All";
-  stored.subject = in->text.lines[0];
-  stored.date_time = in->date;
-  stored.dest_node = s.node;
-  stored.orig_node = s.next_node;
-  stored.orig_net = s.next_net;
-  stored.dest_net = s.net;
-  stored.attribute = s.have_origin ? 0 : 0x0100;
-  stored.area = s.area_line;
-  CheckStored(toval::fidonet::StoredHeaderText(stored) + "\r\n" + body, *in);
-
-  toval::fidonet::PackedMessageHeader packed;
-  packed.orig_node = s.next_node;
-  packed.dest_node = s.node;
-  packed.orig_net = s.next_net;
-  packed.dest_net = s.net;
-  packed.date_time = in->date;
-  packed.to_user_name = "All";
-  packed.from_user_name = stored.from_user_name;
-  packed.subject = in->text.lines[0];
-  packed.area = s.area_line;
-  CheckPacked(toval::fidonet::PackedHeaderText(packed) + "\r\n" + body, *in);
+  // Without control lines the message text is the body alone.
+  toval::Settings plain = s;
+  plain.kludges = false;
+  const toval::fidonet::Message message = toval::fidonet::ComposeMessage(
+      plain, in->listing, in->text, toval::ShortText<19>(in->date), 0);
+  const std::string text = toval::fidonet::MessageText(message, std::nullopt);
+  Require(text == body, "message text is the body");
+  CheckStored(toval::fidonet::StoredHeaderText(message) + "\r\n" + body, *in);
+  CheckPacked(toval::fidonet::PackedHeaderText(message) + "\r\n" + body, *in);
   return 0;
 }

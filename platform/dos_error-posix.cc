@@ -56,7 +56,7 @@ int DosErrorFromNative(int native_error, Operation operation) {
 std::string ErrorTextFor(int dos_error) {
   if (dos_error == kOk) return std::string();
   if (dos_error == last_dos_error) {
-    const std::string text = LastErrorText();
+    std::string text = LastErrorText();
     if (!text.empty()) return text;
   }
   switch (dos_error) {

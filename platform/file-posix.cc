@@ -41,8 +41,9 @@ int CheckWritable(const std::string& native) {
   struct stat status;
   if (stat(native.c_str(), &status) != 0) return kOk;
   // Told as the system would, so that the failure's words say why.
-  if (S_ISDIR(status.st_mode))
+  if (S_ISDIR(status.st_mode)) {
     return DosErrorFromNative(EISDIR, Operation::kOpen);
+  }
   if (IsDosReadOnly(native, status)) return kAccessDenied;
   return kOk;
 }

@@ -26,7 +26,7 @@ int MoveOne(const Settings& settings, const std::string& name) {
   // (no permission) ends the search at once.
   for (int suffix = 1;
        result == platform::kAccessDenied && suffix <= kMostSuffixes &&
-       platform::EntryExists(done + "\\" + target);
+       platform::EntryExists(std::string(done).append("\\").append(target));
        ++suffix) {
     target = name + "." + std::to_string(suffix);
     result = platform::MoveIntoDirectory(from, done, target);

@@ -1,5 +1,6 @@
 #include "run/driver.h"
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -12,15 +13,21 @@
 #include "config/config_reader.h"
 #include "config/config_review.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "core/version.h"
-#include "fidonet/packet.h"
-#include "fidonet/stored_message.h"
+#include "fidonet/fido_date.h"
+#include "fidonet/message.h"
+#include "fidonet/output.h"
+#include "fidonet/packet_name.h"
+#include "fidonet/packet_output.h"
+#include "fidonet/stored_output.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/utc_clock.h"
 #include "run/activity_log.h"
 #include "run/done_move.h"
 #include "run/fatal_report.h"
@@ -48,17 +55,24 @@ ShortText<65> PatternSourceOf(const std::string& entry_name) {
   return source;
 }
 
+// The message of the announcement that the listing and the text hold,
+// dated now. The offset from UTC is asked for only by a message that
+// writes it.
+fidonet::Message ComposeAnnouncement(const RunState& state) {
+  const int offset = state.settings.kludges ? platform::UtcOffsetMinutes() : 0;
+  return fidonet::ComposeMessage(
+      state.settings, state.listing, state.announcement,
+      fidonet::FidoDateText(state.month_names), offset);
+}
+
 // Writes the announcement of the inbound file `entry_name` at `path` that
-// the listing and the text hold, through the run's one writer, then clears
+// the listing and the text hold, through the run's one output, then clears
 // the text.
-void WriteAnnouncement(RunState& state, fidonet::WriterState& writer,
+void WriteAnnouncement(RunState& state, fidonet::Output& output,
                        const std::string& entry_name,
                        const ShortText<80>& path) {
-  if (state.settings.packet_mode) {
-    fidonet::WritePacketMessage(state, writer, path);
-  } else {
-    fidonet::WriteStoredMessage(state, writer, Text(entry_name));
-  }
+  const fidonet::Message message = ComposeAnnouncement(state);
+  output.Add(message, {Text(entry_name), path});
   ClearAnnouncement(state.announcement);
 }
 
@@ -78,17 +92,20 @@ void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
 
 // Announces the .SDA file `entry_name` unless it is not a regular file or
 // the history holds its release; gives true when it did.
-bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
+bool AnnounceEntry(RunState& state, fidonet::Output& output,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> sda_path = state.settings.inbound_dir + "\\" + entry_name;
+  // The file is opened by its whole path; the lines that show it cut it.
+  const Text sda_file =
+      dos_path::Join(state.settings.inbound_dir.view(), entry_name);
+  const ShortText<80> sda_path = sda_file;
   const ShortText<65> pattern_source = PatternSourceOf(entry_name);
   announce::BuildFileListing(state.settings, state.listings, pattern_source,
                              state.listing);
   // A link or a FIFO is left alone: not read, not moved, not recorded.
   if (!announce::ReadAnnouncement(state.settings, state.announcement,
-                                  sda_path)) {
+                                  sda_file)) {
     ClearAnnouncement(state.announcement);
     announce::ReportNotAnnounced(state, sda_path, Text(entry_name),
                                  "not a regular file");
@@ -106,24 +123,26 @@ bool AnnounceEntry(RunState& state, fidonet::WriterState& writer,
     }
   }
   NoteAnnounced(state, recorder, entry_name, false, false, std::move(release));
-  WriteAnnouncement(state, writer, entry_name, sda_path);
+  WriteAnnouncement(state, output, entry_name, sda_path);
   return true;
 }
 
 // Announces the TIC file `entry_name`; gives false when it is not to be
 // announced, which it has said why, having written nothing.
-bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
+bool AnnounceTic(RunState& state, fidonet::Output& output,
                  release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
   ClearListing(state.listing);
-  const ShortText<80> tic_path = state.settings.inbound_dir + "\\" + entry_name;
-  if (!announce::ReadTicAnnouncement(state, tic_path, Text(entry_name))) {
+  const Text tic_file =
+      dos_path::Join(state.settings.inbound_dir.view(), entry_name);
+  const ShortText<80> tic_path = tic_file;
+  if (!announce::ReadTicAnnouncement(state, tic_file, Text(entry_name))) {
     return false;
   }
   release_history::Release release;
   if (recorder.active()) {
     release =
-        release_recorder::TicRelease(state.settings, state.listings, tic_path);
+        release_recorder::TicRelease(state.settings, state.listings, tic_file);
     if (recorder.IsRepeat(state, entry_name, release)) {
       ClearListing(state.listing);
       ClearAnnouncement(state.announcement);
@@ -132,11 +151,11 @@ bool AnnounceTic(RunState& state, fidonet::WriterState& writer,
     }
   }
   NoteAnnounced(state, recorder, entry_name, true, false, std::move(release));
-  WriteAnnouncement(state, writer, entry_name, tic_path);
+  WriteAnnouncement(state, output, entry_name, tic_path);
   return true;
 }
 
-using AnnounceOne = bool (*)(RunState&, fidonet::WriterState&,
+using AnnounceOne = bool (*)(RunState&, fidonet::Output&,
                              release_recorder::Recorder&, const std::string&);
 
 // The name as the log and the console may show it: a name from the
@@ -170,8 +189,8 @@ void ReportUnsearchable(RunState& state, const Text& pattern) {
 }
 
 // Announces each ordinary file *.EXTENSION of the inbound directory, in the
-// order of the search; gives true when any was announced.
-bool ScanInbound(RunState& state, fidonet::WriterState& writer,
+// order of the search.
+void ScanInbound(RunState& state, fidonet::Output& output,
                  release_recorder::Recorder& recorder, const char* extension,
                  AnnounceOne announce_one) {
   const Text pattern = state.settings.inbound_dir + "\\*." + extension;
@@ -193,15 +212,23 @@ bool ScanInbound(RunState& state, fidonet::WriterState& writer,
     state.listings.ListOnlyEndings((state.settings.sdn_dir + "\\*.SDN").view(),
                                    {".SDN"});
   }
-  bool any_announced = false;
   while (found) {
-    if (announce_one(state, writer, recorder, entry.name)) {
-      any_announced = true;
-    }
+    announce_one(state, output, recorder, entry.name);
     found = platform::FindNext(search, entry);
   }
   ReportUnsearchable(state, pattern);
-  return any_announced;
+}
+
+// The run's one output. A new output is its class and a line here.
+std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
+                                            fidonet::WriterState& writer) {
+  switch (state.settings.output_mode) {
+    case OutputMode::kPacket:
+      return std::make_unique<fidonet::PacketOutput>(state, writer);
+    case OutputMode::kStored:
+      break;
+  }
+  return std::make_unique<fidonet::StoredOutput>(state, writer);
 }
 
 constexpr int kRefusedExitCode = 100;
@@ -211,7 +238,7 @@ constexpr int kRefusedExitCode = 100;
 // the configuration is checked (which may mark it or create the log) and
 // before the inbound is read.
 void RequirePacket(const Settings& settings) {
-  if (settings.packet_mode) return;
+  if (settings.output_mode == OutputMode::kPacket) return;
   console::Complain(settings.config_path.str() +
                     ": PACKET is not set, but --require-packet asks for a "
                     "packet; nothing announced");
@@ -223,7 +250,7 @@ void RequirePacket(const Settings& settings) {
 void StartUp(RunState& state) {
   state.settings.version = kVersion;
   state.announcement.last_line = 0;
-  state.settings.packet_mode = false;
+  state.settings.output_mode = OutputMode::kStored;
   state.settings.have_area = false;
   state.settings.have_origin = false;
 
@@ -243,6 +270,7 @@ void StartUp(RunState& state) {
 }
 
 int Run(RunState& state, fidonet::WriterState& writer,
+        std::unique_ptr<fidonet::Output>& output,
         release_recorder::Recorder& recorder) {
   CheckIo(platform::OpenConsole(), "Console");
   platform::FailWritesBeyondSizeLimit();
@@ -271,6 +299,7 @@ int Run(RunState& state, fidonet::WriterState& writer,
   run_lock::LockRun(state.settings, state.locks);
   recorder.Start(state, writer);
   fidonet::ChoosePacketPath(state.settings, writer, state.locks);
+  output = MakeOutput(state, writer);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
           .view());
@@ -281,21 +310,16 @@ int Run(RunState& state, fidonet::WriterState& writer,
     state.listings.ListOnlyEndings(
         (state.settings.inbound_dir + "\\*.SDA").view(), {".SDA", ".SDN"});
   }
-  bool any_announced =
-      ScanInbound(state, writer, recorder, "SDA", AnnounceEntry);
+  ScanInbound(state, *output, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {
     console::WriteLine(
         ("Checking for .TIC files in: " + state.settings.inbound_dir + "\\")
             .view());
-    if (ScanInbound(state, writer, recorder, "TIC", AnnounceTic)) {
-      any_announced = true;
-    }
+    ScanInbound(state, *output, recorder, "TIC", AnnounceTic);
   }
 
-  if (state.settings.packet_mode && any_announced) {
-    fidonet::FinishPacket(state, writer);
-  }
-  fidonet::PublishStoredMessages(state, writer);
+  // A packet only when a message was added to it.
+  output->Finish();
   activity_log::FinishLog(state);
   run_storage::FinishRun(state.written_paths, state.appended_paths);
   done_move::MoveHandled(state, writer);
@@ -305,15 +329,15 @@ int Run(RunState& state, fidonet::WriterState& writer,
 // After an early end: what is whole takes its name, as it would have, and
 // the log tells why the run ended. Never fails.
 void EndEarly(RunState& state, fidonet::WriterState& writer,
-              const std::string& why, int code) {
-  fidonet::SavePacketOnEarlyEnd(state, writer);
+              fidonet::Output* output, const std::string& why, int code) {
   try {
-    fatal_report::ReportFatalEnd(
-        state, [&] { fidonet::PublishStoredMessages(state, writer); });
+    fatal_report::ReportFatalEnd(state, [&] {
+      if (output != nullptr) output->SaveOnEarlyEnd();
+    });
   } catch (const IoFailure&) {
-    fidonet::DiscardStoredMessages(writer);
+    if (output != nullptr) output->Discard();
   } catch (const RunEnd&) {
-    fidonet::DiscardStoredMessages(writer);
+    if (output != nullptr) output->Discard();
   }
   if (!why.empty()) {
     activity_log::LogRunEnd(state,
@@ -333,15 +357,17 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
 
 int RunToExitCode(RunState& state) {
   fidonet::WriterState writer;
+  // Chosen once the run holds its locks; unset before.
+  std::unique_ptr<fidonet::Output> output;
   // Outlives Run: the early end still publishes through its hooks.
   release_recorder::Recorder recorder;
   try {
     int code = 0;
-    fatal_report::ReportFatalEnd(state,
-                                 [&] { code = Run(state, writer, recorder); });
+    fatal_report::ReportFatalEnd(
+        state, [&] { code = Run(state, writer, output, recorder); });
     return code;
   } catch (const RunEnd& end) {
-    EndEarly(state, writer, state.end_message, end.code);
+    EndEarly(state, writer, output.get(), state.end_message, end.code);
     return end.code;
   } catch (const IoFailure& failure) {
     const std::string why = "Runtime error " + std::to_string(failure.code) +
@@ -353,7 +379,7 @@ int RunToExitCode(RunState& state) {
                            ? platform::ErrorTextFor(failure.code)
                            : failure.detail) +
                       ")");
-    EndEarly(state, writer, why, failure.code);
+    EndEarly(state, writer, output.get(), why, failure.code);
     return failure.code;
   }
 }

@@ -90,12 +90,17 @@ Text AsideName(const Text& path, int number) {
   const std::string_view view = name.view();
   const std::size_t dot = view.find('.');
   const std::string stem(view.substr(0, dot));
-  std::string extension =
-      number == 0 ? "BAD" : "B" + text::TwoDigits(number).str();
+  // Built by appending: GCC 12's optimised builds warn of the "B" + text
+  // form.
+  std::string extension = "B";
+  extension.append(number == 0 ? std::string("AD")
+                               : text::TwoDigits(number).str());
   const bool lower = std::none_of(view.begin(), view.end(),
                                   [](char c) { return c >= 'A' && c <= 'Z'; });
   if (lower) extension = text::LowerText(Text(extension)).str();
-  return DirectoryPrefix(path) + Text(stem + "." + extension);
+  std::string aside = stem;
+  aside.append(".").append(extension);
+  return DirectoryPrefix(path) + Text(aside);
 }
 
 // Renames the damaged record beside itself, never over another file, and

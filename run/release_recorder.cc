@@ -9,6 +9,7 @@
 #include "announce/tic_file.h"
 #include "announce/tic_release.h"
 #include "core/console.h"
+#include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/storage_sync.h"
@@ -41,7 +42,8 @@ bool Recorder::IsRepeat(RunState& state, const std::string& entry_name,
   if (!date) return false;
   const Text when =
       "announced on " + release_history::DateText(state.month_names, *date);
-  const Text path = state.settings.inbound_dir + "\\" + entry_name;
+  const Text path =
+      dos_path::Join(state.settings.inbound_dir.view(), entry_name);
   Log(state, "TOVAL - Not announcing " + path + "  (" + when + ")");
   console::WriteLine("        Not announced: " +
                      text::JustifyLeft(Text(entry_name), 14, ' ').str() + " (" +
@@ -126,7 +128,7 @@ Release SdaRelease(const Settings& settings,
 
 Release TicRelease(const Settings& settings,
                    const platform::RunListings& listings,
-                   const ShortText<80>& tic_path) {
+                   const Text& tic_path) {
   Release release;
   auto tic = std::make_unique<announce::TicFile>();
   if (announce::ReadTicFile(tic_path.view(), *tic) != 0) return release;

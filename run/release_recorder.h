@@ -69,6 +69,6 @@ release_history::Release SdaRelease(const Settings& settings,
 // announce: the TIC's File, with its facts when the file is there.
 release_history::Release TicRelease(const Settings& settings,
                                     const platform::RunListings& listings,
-                                    const ShortText<80>& tic_path);
+                                    const Text& tic_path);
 
 }  // namespace toval::release_recorder

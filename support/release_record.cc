@@ -131,12 +131,15 @@ std::optional<Date> ParsedDate(std::string_view field) {
   return date;
 }
 
+// Built by appending: GCC 12's optimised builds warn of the " " + text
+// form.
 std::string EntryLine(const Entry& entry) {
-  std::string line =
-      DateField(entry.date) + " " + EncodedName(entry.release.name);
+  std::string line = DateField(entry.date);
+  line.append(" ").append(EncodedName(entry.release.name));
   for (const ReleaseFile& file : entry.release.files) {
-    line += " " + EncodedName(file.name) + " " + std::to_string(file.size) +
-            " " + HexText(file.crc32);
+    line.append(" ").append(EncodedName(file.name));
+    line.append(" ").append(std::to_string(file.size));
+    line.append(" ").append(HexText(file.crc32));
   }
   return line;
 }

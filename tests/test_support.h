@@ -6,6 +6,9 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "fidonet/fido_date.h"
+#include "fidonet/message.h"
+#include "platform/utc_clock.h"
 
 namespace toval::testing {
 
@@ -42,6 +45,15 @@ class ScratchDir {
 // directory OUT in `dir`, this system 170/1, the next one 171/2 and an
 // origin line.
 void StartWriterRun(RunState& state, const ScratchDir& dir);
+
+// The message the run composes of the state's announcement: dated now,
+// with the offset from UTC now when it has control lines.
+inline fidonet::Message ComposedMessage(const RunState& state) {
+  return fidonet::ComposeMessage(
+      state.settings, state.listing, state.announcement,
+      fidonet::FidoDateText(state.month_names),
+      state.settings.kludges ? platform::UtcOffsetMinutes() : 0);
+}
 
 // Reads the 16-bit little-endian value at `offset` of `bytes`.
 inline std::uint16_t GetWord(const std::string& bytes, std::size_t offset) {

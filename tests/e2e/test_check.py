@@ -18,6 +18,25 @@ def shown(number, text):
     return INDENT + b"Line %d: " % number + h._bytes(text) + CRLF
 
 
+# The system's own words for a missing entry, which differ between
+# systems: the checks' reasons are compared with them as MISSING.
+MISSING = b"<missing>"
+MISSING_WORDS = (b"No such file or directory", b"File not found",
+                 b"Path not found", b"The system cannot find the file specified",
+                 b"The system cannot find the path specified")
+
+
+def neutral(out):
+    """The output with those words of each "Fails:" line made MISSING."""
+    lines = out.split(CRLF)
+    for i, line in enumerate(lines):
+        if line.startswith(INDENT + b"Fails: "):
+            for words in MISSING_WORDS:
+                line = line.replace(words, MISSING)
+            lines[i] = line
+    return CRLF.join(lines)
+
+
 def fails(message, detail):
     """A failing check's line: its message, and the value and reason."""
     return (INDENT + b"Fails: " + h._bytes(message) + b" ("
@@ -40,7 +59,7 @@ class CheckCase(unittest.TestCase):
         result = h.run_toval(self.scratch, args, **kw)
         self.assertEqual(result.code, expected_code, result)
         self.assertEqual(self.scratch.tree(), before)
-        return h.after_banner(self, result.stdout)
+        return neutral(h.after_banner(self, result.stdout))
 
     def setup(self, extra_lines=(), verified=False, packet=False):
         """The standard configuration without its log file, and a release
@@ -113,11 +132,10 @@ class Verdicts(CheckCase):
                             "NET is 0: a missing line, or a value that is"
                             " no number")
                     + fails("Invalid LOGFILE specified in Config File",
-                            'LOGFILE "%s": its directory: No such file or'
-                            ' directory' % lines[4][8:])
+                            b'LOGFILE "%s": its directory: <missing>'
+                            % lines[4][8:].encode())
                     + fails("Invalid OUTPUT specified in Config File",
-                            'OUTPUT "%s": No such file or directory'
-                            % lines[3][7:])
+                            b'OUTPUT "%s": <missing>' % lines[3][7:].encode())
                     + fails("Invalid SDN_DIR specified in Config File",
                             'SDN_DIR "": no value')
                     + FAILS)
@@ -135,7 +153,7 @@ class Verdicts(CheckCase):
         rest = self.check(expected_code=100)
         self.assertTrue(rest.endswith(
             fails("Invalid SDN_DIR specified in Config File",
-                  'SDN_DIR "%s": No such file or directory' % setup.sdn)
+                  b'SDN_DIR "%s": <missing>' % setup.sdn.encode())
             + FAILS), rest)
 
     def test_log_that_cannot_be_created_fails_unmade(self):

@@ -344,7 +344,7 @@ class LogFaults(FaultCase):
 class PacketLogFaults(FaultCase):
     packet = True
 
-    def test_packet_mode(self):
+    def test_packet_output(self):
         self.s.write("IN/README.SDA", b"Release\r\n")
         out = self.out + b"\\" + PACKET.encode()
         old = LogFaults.OLD

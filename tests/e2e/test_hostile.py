@@ -230,6 +230,23 @@ class UnreadableDirectories(HostileCase):
                 result = h.run_toval(self.s)
                 self.runtime_end(result, 3, b"ScanInbound")
 
+    def test_long_inbound_path_with_a_long_name_is_read(self):
+        """An inbound path that the search takes, with a name that makes
+        the description file's path longer than the 80 characters the
+        console and log lines show, is still read and announced."""
+        for length in range(68, 74):
+            with self.subTest(length=length):
+                self.setUp()
+                inbound = deep_directory(self.s, length)
+                with open(os.path.join(inbound, "RELEASE1.SDA"), "wb") as f:
+                    f.write(b"A release\r\n")
+                lines = [l for l in self.setup.lines
+                         if not l.startswith("INBOUND ")]
+                h.make_config(self.s, lines=lines + ["INBOUND " + inbound])
+                result = h.run_toval(self.s)
+                self.assertEqual(result.code, 0, result)
+                self.assertEqual(len(self.s.listing("ECHO")), 1)
+
     def test_descriptor_limit_never_reads_as_empty(self):
         """At every limit the run announces the release or fails loudly."""
         self.s.write("IN/AAA.SDA", b"A release\r\n")

@@ -113,10 +113,10 @@ class Lookups(unittest.TestCase):
         self.assertEqual(len([n for n in s.listing("OUT")
                               if n.upper().endswith(".PKT")]), 1)
         self.assertFalse(s.exists("OUT/TOVAL$01.TMP"))
-        # The name is asked for before the packet is made and when it is
-        # given, not when it is chosen.
+        # The name is asked for in each of its eight spellings once, when
+        # it is given.
         asked = [p for p in failed_lookups(trace) if p.upper().endswith(".PKT")]
-        self.assertEqual(len(asked), 16, asked)
+        self.assertEqual(len(asked), 8, asked)
 
     def test_typed_lower_case_paths(self):
         # The configuration named by its path as typed (lower case, as the

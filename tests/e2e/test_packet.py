@@ -6,7 +6,7 @@ import unittest
 import harness
 from harness import CRLF, Scratch, run_toval, standard_setup
 from expected import (DATE, HEADING, NOT_YET, PACKET, STAMP, TABLE_END,
-                      run_ended, runtime_error_ended)
+                      runtime_error_ended)
 from fido_parse import parse_packet
 
 TERMINATOR = b"\x00\x00\x00\x00\r\n"
@@ -87,51 +87,6 @@ class Packets(PacketCase):
         self.assertEqual(self.log(), self.log_creating()
                          + self.log_adding(b"README.SDA"))
 
-    def test_three_messages(self):
-        names = [b"ALPHA.SDA", b"BRAVO.SDA", b"CHARLIE.SDA"]
-        for name in names:
-            self.sda(name.decode(), b"Release " + name[:-4] + b"\r\n")
-        self.scratch.write("SDN/BRAVO.SDN", b"z" * 1024)
-        result = run_toval(self.scratch)
-        self.assertEqual(result.code, 0, result)
-        data = self.scratch.read("OUT/" + PACKET)
-        packet = parse_packet(data)
-        self.assertTrue(data.endswith(TERMINATOR))
-        self.assertEqual(packet["header"]["packetType"], 2)
-        msgs = packet["messages"]
-        self.assertEqual([m["subject"] for m in msgs],
-                         [b"Release ALPHA", b"Release BRAVO",
-                          b"Release CHARLIE"])
-        for msg in msgs:
-            self.assertEqual(
-                (msg["origNode"], msg["destNode"], msg["origNet"],
-                 msg["destNet"], msg["attribute"], msg["cost"]),
-                (2, 1, 170, 170, 0, 0))
-            self.assertEqual((msg["date"], msg["to"], msg["from"]),
-                             (DATE, b"All", b"Ada Lovelace"))
-            self.assertEqual(msg["lines"][0], b"AREA: SDN")
-            self.assertEqual(msg["lines"][-1], ORIGIN)
-        self.assertIn(b"   BRAVO.SDN      1024    Bytes      0.15       "
-                      b"0.07       0.02       ", msgs[1]["lines"])
-        self.assertEqual(msgs[0]["lines"][4], NOT_YET[:-2])
-        # Each message starts right behind the previous one's NUL.
-        self.assertEqual(msgs[1]["offset"],
-                         msgs[0]["offset"] + len(msgs[0]["raw"]))
-        self.assertEqual(harness.after_banner(self, result.stdout),
-                         self.head() + self.creating_lines()
-                         + b"".join(self.adding_line(n) for n in names))
-        self.assertEqual(self.log(), self.log_creating()
-                         + b"".join(self.log_adding(n) for n in names))
-
-    def test_no_description_file_no_packet(self):
-        self.scratch.write("IN/README.SDN", b"a release without its text")
-        result = run_toval(self.scratch)
-        self.assertEqual(result.code, 0, result)
-        self.assertEqual(self.scratch.listing("OUT"), [])
-        self.assertFalse(self.scratch.exists("LOG.TXT"))
-        self.assertEqual(harness.after_banner(self, result.stdout),
-                         self.head())
-
     def test_name_already_taken(self):
         for existing in (PACKET, PACKET.lower()):
             with self.subTest(existing):
@@ -158,31 +113,6 @@ class Packets(PacketCase):
                 self.assertEqual(
                     self.log(), self.log_adding(b"README.SDA")
                     + runtime_error_ended(105, b"WritePacketMessage"))
-
-    def test_unreadable_second_description(self):
-        self.sda("AAA.SDA", b"Readable release\r\n")
-        self.sda("BBB.SDA", b"Unreadable release\r\n")
-        os.chmod(self.scratch.join("IN", "BBB.SDA"), 0)
-        self.scratch.chown_nobody()
-        result = run_toval(self.scratch, as_nobody=True)
-        self.assertEqual(result.code, 100, result)
-        self.assertEqual(
-            harness.after_banner(self, result.stdout),
-            self.head() + self.creating_lines()
-            + self.adding_line(b"AAA.SDA")
-            + harness.report("Unable to read SDA files! Program halted."))
-        data = self.scratch.read("OUT/" + PACKET)
-        # The whole message, then the packet's terminator.
-        packet = parse_packet(data)
-        self.assertEqual(len(packet["messages"]), 1)
-        msg = packet["messages"][0]
-        self.assertEqual(msg["subject"], b"Readable release")
-        self.assertEqual(msg["lines"][-1], ORIGIN)
-        self.assertTrue(data.endswith(b" \r\x00\x00\x00\x00\x00\r\n"))
-        self.assertEqual(self.log(), self.log_creating()
-                         + self.log_adding(b"AAA.SDA")
-                         + run_ended(b"Unable to read SDA files! "
-                                     b"Program halted.", 100))
 
 
 class PacketDates(PacketCase):

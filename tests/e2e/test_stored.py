@@ -5,8 +5,7 @@ import unittest
 
 import harness
 from harness import CRLF, Scratch, make_config, run_toval, standard_setup
-from expected import (DATE, HEADING, NOT_YET, STAMP, TABLE_END, TEAR,
-                      run_ended)
+from expected import DATE, HEADING, NOT_YET, STAMP, TABLE_END, TEAR
 from fido_parse import parse_stored
 
 
@@ -155,28 +154,6 @@ class MessageNumbering(StoredCase):
         self.addCleanup(self.scratch.cleanup)
         self.setup = standard_setup(self.scratch)
         self.echo = self.setup.output.encode()
-
-    def test_two_announcements_in_one_run(self):
-        self.sda("README.SDA", b"First release\r\n")
-        self.sda("ZIPPY.SDA", b"Second release\r\n")
-        result = self.run_ok()
-        self.assertEqual(self.messages(), ["2.MSG", "3.MSG"])
-        self.assertEqual(
-            parse_stored(self.scratch.read("ECHO/2.MSG"))["subject"],
-            b"First release")
-        self.assertEqual(
-            parse_stored(self.scratch.read("ECHO/3.MSG"))["subject"],
-            b"Second release")
-        self.assertEqual(self.log(),
-                         creating_log(b"README.SDA", self.msg_path(2))
-                         + creating_log(b"ZIPPY.SDA", self.msg_path(3)))
-        rest = harness.after_banner(self, result.stdout)
-        self.assertEqual(
-            rest,
-            harness.reading_line(harness.full_upper(self.setup.config))
-            + harness.scan_line(self.setup.inbound)
-            + creating_console(b"README.SDA", self.msg_path(2))
-            + creating_console(b"ZIPPY.SDA", self.msg_path(3)))
 
     def test_lower_case_name_is_kept_in_the_lines(self):
         self.sda("readme.sda", b"Lower case\r\n")
@@ -389,26 +366,6 @@ class ActivityLog(StoredCase):
             self.assertEqual(f.read(),
                              creating_log(b"AAA.SDA", self.msg_path(2))
                              + creating_log(b"BBB.SDA", self.msg_path(2)))
-
-    def test_unreadable_description_leaves_earlier_messages(self):
-        self.sda("AAA.SDA", b"Readable release\r\n")
-        self.sda("BBB.SDA", b"Unreadable release\r\n")
-        os.chmod(self.scratch.join("IN", "BBB.SDA"), 0)
-        self.scratch.chown_nobody()
-        result = run_toval(self.scratch, as_nobody=True)
-        self.assertEqual(result.code, 100, result)
-        self.assertTrue(result.stdout.endswith(
-            creating_console(b"AAA.SDA", self.msg_path(2))
-            + harness.report("Unable to read SDA files! Program halted.")),
-            result.stdout)
-        self.assertEqual(self.messages(), ["2.MSG"])
-        msg = parse_stored(self.scratch.read("ECHO/2.MSG"))
-        self.assertEqual(msg["subject"], b"Readable release")
-        self.assertEqual(msg["lines"][-1], TEAR)
-        self.assertEqual(self.log(),
-                         creating_log(b"AAA.SDA", self.msg_path(2))
-                         + run_ended(b"Unable to read SDA files! "
-                                     b"Program halted.", 100))
 
 
 if __name__ == "__main__":

@@ -119,7 +119,7 @@ class MixedRunTossed(unittest.TestCase):
         self.assertEqual(messages_in(os.path.join(self.base, "bad")), [])
         return log, context
 
-    def test_packet_mode(self):
+    def test_packet_output(self):
         self.run_toval(packet=True, lines=["ZONE 1", "KLUDGES"])
         log, context = self.crashmail(
             "TOSSFILE", self.scratch.join("OUT", expected.PACKET))

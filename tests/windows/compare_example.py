@@ -64,10 +64,14 @@ def run(command, cwd):
 
 
 def files(place):
-    """Every file below `place` with its bytes, and the config's stamp."""
+    """Every file below `place` with its bytes, and the config's stamp. The
+    lock files of the Linux runs are left out: Windows locks by a named
+    mutex, which leaves no file."""
     found = {}
     for root, _, names in os.walk(place):
         for name in names:
+            if name == ".toval.lock":
+                continue
             full = os.path.join(root, name)
             with open(full, "rb") as f:
                 found[os.path.relpath(full, place)] = f.read()

@@ -1,0 +1,46 @@
+#include "fidonet/message.h"
+
+#include "fidonet/kludges.h"
+#include "fidonet/message_body.h"
+#include "fidonet/message_serial.h"
+#include "support/text.h"
+
+namespace toval::fidonet {
+
+Message ComposeMessage(const Settings& settings, const FileListing& listing,
+                       const AnnouncementText& text,
+                       const ShortText<19>& date_time, int utc_offset_minutes) {
+  Message message;
+  message.from = text::ProperText(settings.sysop_name);
+  message.to = "All";
+  message.subject = text.lines[0];
+  message.date_time = date_time;
+  message.orig_net = settings.next_net;
+  message.orig_node = settings.next_node;
+  message.dest_net = settings.net;
+  message.dest_node = settings.node;
+  message.attribute = settings.have_origin ? 0 : kLocal;
+  message.area = settings.area_line;
+  if (settings.kludges) {
+    message.msgid_address = MsgIdAddress(settings);
+    message.control_lines =
+        ControlLinesOf(settings, utc_offset_minutes, text.utf8);
+  }
+  message.body_lines = BodyLines(listing, text);
+  return message;
+}
+
+std::string MessageText(const Message& message,
+                        std::optional<std::uint32_t> serial) {
+  std::string text;
+  if (message.msgid_address && serial) {
+    AddControlLine(
+        text, {"MSGID", *message.msgid_address + " " + SerialText(*serial)});
+  }
+  for (const ControlLine& line : message.control_lines) {
+    AddControlLine(text, line);
+  }
+  return text + JoinBody(message.body_lines);
+}
+
+}  // namespace toval::fidonet

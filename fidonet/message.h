@@ -1,0 +1,55 @@
+// An announcement as a message, before any byte of it is on disk: what
+// every output writes, each in its own layout.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/run_state.h"
+
+namespace toval::fidonet {
+
+// A control line "\1NAME: value" behind the area line.
+struct ControlLine {
+  std::string name;
+  std::string value;
+};
+
+struct Message {
+  ShortText<35> from;
+  ShortText<35> to;
+  ShortText<71> subject;
+  ShortText<19> date_time;
+  std::int16_t orig_net = 0;
+  std::int16_t orig_node = 0;
+  std::int16_t dest_net = 0;
+  std::int16_t dest_node = 0;
+  std::int16_t attribute = 0;  // kLocal without an origin line
+  ShortText<20> area;          // the area line, cut; the layouts raise it
+  // "Zone:Net/Node" of the message ID; unset when the message has none.
+  // The serial is set aside only when the message is written.
+  std::optional<std::string> msgid_address;
+  std::vector<ControlLine> control_lines;  // after the message ID
+  // The body's lines; joined by CR LF, ending in blank, CR, NUL.
+  std::vector<std::string> body_lines;
+};
+
+// The attribute of a message that no origin line sends on.
+constexpr std::int16_t kLocal = 0x0100;
+
+// The message announcing the release that `listing` and `text` describe,
+// dated `date_time`; `utc_offset_minutes` goes into its time-zone line.
+// Touches no file.
+Message ComposeMessage(const Settings& settings, const FileListing& listing,
+                       const AnnouncementText& text,
+                       const ShortText<19>& date_time, int utc_offset_minutes);
+
+// The message text after the header and its line end: the control lines
+// (the message ID with `serial` first, when the message has one) and the
+// body.
+std::string MessageText(const Message& message,
+                        std::optional<std::uint32_t> serial);
+
+}  // namespace toval::fidonet

@@ -1,0 +1,36 @@
+// The numbers of stored messages N.MSG in a directory.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/run_state.h"
+#include "fidonet/writer_state.h"
+
+namespace toval::fidonet {
+
+// DIR\N.MSG.
+Text MessagePath(const Text& dir, int number);
+
+// Whether an entry of any kind holds the name. Not the directory search:
+// it sees only the first 79 characters of a path (beyond them it finds the
+// directory itself) and no dangling link.
+bool NameTaken(const Text& path);
+
+// The highest number among the directory's ordinary *.MSG files, or 1.
+// When `temporaries` is given, the paths of the directory's temporary
+// names (see UnseenFile) are put there, from the same read. `highest_name`,
+// when given, takes the highest number any *.MSG name of the read holds,
+// whatever its entry: no spelling of a higher number's name was there.
+std::int16_t HighestMessageNumber(const Text& dir,
+                                  std::vector<Text>* temporaries = nullptr,
+                                  std::int16_t* highest_name = nullptr);
+
+// The path of the first free number in the output directory above the
+// run's last one, or above the directory's highest before the run's first
+// and after the run created its log (which may be named like a message):
+// an entry of any kind already holding the name is never replaced. Raises
+// FatalEnd when the numbers run out.
+Text FreeMessagePath(const RunState& state, WriterState& writer);
+
+}  // namespace toval::fidonet

@@ -1,0 +1,31 @@
+// Where the run's messages go: one Output, chosen once for the run.
+#pragma once
+
+#include "core/run_state.h"
+#include "fidonet/message.h"
+
+namespace toval::fidonet {
+
+// The inbound file a message announces.
+struct MessageSource {
+  Text entry_name;     // its name as the inbound holds it
+  ShortText<80> path;  // its DOS path
+};
+
+class Output {
+ public:
+  virtual ~Output() = default;
+  // Writes the message (setting aside its serial first), reports and logs
+  // it as the output does. IoFailure or FatalEnd when it cannot.
+  virtual void Add(const Message& message, const MessageSource& source) = 0;
+  // At the run's end: makes what was added durable and gives it its names.
+  // IoFailure when it cannot.
+  virtual void Finish() = 0;
+  // After an early end: gives its names to what is whole. May raise
+  // IoFailure or RunEnd, after which Discard drops the rest.
+  virtual void SaveOnEarlyEnd() = 0;
+  // Drops what has no name yet; never fails.
+  virtual void Discard() noexcept = 0;
+};
+
+}  // namespace toval::fidonet
