@@ -222,12 +222,6 @@ int RunListings::ForEachNameOnce(
   return ForEachNameOnceIn(kept_.get(), paths, visit);
 }
 
-int ForEachNameOnce(
-    const std::vector<std::string>& paths,
-    const std::function<void(std::size_t, std::string_view)>& visit) {
-  return ForEachNameOnceIn(g_active, paths, visit);
-}
-
 bool FindFirstKnown(std::string_view path, std::uint8_t mask, DirSearch& search,
                     DirEntry& entry) {
   return FindFirstIn(g_active, path, mask, search, entry, false);
