@@ -57,8 +57,20 @@ int OpenLockFile(int dir_fd, const struct stat& directory) {
   return fd;
 }
 
+// Whether the open directory `dir_fd` holds an entry of the lock file's
+// name, of any kind.
+bool LockFileThere(int dir_fd) {
+  const int saved = errno;
+  struct stat entry;
+  const bool there =
+      fstatat(dir_fd, kLockFileName, &entry, AT_SYMLINK_NOFOLLOW) == 0;
+  errno = saved;
+  return there;
+}
+
 // The directory of `path` opened for locking: its lock file, or the
-// directory itself when this user may not make files in it. fd -1 when
+// directory itself when this user may not make files in it and there is
+// no lock file. fd -1 when
 // the directory is missing (error 0) or its lock cannot be had.
 OpenDirectory Open(const std::string& path) {
   OpenDirectory dir;
@@ -78,9 +90,13 @@ OpenDirectory Open(const std::string& path) {
   dir.fd = OpenLockFile(dir_fd, status);
   if (dir.fd >= 0) {
     close(dir_fd);
-  } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+  } else if ((errno == EACCES || errno == EPERM || errno == EROFS) &&
+             !LockFileThere(dir_fd)) {
+    // No lock file, and none can be made: the directory itself is locked.
     dir.fd = dir_fd;
   } else {
+    // A lock file this user cannot open is another user's: locking the
+    // directory instead would not keep that user's runs out.
     dir.error = errno;
     close(dir_fd);
   }

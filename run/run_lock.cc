@@ -44,8 +44,9 @@ void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
     // Unlocked, two runs could take the same message number or packet.
     if (refused) {
       throw FatalEnd{Text("Unable to lock the directory: ") + busy,
-                     "the system refused the lock (a file system without "
-                     "locks, such as a network one?)"};
+                     "its lock file cannot be opened by this user, or the "
+                     "system refused the lock (a file system without locks, "
+                     "such as a network one?)"};
     }
     throw FatalEnd{Text("Another TOVAL run is still using: ") + busy,
                    "still locked after " + std::to_string(wait) +

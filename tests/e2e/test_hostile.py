@@ -381,6 +381,22 @@ class Locks(HostileCase):
         self.assertTrue(os.path.exists(self.lock_file(self.setup.output)))
         self.assertIn(b"TOVAL - Creating", self.log())
 
+    def test_lock_file_of_another_user_is_not_passed_by(self):
+        """A run as a user who may not open the directory's lock file (made
+        by another user's run) does not lock the directory itself instead:
+        the two users' runs would then exclude nothing."""
+        self.s.write("IN/AAA.SDA", b"A release\r\n")
+        self.s.chown_nobody()
+        with open(self.lock_file(self.setup.output), "wb"):
+            pass
+        os.chmod(self.lock_file(self.setup.output), 0o600)  # root's
+        result = h.run_toval(self.s, as_nobody=True)
+        self.assertEqual(result.code, 100, result)
+        self.assertTrue(result.stdout.endswith(h.report(
+            "Unable to lock the directory: " + self.setup.output)),
+            result.stdout)
+        self.assertEqual(self.s.listing("ECHO"), [])
+
     def test_another_user_cannot_hold_a_run_up(self):
         """As another user: a hold of the directories themselves, as before,
         keeps no run waiting, and the lock files cannot be opened."""
