@@ -17,9 +17,10 @@
 #   TOVAL         the program                  (default: toval)
 #   TOVAL_CONFIG  the configuration file       (default: /etc/ftn/toval.cfg)
 #   TOVAL_FILEPROC  the file processor run after a good run, before the
-#                 tosser, for instance "htick toss"; with it the
-#                 configuration sets KEEPTIC, so that the .TIC files stay
-#                 in the inbound for it (default: none)
+#                 tosser, for instance "htick toss"; with it toval is run
+#                 with --require-keeptic, so that a configuration with TIC
+#                 must set KEEPTIC and the .TIC files stay in the inbound
+#                 for it (default: none)
 #   TOVAL_TOSS    the tosser, for instance "crashmail TOSS" in packet mode
 #                 (default: none); with it toval is run with
 #                 --require-packet, so that a configuration without PACKET
@@ -73,7 +74,8 @@ Usage: toval-after-mail
 
 Runs toval with TOVAL_CONFIG, then TOVAL_FILEPROC after a good run, then
 TOVAL_TOSS, under the lock TOVAL_LOCK; toval moves what it announced into
-its DONE directory.  With TOVAL_TOSS toval runs with --require-packet.
+its DONE directory.  With TOVAL_TOSS toval runs with --require-packet,
+with TOVAL_FILEPROC with --require-keeptic.
 
 Settings (environment): TOVAL, TOVAL_CONFIG, TOVAL_FILEPROC, TOVAL_TOSS,
 TOVAL_LOCK, TOVAL_LOCK_WAIT.
@@ -142,11 +144,12 @@ fi
 
 # With a tosser, a run that would write stored messages is refused: they
 # would lie where nothing reads them, and DONE would move the releases.
-if [ -n "$TOVAL_TOSS" ]; then
-  "$TOVAL" --require-packet "/C$TOVAL_CONFIG" 9>&-
-else
-  "$TOVAL" "/C$TOVAL_CONFIG" 9>&-
-fi
+# With a file processor, a run that would move the .TIC files it needs into
+# DONE is refused likewise.
+set --
+[ -n "$TOVAL_TOSS" ] && set -- "$@" --require-packet
+[ -n "$TOVAL_FILEPROC" ] && set -- "$@" --require-keeptic
+"$TOVAL" "$@" "/C$TOVAL_CONFIG" 9>&-
 status=$?
 
 # The first status that is not 0 is the step's: toval's, else the file

@@ -4,8 +4,9 @@
 // A run starts at the time base (the moment, 45 serials to the second, so
 // that the 2^32 serials last just over three years) or one above the last
 // serial an earlier run set aside, whichever lies ahead. The record
-// TOVAL.SEQ beside the log file holds that last serial; it is replaced
-// whole before a message uses a serial it does not yet cover.
+// TOVAL.SEQ (beside the history, else beside the log) holds that last
+// serial; it is replaced whole before a message uses a serial it does not
+// yet cover.
 #pragma once
 
 #include <cstdint>

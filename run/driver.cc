@@ -245,6 +245,17 @@ void RequirePacket(const Settings& settings) {
   throw RunEnd{kRefusedExitCode};
 }
 
+// --require-keeptic: a batch step whose file processor runs after toval
+// would find the .TIC files moved away into DONE, and the files they bring
+// would never enter the file areas. Ends the run as RequirePacket does.
+void RequireKeepTic(const Settings& settings) {
+  if (!settings.tic || settings.keep_tic) return;
+  console::Complain(settings.config_path.str() +
+                    ": TIC is set without KEEPTIC, but --require-keeptic "
+                    "asks for the .TIC files to stay; nothing announced");
+  throw RunEnd{kRefusedExitCode};
+}
+
 }  // namespace
 
 void StartUp(RunState& state) {
@@ -295,6 +306,7 @@ int Run(RunState& state, fidonet::WriterState& writer,
   }
   config::ReadConfigFile(state.arguments, state.settings, nullptr);
   if (command_line.require_packet) RequirePacket(state.settings);
+  if (command_line.require_keeptic) RequireKeepTic(state.settings);
   config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
   recorder.Start(state, writer);

@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kHelpLines[] = {
     "Usage: toval [/Cpath]",
     "       toval --require-packet [/Cpath]",
+    "       toval --require-keeptic [/Cpath]",
     "       toval --check [/Cpath]",
     "       toval --help | --version",
     "",
@@ -29,6 +30,10 @@ constexpr const char* kHelpLines[] = {
     "             end with status 100, reading and writing nothing, when the",
     "             configuration does not set PACKET (for a batch step that",
     "             tosses what the run writes)",
+    "  --require-keeptic",
+    "             end with status 100, reading and writing nothing, when the",
+    "             configuration sets TIC without KEEPTIC (for a batch step",
+    "             whose file processor needs the .TIC files)",
     "  --help     print this text and end",
     "  --version  print the version and end",
     "",
@@ -67,6 +72,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (line.request == Request::kNone) line.request = named;
     } else if (argument == "--require-packet") {
       line.require_packet = true;
+    } else if (argument == "--require-keeptic") {
+      line.require_keeptic = true;
     } else if (line.unknown.empty()) {
       line.unknown = argument;
     }

@@ -1,6 +1,8 @@
 // The options of the command line: the two informational ones, answered
 // before a run starts, --check, which reads the configuration only, and
-// --require-packet, which refuses a run that would not write a packet.
+// --require-packet, which refuses a run that would not write a packet, and
+// --require-keeptic, which refuses a run that would move the TIC files a
+// file processor needs.
 #pragma once
 
 #include <string>
@@ -16,7 +18,8 @@ enum class Request { kNone, kHelp, kVersion, kCheck };
 struct CommandLine {
   // The first of --help, --version and --check that the options hold.
   Request request = Request::kNone;
-  bool require_packet = false;  // --require-packet
+  bool require_packet = false;   // --require-packet
+  bool require_keeptic = false;  // --require-keeptic
   // The first option that is none of these, empty when there is none.
   std::string unknown;
   std::vector<std::string> rest;  // the arguments that are no option

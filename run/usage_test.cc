@@ -96,3 +96,21 @@ TEST(UsageAnswer, HelpLinesEndInCrLfAndFitAScreen) {
 
 }  // namespace
 }  // namespace toval::usage
+
+namespace toval::usage {
+namespace {
+
+TEST(CommandLineTest, RequireKeepticIsAnOptionOfItsOwn) {
+  const CommandLine both =
+      ParseCommandLine({"--require-keeptic", "/CX.CFG", "--require-packet"});
+  EXPECT_TRUE(both.require_keeptic);
+  EXPECT_TRUE(both.require_packet);
+  EXPECT_TRUE(both.unknown.empty());
+  EXPECT_EQ(both.rest, std::vector<std::string>{"/CX.CFG"});
+  EXPECT_FALSE(ParseCommandLine({"--require-packet"}).require_keeptic);
+  EXPECT_EQ(ParseCommandLine({"--require-keeptic=yes"}).unknown,
+            "--require-keeptic=yes");
+}
+
+}  // namespace
+}  // namespace toval::usage

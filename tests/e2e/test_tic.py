@@ -602,6 +602,17 @@ class BatchStep(TicCase):
             b"fileproc: BAD.TIC NODE0006.TIC NODELIST.Z06 README.SDN \n"
             b"toss: NODELIST.Z06 README.SDN \n")
 
+    def test_a_file_processor_needs_keeptic(self):
+        """Without KEEPTIC the run would move the .TIC files into DONE
+        before the file processor looks for them: the step's toval refuses
+        the run, and nothing is announced or moved."""
+        self.run_step(code=100,
+                      TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
+        self.assertEqual(self.announced(), [])
+        self.assertEqual(self.scratch.listing("DONE"), [])
+        self.assertTrue(os.path.exists(self.scratch.join("IN",
+                                                         "NODE0006.TIC")))
+
     def test_early_end_tosses_what_was_published(self):
         # ZZZ.SDA comes after README.SDA and cannot be read: README's
         # message is published and its file moved, the tosser runs, the
@@ -609,6 +620,7 @@ class BatchStep(TicCase):
         self.put("IN/ZZZ.SDA", b"Unreadable\r\n")
         os.chmod(self.scratch.join("IN", "ZZZ.SDA"), 0)
         order = self.run_step(
+            ["KEEPTIC", "HISTORY " + self.scratch.join("HISTORY.TXT")],
             code=100, as_nobody=True,
             TOVAL_FILEPROC=self.scratch.join("FILEPROC.SH"))
         self.assertEqual(self.announced(), [b"Release"])

@@ -11,6 +11,7 @@ from harness import CRLF
 HELP = CRLF.join([
     b"Usage: toval [/Cpath]",
     b"       toval --require-packet [/Cpath]",
+    b"       toval --require-keeptic [/Cpath]",
     b"       toval --check [/Cpath]",
     b"       toval --help | --version",
     b"",
@@ -28,6 +29,10 @@ HELP = CRLF.join([
     b"             end with status 100, reading and writing nothing, when the",
     b"             configuration does not set PACKET (for a batch step that",
     b"             tosses what the run writes)",
+    b"  --require-keeptic",
+    b"             end with status 100, reading and writing nothing, when the",
+    b"             configuration sets TIC without KEEPTIC (for a batch step",
+    b"             whose file processor needs the .TIC files)",
     b"  --help     print this text and end",
     b"  --version  print the version and end",
     b"",
