@@ -82,14 +82,14 @@ struct NumberScan {
 // The names are read once and not kept: no later question of the run needs
 // all of a large area's names. `temporaries`, when given, takes the
 // directory's temporary names from the same read.
-NumberScan ScanNumbers(const Text& dir, const Text& pattern,
-                       std::vector<Text>* temporaries) {
+NumberScan ScanNumbers(const platform::RunListings& listings, const Text& dir,
+                       const Text& pattern, std::vector<Text>* temporaries) {
   std::vector<std::string> patterns{pattern.str()};
   if (temporaries != nullptr) {
     patterns.push_back(TemporaryNamePattern(dir).str());
   }
   NumberScan scan;
-  const int error = platform::ForEachNameOnce(
+  const int error = listings.ForEachNameOnce(
       patterns, [&](std::size_t which, std::string_view name) {
         if (which == 1) {
           if (IsTemporaryName(name)) {
@@ -119,13 +119,14 @@ NumberScan ScanNumbers(const Text& dir, const Text& pattern,
 // The highest number below `below` of the names `pattern` finds whose
 // entry is an ordinary file; 0 when there is none. Only asked when the
 // highest number is no ordinary file: one more pass takes the rest.
-std::int16_t HighestHeldBelow(const Text& pattern, std::int16_t below) {
+std::int16_t HighestHeldBelow(const platform::RunListings& listings,
+                              const Text& pattern, std::int16_t below) {
   std::vector<std::pair<std::int16_t, std::string>> names;
   const auto take = [&](std::size_t, std::string_view name) {
     const std::int16_t number = NumberOf(name);
     if (number > 0 && number < below) names.emplace_back(number, name);
   };
-  platform::ForEachNameOnce({pattern.str()}, take);
+  listings.ForEachNameOnce({pattern.str()}, take);
   std::sort(names.begin(), names.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   platform::DirEntry entry;
@@ -146,14 +147,15 @@ Text MessagePath(const Text& dir, int number) {
 
 bool NameTaken(const Text& path) { return platform::EntryExists(path.view()); }
 
-std::int16_t HighestMessageNumber(const Text& dir,
+std::int16_t HighestMessageNumber(const platform::RunListings& listings,
+                                  const Text& dir,
                                   std::vector<Text>* temporaries,
                                   std::int16_t* highest_name) {
   const Text pattern = dir + "\\*.MSG";
   // The numbers come from the names alone; attributes are taken only of
   // the names that hold the highest. One pass finds it unless its entry is
   // no ordinary file (or has gone since the names were read).
-  const NumberScan scan = ScanNumbers(dir, pattern, temporaries);
+  const NumberScan scan = ScanNumbers(listings, dir, pattern, temporaries);
   if (highest_name != nullptr) *highest_name = scan.highest;
   platform::DirEntry entry;
   for (const std::string& name : scan.highest_names) {
@@ -163,7 +165,7 @@ std::int16_t HighestMessageNumber(const Text& dir,
     }
   }
   if (scan.highest_names.empty()) return 1;
-  const std::int16_t held = HighestHeldBelow(pattern, scan.highest);
+  const std::int16_t held = HighestHeldBelow(listings, pattern, scan.highest);
   return held > 0 ? held : 1;
 }
 
@@ -183,7 +185,8 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
     }
     std::int16_t highest_name = kHighestNumber;
     last_number = std::max(
-        last_number, HighestMessageNumber(dir, temporaries, &highest_name));
+        last_number,
+        HighestMessageNumber(state.listings, dir, temporaries, &highest_name));
     writer.log_creations_counted = state.log_creations;
     free_above = std::max(highest_name, last_number);
   }

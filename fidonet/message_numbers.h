@@ -6,6 +6,7 @@
 
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
+#include "platform/dir_cache.h"
 
 namespace toval::fidonet {
 
@@ -22,7 +23,9 @@ bool NameTaken(const Text& path);
 // names (see UnseenFile) are put there, from the same read. `highest_name`,
 // when given, takes the highest number any *.MSG name of the read holds,
 // whatever its entry: no spelling of a higher number's name was there.
-std::int16_t HighestMessageNumber(const Text& dir,
+// A listing of `dir` kept in the run's `listings` answers; none is made.
+std::int16_t HighestMessageNumber(const platform::RunListings& listings,
+                                  const Text& dir,
                                   std::vector<Text>* temporaries = nullptr,
                                   std::int16_t* highest_name = nullptr);
 

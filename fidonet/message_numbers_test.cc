@@ -43,11 +43,14 @@ TEST(HighestMessageNumberTest, HighestOrdinaryNumberedFile) {
     testing::ScratchDir dir;
     for (const string& name : c.files) dir.WriteFile(name, "x");
     for (const string& name : c.dirs) dir.MakeDir(name);
-    EXPECT_EQ(HighestMessageNumber(Text(dir.path())), c.expected)
+    EXPECT_EQ(HighestMessageNumber(platform::RunListings(), Text(dir.path())),
+              c.expected)
         << (c.files.empty() ? "" : c.files[0]);
   }
   testing::ScratchDir dir;
-  EXPECT_EQ(HighestMessageNumber(Text(dir.Join("NOWHERE"))), 1);
+  EXPECT_EQ(
+      HighestMessageNumber(platform::RunListings(), Text(dir.Join("NOWHERE"))),
+      1);
 }
 
 // More directories above the highest file than one pass over the names
@@ -59,7 +62,7 @@ TEST(HighestMessageNumberTest, FileBelowManyNumberedDirectories) {
   for (int number = 100; number < 140; ++number) {
     dir.MakeDir(std::to_string(number) + ".MSG");
   }
-  EXPECT_EQ(HighestMessageNumber(Text(dir.path())), 5);
+  EXPECT_EQ(HighestMessageNumber(platform::RunListings(), Text(dir.path())), 5);
 }
 
 }  // namespace

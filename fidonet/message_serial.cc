@@ -77,8 +77,9 @@ void RemoveStaleNewRecords(const platform::RunListings& listings,
       [&](std::string_view name) { stale.push_back(dir + Text(name)); });
   stale.push_back(dir + kOldNewRecordName);
   // Best effort: a leftover that stays goes at a later run.
-  for (const Text& path : stale)
+  for (const Text& path : stale) {
     std::ignore = platform::RemoveFile(path.view());
+  }
 }
 
 int WriteNewRecord(const Text& path, std::uint32_t last_reserved) {

@@ -42,6 +42,7 @@ void ChoosePacketPath(Settings& settings) {
 }
 
 void ChoosePacketPath(Settings& settings, WriterState& writer,
+                      const platform::RunListings& listings,
                       const platform::DirectoryLocks& locks) {
   const Text& dir = settings.output_dir;
   if (settings.output_mode != OutputMode::kPacket || writer.stale_temporaries ||
@@ -52,7 +53,7 @@ void ChoosePacketPath(Settings& settings, WriterState& writer,
   settings.packet_path = dos_path::Join(dir.view(), PacketFileName().view());
   bool taken = false;
   std::vector<Text>& temporaries = writer.stale_temporaries.emplace();
-  platform::ForEachNameOnce(
+  listings.ForEachNameOnce(
       {settings.packet_path.str(), TemporaryNamePattern(dir).str()},
       [&](std::size_t which, std::string_view name) {
         if (which == 0) {

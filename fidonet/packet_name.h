@@ -4,6 +4,7 @@
 #include "core/run_state.h"
 #include "fidonet/writer_state.h"
 #include "platform/clock.h"
+#include "platform/dir_cache.h"
 #include "platform/dir_lock.h"
 
 namespace toval::fidonet {
@@ -25,8 +26,10 @@ void ChoosePacketPath(Settings& settings);
 // output directory, one read of it tells whether the name is free in
 // every spelling and finds the temporary names of killed runs for
 // `writer`, so that the directory is not read again for them; a free name
-// is then asked for again only when the packet takes it.
+// is then asked for again only when the packet takes it. A listing of
+// the directory kept in the run's `listings` answers; none is made.
 void ChoosePacketPath(Settings& settings, WriterState& writer,
+                      const platform::RunListings& listings,
                       const platform::DirectoryLocks& locks);
 
 }  // namespace toval::fidonet

@@ -120,13 +120,15 @@ void RemoveStaleTemporaries(const platform::RunListings& listings,
                             const Text& dir) {
   std::vector<Text> stale;
   const auto take = [&](std::size_t, std::string_view name) {
-    if (IsTemporaryName(name))
+    if (IsTemporaryName(name)) {
       stale.push_back(dos_path::Join(dir.view(), name));
+    }
   };
   listings.ForEachNameOnce({TemporaryNamePattern(dir).str()}, take);
   // Best effort: a leftover that stays goes at a later run.
-  for (const Text& path : stale)
+  for (const Text& path : stale) {
     std::ignore = platform::RemoveFile(path.view());
+  }
 }
 
 }  // namespace toval::fidonet

@@ -211,7 +211,8 @@ TEST(DirCacheTest, WithoutRunListingsEverySearchIsFresh) {
   ScratchDir dir;
   const auto once = [&] {
     Lines names;
-    ForEachNameOnce(
+    // A RunListings that has read nothing yet reads the directory afresh.
+    RunListings().ForEachNameOnce(
         {dir.path() + "\\*.SDN"},
         [&](std::size_t, std::string_view name) { names.emplace_back(name); });
     return names;
@@ -330,7 +331,7 @@ TEST(DirCacheTest, DirectoriesThatCannotBeReadAreNotEmpty) {
       }
       const auto ignore = [](std::size_t, std::string_view) {};
       const int once = listings ? listings->ForEachNameOnce({path}, ignore)
-                                : ForEachNameOnce({path}, ignore);
+                                : RunListings().ForEachNameOnce({path}, ignore);
       limit.reset();
       EXPECT_EQ(search.error, c.error) << c.path << with_listings;
       EXPECT_EQ(once, c.error) << c.path << with_listings;

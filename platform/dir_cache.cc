@@ -122,8 +122,9 @@ bool FindFirstIn(KeptListings* run, std::string_view path, std::uint8_t mask,
     search = DirSearch{};
     search.error = error;
     // A listing was to be made: the directory cannot be read.
-    if (list_new && run != nullptr)
+    if (list_new && run != nullptr) {
       return LookUpUnlisted(parts, mask, search, entry);
+    }
     if (FindFirst(path, mask, search, entry)) return true;
     return LookUpUnlisted(parts, mask, search, entry);
   }
@@ -220,12 +221,6 @@ int RunListings::ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit) const {
   return ForEachNameOnceIn(kept_.get(), paths, visit);
-}
-
-int ForEachNameOnce(
-    const std::vector<std::string>& paths,
-    const std::function<void(std::size_t, std::string_view)>& visit) {
-  return ForEachNameOnceIn(g_active, paths, visit);
 }
 
 bool FindFirstKnown(std::string_view path, std::uint8_t mask, DirSearch& search,

@@ -110,16 +110,10 @@ class RunListings {
 bool ListedEntry(std::string_view path, const std::string& name,
                  std::uint8_t mask, DirEntry& entry);
 
-// For the few callers that have no RunListings at hand yet: what
-// RunListings::ForEachNameOnce gives of the newest living RunListings, or
-// of the directory read afresh while none lives.
-int ForEachNameOnce(
-    const std::vector<std::string>& paths,
-    const std::function<void(std::size_t, std::string_view)>& visit);
-
-// The same of RunListings::FindFirst with `list_new` false: the newest
-// living RunListings's listing of the directory answers when it has one,
-// else the directory is searched afresh.
+// For dos_path::FileExists, which the configuration checks ask with no
+// RunListings at hand: as RunListings::FindFirst with `list_new` false of
+// the newest living RunListings, whose listing of the directory answers
+// when it has one; else the directory is searched afresh.
 bool FindFirstKnown(std::string_view path, std::uint8_t mask, DirSearch& search,
                     DirEntry& entry);
 

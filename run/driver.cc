@@ -310,7 +310,8 @@ int Run(RunState& state, fidonet::WriterState& writer,
   config::CheckConfig(state.settings);
   run_lock::LockRun(state.settings, state.locks);
   recorder.Start(state, writer);
-  fidonet::ChoosePacketPath(state.settings, writer, state.locks);
+  fidonet::ChoosePacketPath(state.settings, writer, state.listings,
+                            state.locks);
   output = MakeOutput(state, writer);
   console::WriteLine(
       ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")

@@ -142,8 +142,9 @@ void RemoveStalePending(const RunState& state, const Text& path) {
       (directory + kPendingPattern).view(),
       [&](std::string_view name) { stale.push_back(directory + Text(name)); });
   // Best effort: a leftover that stays goes at a later run.
-  for (const Text& stale_path : stale)
+  for (const Text& stale_path : stale) {
     std::ignore = platform::RemoveFile(stale_path.view());
+  }
 }
 
 int WriteWhole(const Text& path, const std::string& bytes) {
