@@ -152,14 +152,21 @@ set --
 "$TOVAL" "$@" "/C$TOVAL_CONFIG" 9>&-
 status=$?
 
+# The file processor and the tosser run with the stop signals ignored
+# (SIGHUP, SIGINT, SIGTERM, as a mailer sends them to its hook when it
+# stops), so that a stop lets them finish what they started: a tosser
+# stopped in the middle of a packet tosses it again at the next step and,
+# with its dupe record not yet saved, posts its messages twice. toval holds
+# the same signals itself while it publishes and moves.
+#
 # The first status that is not 0 is the step's: toval's, else the file
 # processor's, else the tosser's.
 if [ "$status" -eq 0 ] && [ -n "$TOVAL_FILEPROC" ]; then
-  $TOVAL_FILEPROC 9>&-
+  (trap '' HUP INT TERM; exec $TOVAL_FILEPROC) 9>&-
   status=$?
 fi
 if [ -n "$TOVAL_TOSS" ]; then
-  $TOVAL_TOSS 9>&-
+  (trap '' HUP INT TERM; exec $TOVAL_TOSS) 9>&-
   toss_status=$?
   [ "$status" -eq 0 ] && status=$toss_status
 fi
