@@ -82,20 +82,6 @@ void RemoveStaleNewRecords(const platform::RunListings& listings,
   }
 }
 
-int WriteNewRecord(const Text& path, std::uint32_t last_reserved) {
-  const std::string bytes = SerialRecordText(last_reserved);
-  platform::File file;
-  // A leftover of an earlier process of the same number is dropped first.
-  // Best effort: the create below tells.
-  std::ignore = platform::RemoveFile(path.view());
-  int code = platform::CreateNewFile(path.view(), file);
-  if (code != platform::kOk) return code;
-  code = platform::WriteFile(file, bytes.data(), bytes.size());
-  if (code == platform::kOk) code = platform::SyncFile(file);
-  const int closed = platform::CloseFile(file);
-  return code != platform::kOk ? code : closed;
-}
-
 // Replaces the record whole, or leaves the old one in place and ends the
 // run.
 void WriteRecord(const Text& log_file, std::uint32_t last_reserved,
@@ -103,7 +89,8 @@ void WriteRecord(const Text& log_file, std::uint32_t last_reserved,
   const Text record = SerialRecordPath(log_file);
   const Text fresh = DirectoryOf(log_file) + NewRecordName();
   NoteWritten(written_paths, record.str());
-  int code = WriteNewRecord(fresh, last_reserved);
+  int code = platform::WriteNewFileSynced(fresh.view(),
+                                          SerialRecordText(last_reserved));
   if (code == platform::kOk) {
     code = platform::RenameReplacing(fresh.view(), record.view());
   }

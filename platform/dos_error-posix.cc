@@ -53,33 +53,7 @@ int DosErrorFromNative(int native_error, Operation operation) {
   return dos_error;
 }
 
-std::string ErrorTextFor(int dos_error) {
-  if (dos_error == kOk) return std::string();
-  if (dos_error == last_dos_error) {
-    std::string text = LastErrorText();
-    if (!text.empty()) return text;
-  }
-  switch (dos_error) {
-    case kFileNotFound:
-      return "file not found";
-    case kPathNotFound:
-      return "path not found";
-    case kTooManyOpenFiles:
-      return "too many open files";
-    case kAccessDenied:
-      return "access denied";
-    case kDiskReadError:
-      return "disk read error";
-    case kDiskWriteError:
-      return "disk write error";
-    case kFileNotOpen:
-      return "file not open";
-    case kFileNotOpenForOutput:
-      return "file not open for output";
-    default:
-      return "error " + std::to_string(dos_error);
-  }
-}
+int LastNotedDosError() { return last_dos_error; }
 
 std::string LastErrorText() {
   if (last_native_error == 0) return std::string();

@@ -36,6 +36,10 @@ int DosErrorFromNative(int native_error, Operation operation);
 // why that failure happened, which the DOS number alone does not.
 std::string LastErrorText();
 
+// The DOS number that the last native error LastErrorText tells of was
+// turned into; 0 before the first.
+int LastNotedDosError();
+
 // LastErrorText when that native error gave `dos_error`, else the DOS
 // meaning of the number ("access denied"); empty for 0. Never the words of
 // an older failure than the one that gave `dos_error`, as far as can be

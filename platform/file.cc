@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <tuple>
+
 #include "platform/dos_error.h"
 #include "platform/native.h"
 
@@ -24,6 +26,18 @@ int ReadAt(File& file, std::int64_t offset, char* buffer, std::size_t size,
     got += read;
   }
   return kOk;
+}
+
+int WriteNewFileSynced(std::string_view path, std::string_view bytes) {
+  // Best effort: the create below tells.
+  std::ignore = RemoveFile(path);
+  File file;
+  int code = CreateNewFile(path, file);
+  if (code != kOk) return code;
+  code = WriteFile(file, bytes.data(), bytes.size());
+  if (code == kOk) code = SyncFile(file);
+  const int closed = CloseFile(file);
+  return code != kOk ? code : closed;
 }
 
 }  // namespace toval::platform

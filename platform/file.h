@@ -115,6 +115,13 @@ std::string UseProblem(std::string_view path, Use use);
 // it cannot be removed (a directory, no permission).
 [[nodiscard]] int RemoveFile(std::string_view path);
 
+// Writes `bytes` into a new file `path` and syncs it, for a record that is
+// then put in place by a rename: a file of that name left by an earlier
+// process is removed first, none is ever written into. Gives 0 or the DOS
+// error number of the first step that failed.
+[[nodiscard]] int WriteNewFileSynced(std::string_view path,
+                                     std::string_view bytes);
+
 // Gives the complete, closed file `from` the name `to` in the same
 // directory, in one step that never replaces an entry: when an entry of the
 // name exists (any case) it gives 5 and both stay as they are. On success

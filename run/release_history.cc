@@ -147,19 +147,6 @@ void RemoveStalePending(const RunState& state, const Text& path) {
   }
 }
 
-int WriteWhole(const Text& path, const std::string& bytes) {
-  platform::File file;
-  // A leftover of an earlier process of the same number goes first.
-  // Best effort: the create below tells.
-  std::ignore = platform::RemoveFile(path.view());
-  int code = platform::CreateNewFile(path.view(), file);
-  if (code != platform::kOk) return code;
-  code = platform::WriteFile(file, bytes.data(), bytes.size());
-  if (code == platform::kOk) code = platform::SyncFile(file);
-  const int closed = platform::CloseFile(file);
-  return code != platform::kOk ? code : closed;
-}
-
 }  // namespace
 
 Text DateText(const MonthNames& months, const Date& date) {
@@ -213,7 +200,8 @@ void History::WritePending(RunState& /*state*/) {
   if (!changed_) return;
   const Text pending = PendingPath();
   pending_ = true;
-  const int code = WriteWhole(pending, RecordText(entries_));
+  const int code =
+      platform::WriteNewFileSynced(pending.view(), RecordText(entries_));
   if (code != platform::kOk) {
     Abandon();
     CheckIo(code, kPlace);
