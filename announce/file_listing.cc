@@ -54,6 +54,8 @@ void ListDirectory(const platform::RunListings& listings, FileListing& listing,
   while (found && listing.row_count < kListingRows) {
     ++listing.row_count;
     listing.rows[listing.row_count] = ListingRow(Text(entry.name), entry.size);
+    if (listing.row_count == 1) listing.first_file = entry.name;
+    listing.bytes += entry.size;
     found = platform::FindNext(search, entry);
   }
 }
@@ -99,6 +101,9 @@ void BuildFileListing(const Settings& settings,
                       FileListing& listing) {
   const Text pattern = SearchPattern(pattern_source);
   listing.row_count = 0;
+  listing.file_echo = kSdaFileEcho;
+  listing.first_file.clear();
+  listing.bytes = 0;
   ListDirectory(listings, listing, settings.inbound_dir, pattern,
                 pattern_source);
   ListDirectory(listings, listing, settings.sdn_dir, pattern, pattern_source);

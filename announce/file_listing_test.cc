@@ -92,6 +92,9 @@ TEST_F(BuildFileListingTest, BothDirectoriesInboundFirst) {
   EXPECT_EQ(
       state_.listing.rows[1].view(),
       "GAMES.SDN      1024    Bytes      0.15       0.07       0.02       ");
+  EXPECT_EQ(state_.listing.file_echo, "SDN");
+  EXPECT_EQ(state_.listing.first_file, "GAMES.SDN");
+  EXPECT_EQ(state_.listing.bytes, 1024);
 }
 
 TEST_F(BuildFileListingTest, ReadOnlyFilesAreListed) {
@@ -132,8 +135,11 @@ TEST_F(BuildFileListingTest, MissingDirectoriesGiveNoRows) {
   state_.settings.inbound_dir = Text(dir_.Join("NOWHERE"));
   dir_.WriteFile("SDN/GAMES.SDN", "");
   EXPECT_EQ(Names("GAMES.SDN"), (std::vector<string>{"GAMES.SDN"}));
+  EXPECT_EQ(state_.listing.first_file, "GAMES.SDN");
   state_.settings.sdn_dir = "";
   EXPECT_TRUE(Names("GAMES.SDN").empty());
+  EXPECT_EQ(state_.listing.first_file, "");
+  EXPECT_EQ(state_.listing.bytes, 0);
 }
 
 }  // namespace

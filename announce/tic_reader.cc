@@ -98,6 +98,8 @@ void ListFile(const TicFile& tic, const platform::DirEntry& entry,
   }
   listing.row_count = 1;
   listing.rows[1] = ListingRow(row_name, entry.size);
+  listing.first_file = AsFound(shown, entry).str();
+  listing.bytes = entry.size;
 }
 
 // True when the text the announcement shows is UTF-8: valid throughout,
@@ -208,6 +210,7 @@ bool ReadTicAnnouncement(RunState& state, const Text& tic_path,
     return false;
   }
 
+  state.listing.file_echo = tic->area;
   if (found) ListFile(*tic, entry, state.listing);
   BuildText(state.settings, *tic, state.announcement);
   return true;

@@ -228,6 +228,9 @@ TEST_F(ReadTicAnnouncementTest, FileRowFromTheInboundOrTheSdnDirectory) {
             (Lines{"",
                    "Release.Zip    1024    Bytes      0.15       0.07    "
                    "   0.02       "}));
+  EXPECT_EQ(state_.listing.file_echo, "SDN");
+  EXPECT_EQ(state_.listing.first_file, "Release.Zip");
+  EXPECT_EQ(state_.listing.bytes, 1024);
 }
 
 TEST_F(ReadTicAnnouncementTest, LongNamesInTheTable) {

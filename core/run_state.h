@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dir_cache.h"
@@ -107,12 +108,23 @@ struct AnnouncementText {
 
 inline constexpr int kListingRows = 10;  // rows 1 to 10
 
+// The file echo of a release described by an .SDA file, for the masks and
+// the subject.
+inline constexpr std::string_view kSdaFileEcho = "SDN";
+
 struct FileListing {
   std::array<ShortText<75>, kListingRows + 1> rows;  // rows[0] unused
   std::uint8_t row_count = 0;
   // A name too long for the rows' name field (a TIC's long file name):
   // the line of its own above the first row; empty for none.
   Text long_name;
+  // What the header fields, the routes and a digest know of the release:
+  // its file echo (a TIC's area; kSdaFileEcho for an .SDA release), the
+  // name of its first listed file (empty: none has come), and the sum of
+  // the sizes of its listed files.
+  std::string file_echo;
+  std::string first_file;
+  std::int64_t bytes = 0;
 };
 
 // Month names for months 1 to 12; entry 0 unused.
@@ -236,6 +248,9 @@ inline void ClearListing(FileListing& listing) {
   for (auto& row : listing.rows) row.Clear();
   listing.row_count = 0;
   listing.long_name.Clear();
+  listing.file_echo.clear();
+  listing.first_file.clear();
+  listing.bytes = 0;
 }
 
 }  // namespace toval

@@ -8,9 +8,6 @@
 
 namespace toval::release_route {
 
-// The file echo of a release described by an .SDA file, for the masks.
-inline constexpr std::string_view kSdaFileEcho = "SDN";
-
 struct AreaChoice {
   // Not announced at all: an EXCLUDE mask matches the file echo.
   bool excluded = false;
