@@ -28,6 +28,9 @@ struct Message {
   std::int16_t dest_node = 0;
   std::int16_t attribute = 0;  // kLocal without an origin line
   ShortText<20> area;          // the area line, cut; the layouts raise it
+  // The ROUTE that takes the message to its area (and, stored, to its
+  // directory); null for the area of AREANAME.
+  const Route* route = nullptr;
   // "Zone:Net/Node" of the message ID; unset when the message has none.
   // The serial is set aside only when the message is written.
   std::optional<std::string> msgid_address;

@@ -33,6 +33,7 @@
 #include "run/fatal_report.h"
 #include "run/release_history.h"
 #include "run/release_recorder.h"
+#include "run/release_route.h"
 #include "run/run_lock.h"
 #include "run/run_storage.h"
 #include "run/usage.h"
@@ -71,7 +72,9 @@ fidonet::Message ComposeAnnouncement(const RunState& state) {
 void WriteAnnouncement(RunState& state, fidonet::Output& output,
                        const std::string& entry_name,
                        const ShortText<80>& path) {
-  const fidonet::Message message = ComposeAnnouncement(state);
+  fidonet::Message message = ComposeAnnouncement(state);
+  message.route =
+      release_route::ChooseArea(state.settings, state.listing.file_echo).route;
   output.Add(message, {Text(entry_name), path});
   ClearAnnouncement(state.announcement);
 }
