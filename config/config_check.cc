@@ -364,13 +364,7 @@ struct NotYetUsed {
   const char* message;
 };
 
-constexpr std::array<NotYetUsed, 8> kNotYetUsed{{
-    {[](const Settings& s) { return s.have_to_name; }, "TONAME",
-     "TONAME is not supported yet in Config File"},
-    {[](const Settings& s) { return s.have_from_name; }, "FROMNAME",
-     "FROMNAME is not supported yet in Config File"},
-    {[](const Settings& s) { return s.have_subject; }, "SUBJECT",
-     "SUBJECT is not supported yet in Config File"},
+constexpr std::array<NotYetUsed, 5> kNotYetUsed{{
     {[](const Settings& s) { return !s.routes.empty(); }, "ROUTE",
      "ROUTE is not supported yet in Config File"},
     {[](const Settings& s) { return !s.excludes.empty(); }, "EXCLUDE",

@@ -266,16 +266,14 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
        },
        {"KEEPTIC needs HISTORY in Config File",
         "SYSOP not defined in Config File"}},
-      // Each shaping keyword is refused as not used yet, before the values.
+      // Each shaping keyword not used yet is refused, before the values;
+      // the header texts are used.
       {"header texts",
        [](Settings& s) {
          s.have_to_name = s.have_from_name = s.have_subject = true;
          s.sysop_name.Clear();
        },
-       {"TONAME is not supported yet in Config File",
-        "FROMNAME is not supported yet in Config File",
-        "SUBJECT is not supported yet in Config File",
-        "SYSOP not defined in Config File"}},
+       {"SYSOP not defined in Config File"}},
       {"digest and hold at their edges",
        [](Settings& s) {
          s.digest = true;

@@ -125,6 +125,9 @@ struct FileListing {
   std::string file_echo;
   std::string first_file;
   std::int64_t bytes = 0;
+  // The .SDA or .TIC file's name as the inbound holds it: the subject's
+  // file when no release file has come.
+  std::string description_file;
 };
 
 // Month names for months 1 to 12; entry 0 unused.
@@ -251,6 +254,7 @@ inline void ClearListing(FileListing& listing) {
   listing.file_echo.clear();
   listing.first_file.clear();
   listing.bytes = 0;
+  listing.description_file.clear();
 }
 
 }  // namespace toval

@@ -1,9 +1,9 @@
 #include "fidonet/message.h"
 
+#include "fidonet/header_fields.h"
 #include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
 #include "fidonet/message_serial.h"
-#include "support/text.h"
 
 namespace toval::fidonet {
 
@@ -11,9 +11,10 @@ Message ComposeMessage(const Settings& settings, const FileListing& listing,
                        const AnnouncementText& text,
                        const ShortText<19>& date_time, int utc_offset_minutes) {
   Message message;
-  message.from = text::ProperText(settings.sysop_name);
-  message.to = "All";
-  message.subject = text.lines[0];
+  message.from = ShapedFrom(settings, text.utf8);
+  message.to = ShapedTo(settings, text.utf8);
+  message.subject =
+      ShapedSubject(settings, SubjectFactsOf(listing, text), text.utf8);
   message.date_time = date_time;
   message.orig_net = settings.next_net;
   message.orig_node = settings.next_node;

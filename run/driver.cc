@@ -72,6 +72,7 @@ fidonet::Message ComposeAnnouncement(const RunState& state) {
 void WriteAnnouncement(RunState& state, fidonet::Output& output,
                        const std::string& entry_name,
                        const ShortText<80>& path) {
+  state.listing.description_file = entry_name;
   fidonet::Message message = ComposeAnnouncement(state);
   message.route =
       release_route::ChooseArea(state.settings, state.listing.file_echo).route;
