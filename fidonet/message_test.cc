@@ -64,6 +64,28 @@ TEST(ComposeMessageTest, FieldsCutToTheirCapacities) {
   EXPECT_EQ(m.area.view(), "AREA:" + string(15, 'A'));
 }
 
+TEST(ComposeMessageTest, ShapedFieldsCutAsTheTextsCharacterSetSays) {
+  Settings s = BaseSettings();
+  s.have_to_name = s.have_from_name = s.have_subject = true;
+  // A two-byte UTF-8 character across the 35th byte of the field.
+  s.to_name = string(34, 't') + "\xc3\xa9";
+  s.from_name = "Files at 2:170/1";
+  s.subject_template = "%E %F: %D";
+  FileListing listing;
+  listing.file_echo = "FSX_GEN";
+  listing.first_file = "GAMES.ZIP";
+  AnnouncementText text = TextOf("Games 1.0", {});
+  text.utf8 = true;
+  const Message m = ComposeMessage(s, listing, text, "06 Jul 89  14:05:09", 0);
+  EXPECT_EQ(m.to.view(), string(34, 't'));
+  EXPECT_EQ(m.from.view(), "Files at 2:170/1");
+  EXPECT_EQ(m.subject.view(), "FSX_GEN GAMES.ZIP: Games 1.0");
+  text.utf8 = false;
+  EXPECT_EQ(
+      ComposeMessage(s, listing, text, "06 Jul 89  14:05:09", 0).to.view(),
+      string(34, 't') + "\xc3");
+}
+
 TEST(ComposeMessageTest, LocalOnlyWithoutAnOrigin) {
   Settings s = BaseSettings();
   EXPECT_EQ(Compose(s, TextOf("x", {})).attribute, 0);
