@@ -171,6 +171,12 @@ constexpr int kMostHoldHours = 720;
 // The longest area tag a tosser takes.
 constexpr std::size_t kLongestRouteTag = 35;
 
+std::string NoTextDetail(const char* keyword, bool given,
+                         const ShortText<80>& text) {
+  return given && text.empty() ? std::string(keyword) + " has no text"
+                               : std::string();
+}
+
 std::string RangeDetail(const char* keyword, int value, int low, int high) {
   if (value >= low && value <= high) return std::string();
   return keyword + std::string(" is ") + std::to_string(value) + ", not " +
@@ -250,7 +256,7 @@ std::string RouteSharingProblem(const Settings& s) {
 }
 
 // In this order; the first value that fails is the one reported.
-constexpr std::array<ValueCheck, 20> kValueChecks{{
+constexpr std::array<ValueCheck, 23> kValueChecks{{
     {[](const Settings& s, Probing) {
        return s.sysop_name.empty() ? std::string("no SYSOP name")
                                    : std::string();
@@ -353,6 +359,19 @@ constexpr std::array<ValueCheck, 20> kValueChecks{{
                           : std::string();
      },
      "Invalid HOLD specified in Config File"},
+    // A header text given without a text would leave its field empty.
+    {[](const Settings& s, Probing) {
+       return NoTextDetail("TONAME", s.have_to_name, s.to_name);
+     },
+     "Invalid TONAME specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return NoTextDetail("FROMNAME", s.have_from_name, s.from_name);
+     },
+     "Invalid FROMNAME specified in Config File"},
+    {[](const Settings& s, Probing) {
+       return NoTextDetail("SUBJECT", s.have_subject, s.subject_template);
+     },
+     "Invalid SUBJECT specified in Config File"},
 }};
 
 // The keywords read and checked but not yet used by a run: a configuration

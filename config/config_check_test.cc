@@ -271,9 +271,19 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
       {"header texts",
        [](Settings& s) {
          s.have_to_name = s.have_from_name = s.have_subject = true;
+         s.to_name = "All Sysops";
+         s.from_name = "Files";
+         s.subject_template = "New: %D";
          s.sysop_name.Clear();
        },
        {"SYSOP not defined in Config File"}},
+      {"header texts given without a text",
+       [](Settings& s) {
+         s.have_to_name = s.have_from_name = s.have_subject = true;
+       },
+       {"Invalid TONAME specified in Config File",
+        "Invalid FROMNAME specified in Config File",
+        "Invalid SUBJECT specified in Config File"}},
       {"digest and hold at their edges",
        [](Settings& s) {
          s.digest = true;

@@ -5,6 +5,7 @@ NUL-ended ones; every other byte of the run is what it is without them."""
 import os
 import unittest
 
+import harness as h
 from expected import PACKET
 from fido_parse import PACKET_HEADER_SIZE
 from test_tic import LINK_LINE, NODELIST_TIC, RELEASE, TicCase
@@ -110,6 +111,28 @@ class ShapedHeader(TicCase):
         self.assertEqual(data[offset:], plain_data[plain_offset:])
         self.assertEqual(console, plain_console)
         self.assertEqual(log, plain_log)
+
+
+class WithoutAText(unittest.TestCase):
+    """A header keyword with nothing behind it would leave its field
+    empty: the check refuses it, and nothing is announced."""
+
+    def test_refused(self):
+        for keyword in ("TONAME", "FROMNAME", "SUBJECT"):
+            with self.subTest(keyword=keyword):
+                s = h.Scratch()
+                self.addCleanup(s.cleanup)
+                h.standard_setup(s, extra_lines=[keyword], verified=False)
+                s.write("IN/README.SDA", b"A release\r\n")
+                result = h.run_toval(s)
+                self.assertEqual(result.code, 100, result)
+                message = "Invalid %s specified in Config File" % keyword
+                self.assertIn(h.report(message), result.stdout)
+                self.assertEqual(s.listing("ECHO"), [])
+                check = h.run_toval(s, ("--check",))
+                self.assertIn(b"Fails: " + h._bytes(message) + b" ("
+                              + h._bytes(keyword) + b" has no text)",
+                              check.stdout)
 
 
 if __name__ == "__main__":
