@@ -364,7 +364,7 @@ struct NotYetUsed {
   const char* message;
 };
 
-constexpr std::array<NotYetUsed, 8> kNotYetUsed{{
+constexpr std::array<NotYetUsed, 7> kNotYetUsed{{
     {[](const Settings& s) { return s.have_to_name; }, "TONAME",
      "TONAME is not supported yet in Config File"},
     {[](const Settings& s) { return s.have_from_name; }, "FROMNAME",
@@ -379,8 +379,6 @@ constexpr std::array<NotYetUsed, 8> kNotYetUsed{{
      "DIGEST is not supported yet in Config File"},
     {[](const Settings& s) { return s.have_max_msg_size; }, "MAXMSGSIZE",
      "MAXMSGSIZE is not supported yet in Config File"},
-    {[](const Settings& s) { return s.have_hold; }, "HOLD",
-     "HOLD is not supported yet in Config File"},
 }};
 
 std::string NotYetUsedDetail(const NotYetUsed& row) {

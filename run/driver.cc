@@ -1,6 +1,8 @@
 #include "run/driver.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -32,6 +34,7 @@
 #include "run/done_move.h"
 #include "run/fatal_report.h"
 #include "run/release_history.h"
+#include "run/release_hold.h"
 #include "run/release_recorder.h"
 #include "run/release_route.h"
 #include "run/run_lock.h"
@@ -93,8 +96,33 @@ void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
   if (!repeat) recorder.Note(state, std::move(release));
 }
 
-// Announces the .SDA file `entry_name` unless it is not a regular file or
-// the history holds its release; gives true when it did.
+// True, after the lines that say so, when the release the state's listing
+// holds waits for its late files (HOLD): its table would show no file and
+// its description file `file` (the .SDA or .TIC file `entry_name`, shown
+// as `path`) is not older than the hours given. Nothing of it is written,
+// moved or recorded: a later run announces it.
+bool WaitsForLateFiles(RunState& state, const Text& file,
+                       const ShortText<80>& path,
+                       const std::string& entry_name) {
+  const Settings& settings = state.settings;
+  if (!settings.have_hold || state.listing.row_count > 0) return false;
+  const std::optional<std::int64_t> stamp =
+      release_hold::DescriptionStamp(file);
+  if (!stamp || !release_hold::HeldForLateFiles(settings.hold_hours, true,
+                                                *stamp,
+                                                platform::UnixSeconds())) {
+    return false;
+  }
+  announce::ReportRefusal(state, "        Waiting for files: " + entry_name,
+                          "TOVAL - Waiting for files: " + path);
+  ClearListing(state.listing);
+  ClearAnnouncement(state.announcement);
+  return true;
+}
+
+// Announces the .SDA file `entry_name` unless it is not a regular file,
+// waits for its files or the history holds its release; gives true when it
+// did.
 bool AnnounceEntry(RunState& state, fidonet::Output& output,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
@@ -114,6 +142,7 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
                                  "not a regular file");
     return false;
   }
+  if (WaitsForLateFiles(state, sda_file, sda_path, entry_name)) return false;
   release_history::Release release;
   if (recorder.active()) {
     release = release_recorder::SdaRelease(state.settings, state.listings,
@@ -131,7 +160,8 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
 }
 
 // Announces the TIC file `entry_name`; gives false when it is not to be
-// announced, which it has said why, having written nothing.
+// announced or waits for its file, which it has said, having written
+// nothing.
 bool AnnounceTic(RunState& state, fidonet::Output& output,
                  release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
@@ -142,6 +172,7 @@ bool AnnounceTic(RunState& state, fidonet::Output& output,
   if (!announce::ReadTicAnnouncement(state, tic_file, Text(entry_name))) {
     return false;
   }
+  if (WaitsForLateFiles(state, tic_file, tic_path, entry_name)) return false;
   release_history::Release release;
   if (recorder.active()) {
     release =
@@ -181,13 +212,14 @@ void ReportUnsearchable(RunState& state, const Text& pattern) {
       pattern.view(), [&](std::string_view name) {
         const Text shown = ShownName(name);
         constexpr char kReason[] = "not an 8.3 name";
-        Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir +
-                       "\\" + shown + "  (" + kReason + ")");
         // Padded as the other refusals, but never cut: a long name is
         // what the sysop must see whole.
         std::string line = "        Not announced: " + shown.str();
         line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
-        console::WriteLine(line + " (" + kReason + ")");
+        announce::ReportRefusal(
+            state, line + " (" + kReason + ")",
+            "TOVAL - Not announcing " + state.settings.inbound_dir + "\\" +
+                shown + "  (" + kReason + ")");
       });
 }
 
