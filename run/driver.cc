@@ -23,6 +23,7 @@
 #include "fidonet/output.h"
 #include "fidonet/packet_name.h"
 #include "fidonet/packet_output.h"
+#include "fidonet/preview_output.h"
 #include "fidonet/stored_output.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
@@ -257,6 +258,9 @@ void ScanInbound(RunState& state, fidonet::Output& output,
 // The run's one output. A new output is its class and a line here.
 std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
                                             fidonet::WriterState& writer) {
+  if (state.preview) {
+    return std::make_unique<fidonet::PreviewOutput>(state, writer);
+  }
   switch (state.settings.output_mode) {
     case OutputMode::kPacket:
       return std::make_unique<fidonet::PacketOutput>(state, writer);
@@ -264,6 +268,43 @@ std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
       break;
   }
   return std::make_unique<fidonet::StoredOutput>(state, writer);
+}
+
+// --preview: the run shows what it would write and writes nothing: no
+// log line (the log's writer and opener unset), no verified mark, no lock,
+// message, serial, record or move (see WritesNothing).
+void EnterPreview(RunState& state) {
+  state.preview = true;
+  state.log_writer = nullptr;
+  state.log_opener = nullptr;
+}
+
+// Checks the configuration and takes what the run needs before it writes:
+// its locks, the history, the packet's name. A preview checks every value
+// without marking the file, takes no lock (which could leave a lock file
+// behind) and no packet name, and its history only answers.
+void PrepareRun(RunState& state, fidonet::WriterState& writer,
+                release_recorder::Recorder& recorder) {
+  if (state.preview) {
+    config::CheckForPreview(state.settings, state.listings);
+    recorder.Start(state, writer);
+    return;
+  }
+  config::CheckConfig(state.settings);
+  run_lock::LockRun(state.settings, state.locks);
+  recorder.Start(state, writer);
+  fidonet::ChoosePacketPath(state.settings, writer, state.listings,
+                            state.locks);
+}
+
+// The line that tells which files the run looks for. A preview leaves it
+// out: its lines are the messages and the releases not announced alone,
+// so that two previews compare line by line.
+void ShowScan(const RunState& state, const char* extension) {
+  if (state.preview) return;
+  console::WriteLine(("Checking for ." + Text(extension) + " files in: " +
+                      state.settings.inbound_dir + "\\")
+                         .view());
 }
 
 constexpr int kRefusedExitCode = 100;
@@ -339,18 +380,13 @@ int Run(RunState& state, fidonet::WriterState& writer,
     config::ReviewConfig(state.arguments, state.settings, state.listings);
     return 0;
   }
+  if (command_line.request == usage::Request::kPreview) EnterPreview(state);
   config::ReadConfigFile(state.arguments, state.settings, nullptr);
   if (command_line.require_packet) RequirePacket(state.settings);
   if (command_line.require_keeptic) RequireKeepTic(state.settings);
-  config::CheckConfig(state.settings);
-  run_lock::LockRun(state.settings, state.locks);
-  recorder.Start(state, writer);
-  fidonet::ChoosePacketPath(state.settings, writer, state.listings,
-                            state.locks);
+  PrepareRun(state, writer, recorder);
   output = MakeOutput(state, writer);
-  console::WriteLine(
-      ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
-          .view());
+  ShowScan(state, "SDA");
 
   if (!state.settings.tic) {
     // Without TIC files the run asks the inbound only for its .SDA files
@@ -360,14 +396,13 @@ int Run(RunState& state, fidonet::WriterState& writer,
   }
   ScanInbound(state, *output, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {
-    console::WriteLine(
-        ("Checking for .TIC files in: " + state.settings.inbound_dir + "\\")
-            .view());
+    ShowScan(state, "TIC");
     ScanInbound(state, *output, recorder, "TIC", AnnounceTic);
   }
 
   // A packet only when a message was added to it.
   output->Finish();
+  if (state.preview) return 0;
   activity_log::FinishLog(state);
   run_storage::FinishRun(state.written_paths, state.appended_paths);
   done_move::MoveHandled(state, writer);
@@ -391,6 +426,7 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
+  if (state.preview) return;
   // as much as can be kept; what was published is moved only once its
   // names are durable
   if (run_storage::SyncChanged(state.written_paths, state.appended_paths) !=

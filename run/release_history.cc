@@ -169,6 +169,14 @@ History History::LoadOn(RunState& state, const Text& path, const Date& today) {
   std::optional<std::vector<Entry>> entries;
   if (bytes->size() <= kMaxRecordBytes) entries = ParseRecord(*bytes);
   if (entries) return History(path, std::move(*entries), today, days);
+  if (WritesNothing(state)) {
+    // A preview sets nothing aside: it shows what a run would announce.
+    console::WriteLine(("        Warning: history " + path +
+                        " is damaged; a run keeps it aside and begins a "
+                        "new one")
+                           .view());
+    return History(path, {}, today, days);
+  }
   WarnDamaged(state, path, SetAside(state, path));
   History fresh(path, {}, today, days);
   fresh.changed_ = true;

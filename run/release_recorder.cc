@@ -31,6 +31,8 @@ void Recorder::Start(RunState& state, const fidonet::WriterState& writer) {
   writer_ = &writer;
   committed_ = History::Load(state, state.settings.history_file);
   view_ = committed_;
+  // A preview only asks: it publishes nothing, so nothing is recorded.
+  if (state.preview) return;
   state.before_publishing = [this, &state] { BeforePublishing(state); };
   state.after_publishing = [this, &state](bool) { AfterPublishing(state); };
 }
