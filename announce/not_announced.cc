@@ -17,11 +17,11 @@ void ReportRefusal(RunState& state, const std::string& console_line,
 
 void ReportNotAnnounced(RunState& state, const ShortText<80>& path,
                         const Text& name, const Text& reason) {
-  ReportRefusal(state,
-                "        Not announced: " +
-                    text::JustifyLeft(name, 14, ' ').str() + " (" +
-                    reason.str() + ")",
-                "TOVAL - Not announcing " + path + "  (" + reason + ")");
+  ReportRefusal(
+      state,
+      "        Not announced: " + text::JustifyLeft(name, 14, ' ').str() +
+          " (" + reason.str() + ")",
+      "TOVAL - Not announcing " + path + "  (" + reason + ")");
 }
 
 }  // namespace toval::announce

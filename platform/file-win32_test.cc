@@ -218,13 +218,14 @@ TEST(FileWin32Test, ModifiedSecondsAreUtc) {
   File file;
   ASSERT_EQ(OpenRead(dir.Join("NEW.SDA"), file), kOk);
   for (const std::int64_t when : {std::int64_t{1783346709}, std::int64_t{0}}) {
-    const HANDLE handle = CreateFileW(Wide(dir.Join("NEW.SDA")).c_str(),
-                                      FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ |
-                                      FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE handle =
+        CreateFileW(Wide(dir.Join("NEW.SDA")).c_str(), FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     ULARGE_INTEGER steps;
-    steps.QuadPart = static_cast<ULONGLONG>((when + 11644473600LL) * 10000000LL);
+    steps.QuadPart =
+        static_cast<ULONGLONG>((when + 11644473600LL) * 10000000LL);
     FILETIME written;
     written.dwLowDateTime = steps.LowPart;
     written.dwHighDateTime = steps.HighPart;

@@ -109,9 +109,9 @@ bool WaitsForLateFiles(RunState& state, const Text& file,
   if (!settings.have_hold || state.listing.row_count > 0) return false;
   const std::optional<std::int64_t> stamp =
       release_hold::DescriptionStamp(file);
-  if (!stamp || !release_hold::HeldForLateFiles(settings.hold_hours, true,
-                                                *stamp,
-                                                platform::UnixSeconds())) {
+  if (!stamp ||
+      !release_hold::HeldForLateFiles(settings.hold_hours, true, *stamp,
+                                      platform::UnixSeconds())) {
     return false;
   }
   announce::ReportRefusal(state, "        Waiting for files: " + entry_name,
@@ -217,10 +217,10 @@ void ReportUnsearchable(RunState& state, const Text& pattern) {
         // what the sysop must see whole.
         std::string line = "        Not announced: " + shown.str();
         line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
-        announce::ReportRefusal(
-            state, line + " (" + kReason + ")",
-            "TOVAL - Not announcing " + state.settings.inbound_dir + "\\" +
-                shown + "  (" + kReason + ")");
+        announce::ReportRefusal(state, line + " (" + kReason + ")",
+                                "TOVAL - Not announcing " +
+                                    state.settings.inbound_dir + "\\" + shown +
+                                    "  (" + kReason + ")");
       });
 }
 
@@ -302,8 +302,8 @@ void PrepareRun(RunState& state, fidonet::WriterState& writer,
 // so that two previews compare line by line.
 void ShowScan(const RunState& state, const char* extension) {
   if (state.preview) return;
-  console::WriteLine(("Checking for ." + Text(extension) + " files in: " +
-                      state.settings.inbound_dir + "\\")
+  console::WriteLine(("Checking for ." + Text(extension) +
+                      " files in: " + state.settings.inbound_dir + "\\")
                          .view());
 }
 
