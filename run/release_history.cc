@@ -133,7 +133,8 @@ void WarnDamaged(RunState& state, const Text& path, const Text& aside) {
 // Removes the pending records that killed runs left; only for a run that
 // holds the directory's lock, so that no other run is writing one.
 void RemoveStalePending(const RunState& state, const Text& path) {
-  if (!platform::HoldsLock(state.locks, dos_path::DirectoryOf(path).str())) {
+  if (WritesNothing(state) ||
+      !platform::HoldsLock(state.locks, dos_path::DirectoryOf(path).str())) {
     return;
   }
   const Text directory = DirectoryPrefix(path);
