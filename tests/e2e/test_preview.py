@@ -193,8 +193,9 @@ class Preview(unittest.TestCase):
     def test_writes_nothing_beside_what_earlier_runs_left(self):
         # A tree as runs leave it: the log, the history and the serial
         # record there, leftovers of killed runs beside them and in the
-        # output directory, a held release and a damaged or sound history;
-        # the configuration unverified, so that a run would mark it.
+        # output directory, a held release, a release sent again, and a
+        # damaged or sound history; the configuration unverified, so that
+        # a run would mark it.
         for packet in (False, True):
             for damaged in (False, True):
                 with self.subTest(packet=packet, damaged=damaged):
@@ -203,6 +204,8 @@ class Preview(unittest.TestCase):
                     self.assertEqual(first.code, 0, first)
                     s.write("IN/NEXT.SDA", b"Next release\r\n")
                     s.write("IN/NEXT.SDN", b"n" * 10)
+                    # Sent again: a repeat, unless the history is lost.
+                    s.write("IN/ONE.SDA", s.read("DONE/ONE.SDA"))
                     out = "OUT" if packet else "ECHO"
                     for leftover in ("TH00BEEF.$$$", "TS00BEEF.$$$",
                                      out + "/TOVAL$01.TMP"):
@@ -221,6 +224,12 @@ class Preview(unittest.TestCase):
                     self.assertEqual(
                         b"history " + s.join("HIST.TXT").encode()
                         + b" is damaged" in result.stdout, damaged)
+                    self.assertEqual(
+                        b"        Not announced: ONE.SDA        (announced on"
+                        b" 06 Jul 26)\n" in result.stdout, not damaged)
+                    self.assertEqual(
+                        b"Subject: One fine release\n" in result.stdout,
+                        damaged)
 
     def test_a_configuration_that_fails_its_check_ends_with_its_reasons(self):
         s = self.scratch(False)
