@@ -5,12 +5,23 @@
 
 namespace toval::announce {
 
+void ReportRefusal(RunState& state, const std::string& console_line,
+                   const Text& log_line) {
+  if (state.refusal_sink) {
+    state.refusal_sink(console_line);
+    return;
+  }
+  Log(state, log_line);
+  console::WriteLine(console_line);
+}
+
 void ReportNotAnnounced(RunState& state, const ShortText<80>& path,
                         const Text& name, const Text& reason) {
-  Log(state, "TOVAL - Not announcing " + path + "  (" + reason + ")");
-  console::WriteLine(
+  ReportRefusal(
+      state,
       "        Not announced: " + text::JustifyLeft(name, 14, ' ').str() +
-      " (" + reason.str() + ")");
+          " (" + reason.str() + ")",
+      "TOVAL - Not announcing " + path + "  (" + reason + ")");
 }
 
 }  // namespace toval::announce

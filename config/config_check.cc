@@ -383,7 +383,7 @@ struct NotYetUsed {
   const char* message;
 };
 
-constexpr std::array<NotYetUsed, 5> kNotYetUsed{{
+constexpr std::array<NotYetUsed, 4> kNotYetUsed{{
     {[](const Settings& s) { return !s.routes.empty(); }, "ROUTE",
      "ROUTE is not supported yet in Config File"},
     {[](const Settings& s) { return !s.excludes.empty(); }, "EXCLUDE",
@@ -392,8 +392,6 @@ constexpr std::array<NotYetUsed, 5> kNotYetUsed{{
      "DIGEST is not supported yet in Config File"},
     {[](const Settings& s) { return s.have_max_msg_size; }, "MAXMSGSIZE",
      "MAXMSGSIZE is not supported yet in Config File"},
-    {[](const Settings& s) { return s.have_hold; }, "HOLD",
-     "HOLD is not supported yet in Config File"},
 }};
 
 std::string NotYetUsedDetail(const NotYetUsed& row) {

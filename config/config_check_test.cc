@@ -292,8 +292,7 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
          s.hold_hours = 720;
        },
        {"DIGEST is not supported yet in Config File",
-        "MAXMSGSIZE is not supported yet in Config File",
-        "HOLD is not supported yet in Config File"}},
+        "MAXMSGSIZE is not supported yet in Config File"}},
       {"sizes and hours out of range",
        [](Settings& s) {
          s.have_max_msg_size = s.have_hold = true;
@@ -301,7 +300,6 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
          s.hold_hours = 0;
        },
        {"MAXMSGSIZE is not supported yet in Config File",
-        "HOLD is not supported yet in Config File",
         "Invalid MAXMSGSIZE specified in Config File",
         "Invalid HOLD specified in Config File"}},
       {"size too small, hours too many",
@@ -311,7 +309,6 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
          s.hold_hours = 721;
        },
        {"MAXMSGSIZE is not supported yet in Config File",
-        "HOLD is not supported yet in Config File",
         "Invalid MAXMSGSIZE specified in Config File",
         "Invalid HOLD specified in Config File"}},
       {"an exclude without its mask",

@@ -168,4 +168,14 @@ void ReviewConfig(const std::vector<std::string>& arguments, Settings& settings,
   if (!failed.empty()) throw RunEnd{kFailedExitCode};
 }
 
+void CheckForPreview(const Settings& settings,
+                     const platform::RunListings& listings) {
+  std::vector<std::string> notes;
+  std::vector<CheckFailure> failed = FailedChecks(settings);
+  ReviewListings(settings, listings, notes, failed);
+  if (failed.empty()) return;
+  PrintVerdict(notes, failed);
+  throw RunEnd{kFailedExitCode};
+}
+
 }  // namespace toval::config

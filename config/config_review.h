@@ -28,4 +28,12 @@ std::string ReviewLine(std::uint32_t number, const LineEffect& effect);
 void ReviewConfig(const std::vector<std::string>& arguments, Settings& settings,
                   const platform::RunListings& listings);
 
+// The check of a preview, whose configuration the caller has read: every
+// check of the values, whatever the verified mark says, as ReviewConfig
+// runs them. Prints nothing when they pass; else the failures and the
+// verdict as ReviewConfig prints them, and ends the run with 100. Writes
+// no file and leaves every time stamp alone.
+void CheckForPreview(const Settings& settings,
+                     const platform::RunListings& listings);
+
 }  // namespace toval::config

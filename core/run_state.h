@@ -169,11 +169,20 @@ struct RunState {
   FileListing listing;
   MonthNames month_names;
 
+  // Takes, in place of the console and the log, the console line of each
+  // inbound file the run does not announce or holds back (see
+  // announce::ReportRefusal): a preview shows them at its end. Unset,
+  // each line goes to the console and its log line to the log.
+  std::function<void(const std::string& console_line)> refusal_sink;
+
   // Set when a fatal report begins; never cleared.
   bool report_in_progress = false;
   // --check: the configuration is read and checked, and nothing is
   // written, the verified mark included.
   bool check_only = false;
+  // --preview: the run reads the configuration and the inbound and shows
+  // what it would write, and writes nothing (see WritesNothing).
+  bool preview = false;
 
   // The run reads each directory it searches once and keeps its names.
   platform::RunListings listings;
@@ -212,6 +221,12 @@ struct RunState {
   std::function<void()> before_publishing;
   std::function<void(bool ended_early)> after_publishing;
 };
+
+// True for a run that must leave every file as it found it, its time
+// stamps and the log included: --check and --preview.
+inline bool WritesNothing(const RunState& state) {
+  return state.check_only || state.preview;
+}
 
 // Notes in `written_paths` that the run changed the file or entry `path`
 // (DOS form).

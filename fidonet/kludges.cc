@@ -10,15 +10,17 @@ namespace {
 constexpr char kControl = '\x01';
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The file the serial record is kept beside: the history when there is
+// one (a state directory, out of the log's rotation), else the log as ever.
+Text RecordBeside(const Settings& settings) {
+  return settings.history_file.empty() ? settings.log_file
+                                       : settings.history_file;
+}
+
 // The serial is set aside for a message only once it is written.
 std::uint32_t NextSerialOf(RunState& state, MessageSerials& serials) {
-  // The record is state: beside the history when there is one (a state
-  // directory, out of the log's rotation), else beside the log as ever.
-  const Settings& settings = state.settings;
-  const Text& beside =
-      settings.history_file.empty() ? settings.log_file : settings.history_file;
-  return NextSerial(serials, beside, state.listings, state.locks,
-                    state.written_paths);
+  return NextSerial(serials, RecordBeside(state.settings), state.listings,
+                    state.locks, state.written_paths);
 }
 
 }  // namespace
@@ -70,6 +72,13 @@ std::optional<std::uint32_t> ReserveSerial(RunState& state,
                                            const Message& message) {
   if (!message.msgid_address) return std::nullopt;
   return NextSerialOf(state, serials);
+}
+
+std::optional<std::uint32_t> PreviewSerialOf(const RunState& state,
+                                             MessageSerials& serials,
+                                             const Message& message) {
+  if (!message.msgid_address) return std::nullopt;
+  return PreviewSerial(serials, RecordBeside(state.settings));
 }
 
 }  // namespace toval::fidonet

@@ -42,4 +42,11 @@ std::optional<std::uint32_t> ReserveSerial(RunState& state,
                                            MessageSerials& serials,
                                            const Message& message);
 
+// ReserveSerial for a run that writes nothing (a preview): the serial the
+// run would give, the record read, never written; nothing when the
+// message has no ID.
+std::optional<std::uint32_t> PreviewSerialOf(const RunState& state,
+                                             MessageSerials& serials,
+                                             const Message& message);
+
 }  // namespace toval::fidonet

@@ -146,6 +146,15 @@ Text SerialRecordPath(const Text& log_file) {
   return DirectoryOf(log_file) + kRecordName;
 }
 
+std::uint32_t PreviewSerial(MessageSerials& serials, const Text& log_file) {
+  if (!serials.reserved) {
+    serials.next = FirstSerial(TimeBase(platform::UnixSeconds()),
+                               ReadRecord(SerialRecordPath(log_file)));
+    serials.reserved = true;
+  }
+  return serials.next++;
+}
+
 std::uint32_t NextSerial(MessageSerials& serials, const Text& log_file,
                          const platform::RunListings& listings,
                          const platform::DirectoryLocks& locks,

@@ -55,6 +55,11 @@ std::optional<std::uint32_t> ParseSerialRecord(std::string_view bytes);
 // directory for a file named without one).
 Text SerialRecordPath(const Text& log_file);
 
+// The next serial of `serials` as NextSerial would give it, for a run that
+// writes nothing: the record beside `log_file` is read at the first call,
+// never written.
+std::uint32_t PreviewSerial(MessageSerials& serials, const Text& log_file);
+
 // The next serial of `serials`, each one above the one before. Whenever the
 // serials set aside are used up (and at the first call) a bigger block is
 // recorded first beside `log_file`, its path noted in `written_paths`; a

@@ -415,6 +415,14 @@ int GetFileStamp(File& file, DosStamp& stamp) {
   return kOk;
 }
 
+int GetFileModifiedSeconds(File& file, std::int64_t& seconds) {
+  if (!file.is_open()) return kFileNotOpen;
+  struct stat status;
+  if (fstat(Descriptor(file), &status) != 0) return ErrorOf(Operation::kRead);
+  seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+  return kOk;
+}
+
 int SetFileStamp(File& file, const DosStamp& stamp) {
   if (!file.is_open()) return kFileNotOpen;
   struct tm local = {};

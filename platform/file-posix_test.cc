@@ -241,6 +241,8 @@ TEST(FilePosixTest, ClosedAndReadOnlyHandles) {
   EXPECT_EQ(WriteText(never, "x"), kFileNotOpen);
   EXPECT_EQ(FileSize(never, size), kFileNotOpen);
   EXPECT_EQ(GetFileStamp(never, stamp), kFileNotOpen);
+  std::int64_t seconds = 0;
+  EXPECT_EQ(GetFileModifiedSeconds(never, seconds), kFileNotOpen);
   EXPECT_EQ(CloseFile(never), kFileNotOpen);
   File reading;
   ASSERT_EQ(OpenRead(path, reading), kOk);
@@ -395,6 +397,23 @@ TEST(FilePosixTest, StampsInLocalTime) {
               std::tie(want.year, want.month, want.day, want.hour, want.minute,
                        want.second))
         << c.expected;
+  }
+}
+
+// The age of a description file is the clock minus this: seconds in UTC,
+// whatever the time zone, before 1970 too.
+TEST(FilePosixTest, ModifiedSecondsAreUtcWhateverTheZone) {
+  ScratchDir dir;
+  const std::string path = dir.WriteFile("NEW.SDA", "x");
+  for (const time_t when : {time_t{1783346709}, time_t{0}, time_t{-86400}}) {
+    const struct timespec times[2] = {{when, 0}, {when, 999999999}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    File file;
+    ASSERT_EQ(OpenRead(dir.Join("new.sda"), file), kOk);
+    std::int64_t seconds = 1;
+    EXPECT_EQ(GetFileModifiedSeconds(file, seconds), kOk);
+    EXPECT_EQ(seconds, static_cast<std::int64_t>(when));
+    EXPECT_EQ(CloseFile(file), kOk);
   }
 }
 

@@ -360,6 +360,24 @@ int GetFileStamp(File& file, DosStamp& stamp) {
   return kOk;
 }
 
+int GetFileModifiedSeconds(File& file, std::int64_t& seconds) {
+  if (!file.is_open()) return kFileNotOpen;
+  FILETIME written;
+  if (!GetFileTime(HandleOf(file), nullptr, nullptr, &written)) {
+    return win32::LastDosError(Operation::kRead);
+  }
+  // 100-nanosecond steps since 1601-01-01; the epoch lies 11644473600
+  // seconds later.
+  ULARGE_INTEGER steps;
+  steps.LowPart = written.dwLowDateTime;
+  steps.HighPart = written.dwHighDateTime;
+  constexpr std::int64_t kStepsPerSecond = 10000000LL;
+  constexpr std::int64_t kEpochSeconds = 11644473600LL;
+  seconds = static_cast<std::int64_t>(steps.QuadPart / kStepsPerSecond) -
+            kEpochSeconds;
+  return kOk;
+}
+
 int SetFileStamp(File& file, const DosStamp& stamp) {
   if (!file.is_open()) return kFileNotOpen;
   FILETIME written;

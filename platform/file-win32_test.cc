@@ -211,6 +211,33 @@ TEST(FileWin32Test, StampsInLocalTimeAtTwoSeconds) {
   SetAttributes(dir.Join("TOVAL.CFG"), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The age of a description file is the clock minus this: seconds in UTC.
+TEST(FileWin32Test, ModifiedSecondsAreUtc) {
+  ScratchDir dir;
+  dir.WriteFile("NEW.SDA", "x");
+  File file;
+  ASSERT_EQ(OpenRead(dir.Join("NEW.SDA"), file), kOk);
+  for (const std::int64_t when : {std::int64_t{1783346709}, std::int64_t{0}}) {
+    const HANDLE handle =
+        CreateFileW(Wide(dir.Join("NEW.SDA")).c_str(), FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ULARGE_INTEGER steps;
+    steps.QuadPart =
+        static_cast<ULONGLONG>((when + 11644473600LL) * 10000000LL);
+    FILETIME written;
+    written.dwLowDateTime = steps.LowPart;
+    written.dwHighDateTime = steps.HighPart;
+    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
+    CloseHandle(handle);
+    std::int64_t seconds = 1;
+    EXPECT_EQ(GetFileModifiedSeconds(file, seconds), kOk);
+    EXPECT_EQ(seconds, when);
+  }
+  EXPECT_EQ(CloseFile(file), kOk);
+}
+
 TEST(EnvironmentWin32Test, FullPathHasDriveAndIsRaised) {
   const std::string full = FullPath("sub/../toval.cfg");
   ASSERT_GE(full.size(), 3u);

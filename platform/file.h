@@ -145,6 +145,10 @@ struct DosStamp {
 // to an even number.
 [[nodiscard]] int GetFileStamp(File& file, DosStamp& stamp);
 
+// Modification time of the open file in whole seconds since 1970-01-01
+// 00:00:00 UTC, to be compared with platform::UnixSeconds.
+[[nodiscard]] int GetFileModifiedSeconds(File& file, std::int64_t& seconds);
+
 // Sets the modification time of the open file from local date and time;
 // the access time stays.
 [[nodiscard]] int SetFileStamp(File& file, const DosStamp& stamp);

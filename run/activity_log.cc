@@ -241,8 +241,10 @@ void LogRunEnd(RunState& state, const std::string& text) {
     state.log = {};
   }
   const Text& log_file = state.settings.log_file;
-  // A check of the configuration writes nothing, not even this.
-  if (state.check_only || log_file.empty() || !dos_path::FileExists(log_file)) {
+  // A check of the configuration or a preview writes nothing, not even
+  // this.
+  if (WritesNothing(state) || log_file.empty() ||
+      !dos_path::FileExists(log_file)) {
     return;
   }
   // Another run may be writing the log: the line waits for nobody.

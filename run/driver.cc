@@ -1,6 +1,8 @@
 #include "run/driver.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "fidonet/output.h"
 #include "fidonet/packet_name.h"
 #include "fidonet/packet_output.h"
+#include "fidonet/preview_output.h"
 #include "fidonet/stored_output.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
@@ -32,6 +35,7 @@
 #include "run/done_move.h"
 #include "run/fatal_report.h"
 #include "run/release_history.h"
+#include "run/release_hold.h"
 #include "run/release_recorder.h"
 #include "run/release_route.h"
 #include "run/run_lock.h"
@@ -94,8 +98,33 @@ void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
   if (!repeat) recorder.Note(state, std::move(release));
 }
 
-// Announces the .SDA file `entry_name` unless it is not a regular file or
-// the history holds its release; gives true when it did.
+// True, after the lines that say so, when the release the state's listing
+// holds waits for its late files (HOLD): its table would show no file and
+// its description file `file` (the .SDA or .TIC file `entry_name`, shown
+// as `path`) is not older than the hours given. Nothing of it is written,
+// moved or recorded: a later run announces it.
+bool WaitsForLateFiles(RunState& state, const Text& file,
+                       const ShortText<80>& path,
+                       const std::string& entry_name) {
+  const Settings& settings = state.settings;
+  if (!settings.have_hold || state.listing.row_count > 0) return false;
+  const std::optional<std::int64_t> stamp =
+      release_hold::DescriptionStamp(file);
+  if (!stamp ||
+      !release_hold::HeldForLateFiles(settings.hold_hours, true, *stamp,
+                                      platform::UnixSeconds())) {
+    return false;
+  }
+  announce::ReportRefusal(state, "        Waiting for files: " + entry_name,
+                          "TOVAL - Waiting for files: " + path);
+  ClearListing(state.listing);
+  ClearAnnouncement(state.announcement);
+  return true;
+}
+
+// Announces the .SDA file `entry_name` unless it is not a regular file,
+// waits for its files or the history holds its release; gives true when it
+// did.
 bool AnnounceEntry(RunState& state, fidonet::Output& output,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
@@ -115,6 +144,7 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
                                  "not a regular file");
     return false;
   }
+  if (WaitsForLateFiles(state, sda_file, sda_path, entry_name)) return false;
   release_history::Release release;
   if (recorder.active()) {
     release = release_recorder::SdaRelease(state.settings, state.listings,
@@ -132,7 +162,8 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
 }
 
 // Announces the TIC file `entry_name`; gives false when it is not to be
-// announced, which it has said why, having written nothing.
+// announced or waits for its file, which it has said, having written
+// nothing.
 bool AnnounceTic(RunState& state, fidonet::Output& output,
                  release_recorder::Recorder& recorder,
                  const std::string& entry_name) {
@@ -143,6 +174,7 @@ bool AnnounceTic(RunState& state, fidonet::Output& output,
   if (!announce::ReadTicAnnouncement(state, tic_file, Text(entry_name))) {
     return false;
   }
+  if (WaitsForLateFiles(state, tic_file, tic_path, entry_name)) return false;
   release_history::Release release;
   if (recorder.active()) {
     release =
@@ -182,13 +214,14 @@ void ReportUnsearchable(RunState& state, const Text& pattern) {
       pattern.view(), [&](std::string_view name) {
         const Text shown = ShownName(name);
         constexpr char kReason[] = "not an 8.3 name";
-        Log(state, "TOVAL - Not announcing " + state.settings.inbound_dir +
-                       "\\" + shown + "  (" + kReason + ")");
         // Padded as the other refusals, but never cut: a long name is
         // what the sysop must see whole.
         std::string line = "        Not announced: " + shown.str();
         line.append(shown.size() < 14 ? 14 - shown.size() : 0, ' ');
-        console::WriteLine(line + " (" + kReason + ")");
+        announce::ReportRefusal(state, line + " (" + kReason + ")",
+                                "TOVAL - Not announcing " +
+                                    state.settings.inbound_dir + "\\" + shown +
+                                    "  (" + kReason + ")");
       });
 }
 
@@ -226,6 +259,9 @@ void ScanInbound(RunState& state, fidonet::Output& output,
 // The run's one output. A new output is its class and a line here.
 std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
                                             fidonet::WriterState& writer) {
+  if (state.preview) {
+    return std::make_unique<fidonet::PreviewOutput>(state, writer);
+  }
   switch (state.settings.output_mode) {
     case OutputMode::kPacket:
       return std::make_unique<fidonet::PacketOutput>(state, writer);
@@ -233,6 +269,43 @@ std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
       break;
   }
   return std::make_unique<fidonet::StoredOutput>(state, writer);
+}
+
+// --preview: the run shows what it would write and writes nothing: no
+// log line (the log's writer and opener unset), no verified mark, no lock,
+// message, serial, record or move (see WritesNothing).
+void EnterPreview(RunState& state) {
+  state.preview = true;
+  state.log_writer = nullptr;
+  state.log_opener = nullptr;
+}
+
+// Checks the configuration and takes what the run needs before it writes:
+// its locks, the history, the packet's name. A preview checks every value
+// without marking the file, takes no lock (which could leave a lock file
+// behind) and no packet name, and its history only answers.
+void PrepareRun(RunState& state, fidonet::WriterState& writer,
+                release_recorder::Recorder& recorder) {
+  if (state.preview) {
+    config::CheckForPreview(state.settings, state.listings);
+    recorder.Start(state, writer);
+    return;
+  }
+  config::CheckConfig(state.settings);
+  run_lock::LockRun(state.settings, state.locks);
+  recorder.Start(state, writer);
+  fidonet::ChoosePacketPath(state.settings, writer, state.listings,
+                            state.locks);
+}
+
+// The line that tells which files the run looks for. A preview leaves it
+// out: its lines are the messages and the releases not announced alone,
+// so that two previews compare line by line.
+void ShowScan(const RunState& state, const char* extension) {
+  if (state.preview) return;
+  console::WriteLine(("Checking for ." + Text(extension) +
+                      " files in: " + state.settings.inbound_dir + "\\")
+                         .view());
 }
 
 constexpr int kRefusedExitCode = 100;
@@ -308,18 +381,13 @@ int Run(RunState& state, fidonet::WriterState& writer,
     config::ReviewConfig(state.arguments, state.settings, state.listings);
     return 0;
   }
+  if (command_line.request == usage::Request::kPreview) EnterPreview(state);
   config::ReadConfigFile(state.arguments, state.settings, nullptr);
   if (command_line.require_packet) RequirePacket(state.settings);
   if (command_line.require_keeptic) RequireKeepTic(state.settings);
-  config::CheckConfig(state.settings);
-  run_lock::LockRun(state.settings, state.locks);
-  recorder.Start(state, writer);
-  fidonet::ChoosePacketPath(state.settings, writer, state.listings,
-                            state.locks);
+  PrepareRun(state, writer, recorder);
   output = MakeOutput(state, writer);
-  console::WriteLine(
-      ("Checking for .SDA files in: " + state.settings.inbound_dir + "\\")
-          .view());
+  ShowScan(state, "SDA");
 
   if (!state.settings.tic) {
     // Without TIC files the run asks the inbound only for its .SDA files
@@ -329,14 +397,13 @@ int Run(RunState& state, fidonet::WriterState& writer,
   }
   ScanInbound(state, *output, recorder, "SDA", AnnounceEntry);
   if (state.settings.tic) {
-    console::WriteLine(
-        ("Checking for .TIC files in: " + state.settings.inbound_dir + "\\")
-            .view());
+    ShowScan(state, "TIC");
     ScanInbound(state, *output, recorder, "TIC", AnnounceTic);
   }
 
   // A packet only when a message was added to it.
   output->Finish();
+  if (state.preview) return 0;
   activity_log::FinishLog(state);
   run_storage::FinishRun(state.written_paths, state.appended_paths);
   done_move::MoveHandled(state, writer);
@@ -360,6 +427,7 @@ void EndEarly(RunState& state, fidonet::WriterState& writer,
     activity_log::LogRunEnd(state,
                             why + " (exit " + std::to_string(code) + ")");
   }
+  if (state.preview) return;
   // as much as can be kept; what was published is moved only once its
   // names are durable
   if (run_storage::SyncChanged(state.written_paths, state.appended_paths) !=

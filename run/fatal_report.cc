@@ -28,8 +28,8 @@ void FatalError(RunState& state, const Text& message,
 
   // The mark tells the next run to check the configuration again. A report
   // raised while the mark is being written must not try it a second time,
-  // and --check leaves the file as it found it.
-  if (!second_report && !state.check_only) {
+  // and --check and --preview leave the file as they found it.
+  if (!second_report && !WritesNothing(state)) {
     try {
       config::SetVerifiedMark(state.settings.config_path, false);
     } catch (const FatalEnd& mark_failed) {

@@ -133,7 +133,8 @@ void WarnDamaged(RunState& state, const Text& path, const Text& aside) {
 // Removes the pending records that killed runs left; only for a run that
 // holds the directory's lock, so that no other run is writing one.
 void RemoveStalePending(const RunState& state, const Text& path) {
-  if (!platform::HoldsLock(state.locks, dos_path::DirectoryOf(path).str())) {
+  if (WritesNothing(state) ||
+      !platform::HoldsLock(state.locks, dos_path::DirectoryOf(path).str())) {
     return;
   }
   const Text directory = DirectoryPrefix(path);
@@ -169,6 +170,14 @@ History History::LoadOn(RunState& state, const Text& path, const Date& today) {
   std::optional<std::vector<Entry>> entries;
   if (bytes->size() <= kMaxRecordBytes) entries = ParseRecord(*bytes);
   if (entries) return History(path, std::move(*entries), today, days);
+  if (WritesNothing(state)) {
+    // A preview sets nothing aside: it shows what a run would announce.
+    console::WriteLine(("        Warning: history " + path +
+                        " is damaged; a run keeps it aside and begins a "
+                        "new one")
+                           .view());
+    return History(path, {}, today, days);
+  }
   WarnDamaged(state, path, SetAside(state, path));
   History fresh(path, {}, today, days);
   fresh.changed_ = true;

@@ -38,7 +38,8 @@ class History {
   // state.settings.history_days. A missing or empty file is an empty
   // history. A damaged one is not trusted: one warning line on the console
   // and one log line, the damaged file renamed beside it (NAME.BAD, or
-  // NAME.B01 to NAME.B99 when taken), and the history starts empty. Pending
+  // NAME.B01 to NAME.B99 when taken), and the history starts empty (a
+  // run that writes nothing sets nothing aside, it only warns). Pending
   // records that killed runs left beside it are removed when the run holds
   // the directory's lock. Raises IoFailure at "History" when the record
   // exists but cannot be read or set aside.

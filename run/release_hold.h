@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "support/short_text.h"
 
 namespace toval::release_hold {
 
@@ -12,5 +15,10 @@ namespace toval::release_hold {
 // age, so such a release is not held.
 bool HeldForLateFiles(int hold_hours, bool files_missing,
                       std::int64_t description_stamp, std::int64_t now);
+
+// The modification time of the description file at `path` (DOS form), in
+// seconds since 1970 UTC; opened as a file from outside is (no link
+// followed, only a regular file). Nothing when it cannot be opened.
+std::optional<std::int64_t> DescriptionStamp(const Text& path);
 
 }  // namespace toval::release_hold

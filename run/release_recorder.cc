@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "announce/file_listing.h"
+#include "announce/not_announced.h"
 #include "announce/tic_file.h"
 #include "announce/tic_release.h"
-#include "core/console.h"
 #include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_search.h"
@@ -31,6 +31,8 @@ void Recorder::Start(RunState& state, const fidonet::WriterState& writer) {
   writer_ = &writer;
   committed_ = History::Load(state, state.settings.history_file);
   view_ = committed_;
+  // A preview only asks: it publishes nothing, so nothing is recorded.
+  if (state.preview) return;
   state.before_publishing = [this, &state] { BeforePublishing(state); };
   state.after_publishing = [this, &state](bool) { AfterPublishing(state); };
 }
@@ -44,10 +46,12 @@ bool Recorder::IsRepeat(RunState& state, const std::string& entry_name,
       "announced on " + release_history::DateText(state.month_names, *date);
   const Text path =
       dos_path::Join(state.settings.inbound_dir.view(), entry_name);
-  Log(state, "TOVAL - Not announcing " + path + "  (" + when + ")");
-  console::WriteLine("        Not announced: " +
-                     text::JustifyLeft(Text(entry_name), 14, ' ').str() + " (" +
-                     when.str() + ")");
+  announce::ReportRefusal(
+      state,
+      "        Not announced: " +
+          text::JustifyLeft(Text(entry_name), 14, ' ').str() + " (" +
+          when.str() + ")",
+      "TOVAL - Not announcing " + path + "  (" + when + ")");
   return true;
 }
 

@@ -25,8 +25,9 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
 
   // Loads the record when HISTORY is set (the run holds the lock of its
-  // directory) and hooks the recorder into `state`'s publishing; `writer`
-  // must outlive the run. IoFailure at "History" when it cannot be read.
+  // directory) and hooks the recorder into `state`'s publishing (a
+  // preview's recorder only answers the repeat question); `writer` must
+  // outlive the run. IoFailure at "History" when it cannot be read.
   void Start(RunState& state, const fidonet::WriterState& writer);
 
   // True when the run keeps a history.

@@ -14,6 +14,7 @@ constexpr const char* kHelpLines[] = {
     "       toval --require-packet [/Cpath]",
     "       toval --require-keeptic [/Cpath]",
     "       toval --check [/Cpath]",
+    "       toval --preview [/Cpath]",
     "       toval --help | --version",
     "",
     "Announces every .SDA file of the inbound directory as an echomail",
@@ -26,6 +27,11 @@ constexpr const char* kHelpLines[] = {
     "             each keyword line and each line a run ignores, check every",
     "             value whatever the verified mark says, and end; writes",
     "             nothing: status 0 when the values pass, 100 when not",
+    "  --preview  read the configuration and the inbound as a run does and",
+    "             show each message the run would write (header fields and",
+    "             text), then each release it would not announce or would",
+    "             hold back, and why; writes nothing: status 0, or 100 (with",
+    "             the reasons --check gives) when the values fail the check",
     "  --require-packet",
     "             end with status 100, reading and writing nothing, when the",
     "             configuration does not set PACKET (for a batch step that",
@@ -55,6 +61,7 @@ Request RequestNamed(const std::string& option) {
   if (option == "--help") return Request::kHelp;
   if (option == "--version") return Request::kVersion;
   if (option == "--check") return Request::kCheck;
+  if (option == "--preview") return Request::kPreview;
   return Request::kNone;
 }
 
@@ -96,6 +103,7 @@ std::string AnswerText(Request request) {
   switch (request) {
     case Request::kNone:
     case Request::kCheck:
+    case Request::kPreview:
       break;
     case Request::kHelp:
       for (const char* line : kHelpLines) {
@@ -112,7 +120,10 @@ std::string AnswerText(Request request) {
 
 bool AnswerRequest(const std::vector<std::string>& arguments) {
   const Request request = RequestOf(arguments);
-  if (request == Request::kNone || request == Request::kCheck) return false;
+  if (request == Request::kNone || request == Request::kCheck ||
+      request == Request::kPreview) {
+    return false;
+  }
   console::WriteRaw(AnswerText(request));
   return true;
 }

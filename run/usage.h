@@ -1,5 +1,6 @@
 // The options of the command line: the two informational ones, answered
-// before a run starts, --check, which reads the configuration only, and
+// before a run starts, --check, which reads the configuration only,
+// --preview, which shows what a run would write and writes nothing, and
 // --require-packet, which refuses a run that would not write a packet, and
 // --require-keeptic, which refuses a run that would move the TIC files a
 // file processor needs.
@@ -10,13 +11,14 @@
 
 namespace toval::usage {
 
-enum class Request { kNone, kHelp, kVersion, kCheck };
+enum class Request { kNone, kHelp, kVersion, kCheck, kPreview };
 
 // The command line taken apart: every argument that begins with "-" is an
 // option, wherever it stands; the others are what a run reads (the first of
 // them a /C switch or any other first argument).
 struct CommandLine {
-  // The first of --help, --version and --check that the options hold.
+  // The first of --help, --version, --check and --preview that the
+  // options hold.
   Request request = Request::kNone;
   bool require_packet = false;   // --require-packet
   bool require_keeptic = false;  // --require-keeptic
@@ -28,9 +30,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The request of ParseCommandLine: kHelp for "--help", kVersion for
-// "--version", kCheck for "--check", whichever comes first; kNone for every
-// other command line, which then runs as usual (or ends for an unknown
-// option).
+// "--version", kCheck for "--check", kPreview for "--preview", whichever
+// comes first; kNone for every other command line, which then runs as
+// usual (or ends for an unknown option).
 Request RequestOf(const std::vector<std::string>& arguments);
 
 // Writes the line on standard error that names an unknown option and
@@ -39,11 +41,12 @@ Request RequestOf(const std::vector<std::string>& arguments);
 [[noreturn]] void RefuseUnknownOption(const std::string& option);
 
 // The console lines that answer `request`, each ended by CR LF: the usage
-// text, or the one version line. Empty for kNone and kCheck.
+// text, or the one version line. Empty for kNone, kCheck and kPreview.
 std::string AnswerText(Request request);
 
 // Writes the answer to the request that `arguments` make and gives true;
-// gives false and writes nothing when they make none or ask for --check. Reads
+// gives false and writes nothing when they make none or ask for --check or
+// --preview. Reads
 // and touches no file. A failed write to standard output ends the run with 101.
 bool AnswerRequest(const std::vector<std::string>& arguments);
 

@@ -16,7 +16,6 @@ KEYWORDS = [
     ("EXCLUDE FSX_PRV", "EXCLUDE"),
     ("DIGEST", "DIGEST"),
     ("MAXMSGSIZE 8000", "MAXMSGSIZE"),
-    ("HOLD 24", "HOLD"),
 ]
 
 
@@ -62,7 +61,7 @@ class Checked(unittest.TestCase):
                       b"Line 13: HOLD = 24",
                       b'Line 14: TONAME = "All  Sysops"']:
             self.assertIn(INDENT + shown + CRLF, out)
-        for keyword in ("ROUTE", "EXCLUDE", "DIGEST", "HOLD"):
+        for keyword in ("ROUTE", "EXCLUDE", "DIGEST"):
             self.assertIn(
                 b"Fails: " + h._bytes(not_supported(keyword)) + b" ("
                 + h._bytes(keyword) + b" is set, and this version does not"
