@@ -43,4 +43,9 @@ std::string MessageText(const Message& message,
   return text + JoinBody(message.body_lines);
 }
 
+std::string AreaLineText(const Message& message) {
+  if (message.route != nullptr) return "AREA:" + message.route->tag.str();
+  return text::UpperText(NulToBlank(message.area)).str();
+}
+
 }  // namespace toval::fidonet

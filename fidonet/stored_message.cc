@@ -61,7 +61,8 @@ void ReportCreating(const Text& path, const Text& name) {
 // another program took the number meanwhile, the message takes the next
 // free one and says so again. Gives the path it took; IoFailure on any
 // other failure.
-Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
+Text Publish(RunState& state, const Text& dir, StoredDirectory& directory,
+             PendingMessage& pending) {
   Text path = pending.path;
   while (true) {
     const int result =
@@ -70,7 +71,7 @@ Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       CheckIoAt(result, kPlace, path.view());
     }
-    path = FreeMessagePath(state, writer);
+    path = FreeMessagePath(state, dir, directory);
     ReportCreating(path, pending.entry_name);
   }
 }
@@ -94,12 +95,13 @@ std::string StoredHeaderText(const Message& message) {
   PutZeros(bytes, 2);
   PutWord(bytes, message.attribute);
   PutZeros(bytes, 2);
-  bytes += text::UpperText(NulToBlank(message.area)).str();
+  bytes += AreaLineText(message);
   return bytes;
 }
 
-void WriteStoredMessage(RunState& state, WriterState& writer,
-                        const Message& message, const Text& name) {
+void WriteStoredMessage(RunState& state, WriterState& writer, const Text& dir,
+                        StoredDirectory& directory, const Message& message,
+                        const Text& name) {
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
   const std::optional<std::uint32_t> serial =
@@ -107,7 +109,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   const std::string header = StoredHeaderText(message);
   const std::string text = MessageText(message, serial);
   PendingMessage pending;
-  pending.path = FreeMessagePath(state, writer);
+  pending.path = FreeMessagePath(state, dir, directory);
   pending.entry_name = name;
   MakeLogReady(state);
   ReportCreating(pending.path, name);
@@ -116,8 +118,8 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   // its number or not there at all.
   OutputFile& out = writer.output;
   try {
-    CheckIoAt(CreateUnseenOutput(state, writer, pending.unseen), kPlace,
-              state.settings.output_dir.view());
+    CheckIoAt(CreateUnseenIn(state, dir, directory, pending.unseen), kPlace,
+              dir.view());
     AttachOutput(out, pending.unseen.file);
     WriteComplete(out, header, text);
   } catch (...) {
@@ -127,22 +129,29 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   }
   out.file = {};
   pending.message = NoteWrittenMessage(state, writer);
-  writer.pending_messages.push_back(pending);
-  if (writer.pending_messages.size() >= kMostPending) {
-    PublishStoredMessages(state, writer);
+  directory.pending_messages.push_back(pending);
+  if (directory.pending_messages.size() >= kMostPending) {
+    PublishStoredMessages(state, writer, dir, directory);
   }
 }
 
-void PublishStoredMessages(RunState& state, WriterState& writer) {
-  std::vector<PendingMessage>& pending = writer.pending_messages;
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Message& message, const Text& name) {
+  WriteStoredMessage(state, writer, state.settings.output_dir, writer, message,
+                     name);
+}
+
+void PublishStoredMessages(RunState& state, WriterState& writer,
+                           const Text& dir, StoredDirectory& directory) {
+  std::vector<PendingMessage>& pending = directory.pending_messages;
   if (pending.empty()) return;
   // A name never shows a message whose bytes could still be lost.
-  CheckIo(SyncUnnamed(writer), kPlace);
+  CheckIo(SyncUnnamed(writer, directory), kPlace);
   BeginPublishing(state);
   while (!pending.empty()) {
     Text path;
     try {
-      path = Publish(state, writer, pending.front());
+      path = Publish(state, dir, directory, pending.front());
       writer.messages[pending.front().message].published = true;
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
@@ -158,11 +167,15 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
   EndPublishing(state, false);
 }
 
-void DiscardStoredMessages(WriterState& writer) {
-  for (PendingMessage& pending : writer.pending_messages) {
+void PublishStoredMessages(RunState& state, WriterState& writer) {
+  PublishStoredMessages(state, writer, state.settings.output_dir, writer);
+}
+
+void DiscardStoredMessages(StoredDirectory& directory) {
+  for (PendingMessage& pending : directory.pending_messages) {
     DiscardUnseen(pending.unseen);
   }
-  writer.pending_messages.clear();
+  directory.pending_messages.clear();
 }
 
 }  // namespace toval::fidonet
