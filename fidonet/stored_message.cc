@@ -76,6 +76,31 @@ Text Publish(RunState& state, const Text& dir, StoredDirectory& directory,
   }
 }
 
+bool AnyWaiting(std::span<const MessageDirectory> directories) {
+  for (const MessageDirectory& directory : directories) {
+    if (!directory.state->pending_messages.empty()) return true;
+  }
+  return false;
+}
+
+// The directory whose waiting message was written first; null when none
+// waits.
+const MessageDirectory* FirstWritten(
+    std::span<const MessageDirectory> directories) {
+  const MessageDirectory* first = nullptr;
+  for (const MessageDirectory& directory : directories) {
+    const std::vector<PendingMessage>& pending =
+        directory.state->pending_messages;
+    if (!pending.empty() &&
+        (first == nullptr ||
+         pending.front().message <
+             first->state->pending_messages.front().message)) {
+      first = &directory;
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string StoredHeaderText(const Message& message) {
@@ -99,8 +124,8 @@ std::string StoredHeaderText(const Message& message) {
   return bytes;
 }
 
-void WriteStoredMessage(RunState& state, WriterState& writer, const Text& dir,
-                        StoredDirectory& directory, const Message& message,
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const MessageDirectory& target, const Message& message,
                         const Text& name) {
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
@@ -109,7 +134,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer, const Text& dir,
   const std::string header = StoredHeaderText(message);
   const std::string text = MessageText(message, serial);
   PendingMessage pending;
-  pending.path = FreeMessagePath(state, dir, directory);
+  pending.path = FreeMessagePath(state, target.dir, *target.state);
   pending.entry_name = name;
   MakeLogReady(state);
   ReportCreating(pending.path, name);
@@ -118,8 +143,8 @@ void WriteStoredMessage(RunState& state, WriterState& writer, const Text& dir,
   // its number or not there at all.
   OutputFile& out = writer.output;
   try {
-    CheckIoAt(CreateUnseenIn(state, dir, directory, pending.unseen), kPlace,
-              dir.view());
+    CheckIoAt(CreateUnseenIn(state, target.dir, *target.state, pending.unseen),
+              kPlace, target.dir.view());
     AttachOutput(out, pending.unseen.file);
     WriteComplete(out, header, text);
   } catch (...) {
@@ -129,29 +154,37 @@ void WriteStoredMessage(RunState& state, WriterState& writer, const Text& dir,
   }
   out.file = {};
   pending.message = NoteWrittenMessage(state, writer);
-  directory.pending_messages.push_back(pending);
-  if (directory.pending_messages.size() >= kMostPending) {
-    PublishStoredMessages(state, writer, dir, directory);
-  }
+  target.state->pending_messages.push_back(pending);
 }
 
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const Message& message, const Text& name) {
-  WriteStoredMessage(state, writer, state.settings.output_dir, writer, message,
-                     name);
+  const MessageDirectory output{state.settings.output_dir, &writer};
+  WriteStoredMessage(state, writer, output, message, name);
+  if (ManyWaiting({&output, 1})) {
+    PublishStoredMessages(state, writer, {&output, 1});
+  }
+}
+
+bool ManyWaiting(std::span<const MessageDirectory> directories) {
+  std::size_t waiting = 0;
+  for (const MessageDirectory& directory : directories) {
+    waiting += directory.state->pending_messages.size();
+  }
+  return waiting >= kMostPending;
 }
 
 void PublishStoredMessages(RunState& state, WriterState& writer,
-                           const Text& dir, StoredDirectory& directory) {
-  std::vector<PendingMessage>& pending = directory.pending_messages;
-  if (pending.empty()) return;
+                           std::span<const MessageDirectory> directories) {
+  if (!AnyWaiting(directories)) return;
   // A name never shows a message whose bytes could still be lost.
-  CheckIo(SyncUnnamed(writer, directory), kPlace);
+  CheckIo(SyncUnnamed(writer, directories), kPlace);
   BeginPublishing(state);
-  while (!pending.empty()) {
+  while (const MessageDirectory* next = FirstWritten(directories)) {
+    std::vector<PendingMessage>& pending = next->state->pending_messages;
     Text path;
     try {
-      path = Publish(state, dir, directory, pending.front());
+      path = Publish(state, next->dir, *next->state, pending.front());
       writer.messages[pending.front().message].published = true;
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
@@ -168,7 +201,8 @@ void PublishStoredMessages(RunState& state, WriterState& writer,
 }
 
 void PublishStoredMessages(RunState& state, WriterState& writer) {
-  PublishStoredMessages(state, writer, state.settings.output_dir, writer);
+  const MessageDirectory output{state.settings.output_dir, &writer};
+  PublishStoredMessages(state, writer, {&output, 1});
 }
 
 void DiscardStoredMessages(StoredDirectory& directory) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,22 +16,27 @@ namespace toval::fidonet {
 std::string StoredHeaderText(const Message& message);
 
 // Writes the message announcing the inbound file `name` as the next N.MSG of
-// the directory `dir`, whose state is `directory`, and reports it. The
-// message waits unseen for PublishStoredMessages, which this calls itself
-// once many are waiting there.
-void WriteStoredMessage(RunState& state, WriterState& writer, const Text& dir,
-                        StoredDirectory& directory, const Message& message,
+// `target` and reports it. The message waits unseen for
+// PublishStoredMessages; the caller publishes once ManyWaiting.
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const MessageDirectory& target, const Message& message,
                         const Text& name);
 
-// WriteStoredMessage into the output directory.
+// WriteStoredMessage into the output directory, publishing its waiting
+// messages once ManyWaiting.
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const Message& message, const Text& name);
 
-// Makes the messages waiting in `dir` durable, then gives each its number
-// and logs it. IoFailure at WriteStoredMessage on failure; the message that
-// failed is dropped, the ones after it keep waiting.
+// True when so many messages wait in `directories` that they must take
+// their names now: each holds an open file meanwhile.
+bool ManyWaiting(std::span<const MessageDirectory> directories);
+
+// Makes the messages waiting in `directories` durable, then gives each its
+// number and logs it, in the order they were written. IoFailure at
+// WriteStoredMessage on failure; the message that failed is dropped, the
+// ones after it keep waiting.
 void PublishStoredMessages(RunState& state, WriterState& writer,
-                           const Text& dir, StoredDirectory& directory);
+                           std::span<const MessageDirectory> directories);
 
 // PublishStoredMessages of the output directory.
 void PublishStoredMessages(RunState& state, WriterState& writer);

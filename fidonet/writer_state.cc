@@ -35,17 +35,23 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
   return CreateUnseenIn(state, state.settings.output_dir, writer, unseen);
 }
 
-int SyncUnnamed(WriterState& writer, StoredDirectory& directory) {
+int SyncUnnamed(WriterState& writer,
+                std::span<const MessageDirectory> directories) {
   std::vector<platform::File*> open_files;
-  for (PendingMessage& pending : directory.pending_messages) {
-    open_files.push_back(&pending.unseen.file);
+  for (const MessageDirectory& directory : directories) {
+    for (PendingMessage& pending : directory.state->pending_messages) {
+      open_files.push_back(&pending.unseen.file);
+    }
   }
   if (writer.output.file.is_open()) open_files.push_back(&writer.output.file);
   if (open_files.empty()) return 0;
   return platform::SyncStorage({}, open_files);
 }
 
-int SyncUnnamed(WriterState& writer) { return SyncUnnamed(writer, writer); }
+int SyncUnnamed(WriterState& writer) {
+  const MessageDirectory output{Text(), &writer};
+  return SyncUnnamed(writer, {&output, 1});
+}
 
 std::size_t NoteWrittenMessage(const RunState& state, WriterState& writer,
                                std::int64_t packet_end) {

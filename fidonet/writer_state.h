@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/run_state.h"
@@ -70,6 +71,13 @@ struct WriterState : StoredDirectory {
   bool packet_name_free = false;
 };
 
+// A directory that stored messages go into: its path as written, and its
+// state.
+struct MessageDirectory {
+  Text dir;
+  StoredDirectory* state = nullptr;
+};
+
 // Creates an unseen file in the directory `dir`, whose state is
 // `directory` (see UnseenFile). A run that holds the directory's lock and
 // must write under a temporary name first removes the temporary names
@@ -82,9 +90,11 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
                        UnseenFile& unseen);
 
 // Makes durable the data of the files that wait for their names (the
-// stored messages of `directory`, the packet): a name must never show data
-// that a power loss could still take. Gives 0 or the DOS error number.
-int SyncUnnamed(WriterState& writer, StoredDirectory& directory);
+// stored messages of `directories`, the packet): a name must never show
+// data that a power loss could still take. Gives 0 or the DOS error
+// number.
+int SyncUnnamed(WriterState& writer,
+                std::span<const MessageDirectory> directories);
 
 // SyncUnnamed for the output directory.
 int SyncUnnamed(WriterState& writer);
