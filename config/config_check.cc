@@ -188,7 +188,7 @@ std::string RouteName(std::size_t index) {
 }
 
 // Why a ROUTE line lacks its mask or tag, or holds a tag longer than an
-// area tag may be; empty when every one is sound.
+// area tag may be or with a control byte; empty when every one is sound.
 std::string RouteProblem(const Settings& s) {
   for (std::size_t i = 0; i < s.routes.size(); ++i) {
     const Route& route = s.routes[i];
@@ -202,6 +202,15 @@ std::string RouteProblem(const Settings& s) {
     if (route.tag.size() > kLongestRouteTag) {
       return RouteName(i) + ": the tag \"" + route.tag.str() +
              "\" is longer than 35 characters";
+    }
+    // The tag is written as given into the area line, which a control
+    // byte would break.
+    for (const char c : route.tag.view()) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) {
+        return RouteName(i) + ": the tag holds a control byte (" +
+               std::to_string(byte) + ")";
+      }
     }
   }
   return std::string();
@@ -383,11 +392,7 @@ struct NotYetUsed {
   const char* message;
 };
 
-constexpr std::array<NotYetUsed, 4> kNotYetUsed{{
-    {[](const Settings& s) { return !s.routes.empty(); }, "ROUTE",
-     "ROUTE is not supported yet in Config File"},
-    {[](const Settings& s) { return !s.excludes.empty(); }, "EXCLUDE",
-     "EXCLUDE is not supported yet in Config File"},
+constexpr std::array<NotYetUsed, 2> kNotYetUsed{{
     {[](const Settings& s) { return s.digest; }, "DIGEST",
      "DIGEST is not supported yet in Config File"},
     {[](const Settings& s) { return s.have_max_msg_size; }, "MAXMSGSIZE",

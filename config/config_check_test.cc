@@ -315,53 +315,61 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
        [](Settings& s) {
          s.excludes = {"PRIV*", ""};
        },
-       {"EXCLUDE is not supported yet in Config File",
-        "Invalid EXCLUDE specified in Config File"}},
+       {"Invalid EXCLUDE specified in Config File"}},
       {"routes in directories of their own",
        [](Settings& s) {
          s.routes = {MakeRoute("FSX_*", "FSX_ANN", Beside(s, "\\FSX")),
                      MakeRoute("SDN", std::string(35, 'T'), Beside(s, "/SDN"))};
        },
-       {"ROUTE is not supported yet in Config File"}},
+       {}},
       {"a route tag too long, a route without its tag",
        [](Settings& s) {
          s.output_mode = OutputMode::kPacket;
          s.have_area = s.have_origin = true;
          s.routes = {MakeRoute("*", std::string(36, 'T'), "")};
        },
-       {"ROUTE is not supported yet in Config File",
-        "Invalid ROUTE specified in Config File"}},
+       {"Invalid ROUTE specified in Config File"}},
+      // The tag is written as given: a control byte would break the line.
+      {"a route tag with a tab",
+       [](Settings& s) {
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
+         s.routes = {MakeRoute("*", "FSX\tANN", "")};
+       },
+       {"Invalid ROUTE specified in Config File"}},
+      {"a route tag with a control byte",
+       [](Settings& s) {
+         s.output_mode = OutputMode::kPacket;
+         s.have_area = s.have_origin = true;
+         s.routes = {MakeRoute("*", "FSX\x01", "")};
+       },
+       {"Invalid ROUTE specified in Config File"}},
       {"a route without its tag",
        [](Settings& s) {
          s.output_mode = OutputMode::kPacket;
          s.have_area = s.have_origin = true;
          s.routes = {MakeRoute("*", "", "")};
        },
-       {"ROUTE is not supported yet in Config File",
-        "Invalid ROUTE specified in Config File"}},
+       {"Invalid ROUTE specified in Config File"}},
       {"a stored route without a directory",
        [](Settings& s) { s.routes = {MakeRoute("*", "ALL", "")}; },
-       {"ROUTE is not supported yet in Config File",
-        "Invalid ROUTE directory specified in Config File"}},
+       {"Invalid ROUTE directory specified in Config File"}},
       {"a stored route in a missing directory",
        [](Settings& s) {
          s.routes = {MakeRoute("*", "ALL", "/nonexistent/ALL")};
        },
-       {"ROUTE is not supported yet in Config File",
-        "Invalid ROUTE directory specified in Config File"}},
+       {"Invalid ROUTE directory specified in Config File"}},
       {"a route into OUTPUT, however written",
        [](Settings& s) {
          s.routes = {MakeRoute("*", "ALL", Beside(s, "/IN"))};
        },
-       {"ROUTE is not supported yet in Config File",
-        "ROUTE directory shared in Config File"}},
+       {"ROUTE directory shared in Config File"}},
       {"two routes into one directory",
        [](Settings& s) {
          s.routes = {MakeRoute("FSX_*", "FSX_ANN", Beside(s, "\\FSX")),
                      MakeRoute("SDN", "SDN_ANN", Beside(s, "/FSX"))};
        },
-       {"ROUTE is not supported yet in Config File",
-        "ROUTE directory shared in Config File"}},
+       {"ROUTE directory shared in Config File"}},
       // A packet holds every area: the directory is not used.
       {"a packet route with OUTPUT's directory",
        [](Settings& s) {
@@ -369,7 +377,7 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
          s.have_area = s.have_origin = true;
          s.routes = {MakeRoute("*", "ALL", s.output_dir.str())};
        },
-       {"ROUTE is not supported yet in Config File"}},
+       {}},
   };
   for (const Case& c : cases) {
     Settings settings = good();

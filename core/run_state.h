@@ -138,8 +138,8 @@ using MonthNames = std::array<ShortText<3>, 13>;
 struct AnnouncedFile {
   std::string entry_name;
   bool tic = false;
-  // Not announced: the history holds it already. It is handled all the
-  // same, moved with DONE.
+  // Not announced: the history holds it already, or EXCLUDE names its file
+  // echo. It is handled all the same, moved with DONE.
   bool repeat = false;
   bool moved = false;  // into the DONE directory, or left there by KEEPTIC
 };

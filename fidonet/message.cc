@@ -4,6 +4,7 @@
 #include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
 #include "fidonet/message_serial.h"
+#include "support/text.h"
 
 namespace toval::fidonet {
 
@@ -42,6 +43,11 @@ std::string MessageText(const Message& message,
     AddControlLine(text, line);
   }
   return text + JoinBody(message.body_lines);
+}
+
+std::string AreaLineText(const Message& message) {
+  if (message.route != nullptr) return "AREA: " + message.route->tag.str();
+  return text::UpperText(NulToBlank(message.area)).str();
 }
 
 }  // namespace toval::fidonet

@@ -55,4 +55,9 @@ Message ComposeMessage(const Settings& settings, const FileListing& listing,
 std::string MessageText(const Message& message,
                         std::optional<std::uint32_t> serial);
 
+// The area line as both layouts write it: a routed message's "AREA: " and
+// the route's tag as the sysop wrote it (whole, never raised); otherwise
+// `area` raised, a NUL in it made a blank.
+std::string AreaLineText(const Message& message);
+
 }  // namespace toval::fidonet

@@ -169,25 +169,25 @@ std::int16_t HighestMessageNumber(const platform::RunListings& listings,
   return held > 0 ? held : 1;
 }
 
-Text FreeMessagePath(const RunState& state, WriterState& writer) {
-  const Text& dir = state.settings.output_dir;
-  std::int16_t& last_number = writer.last_message_number;
+Text FreeMessagePath(const RunState& state, const Text& dir,
+                     StoredDirectory& directory) {
+  std::int16_t& last_number = directory.last_message_number;
   // Above this, the read made just now saw no name in any spelling.
   int free_above = kHighestNumber;
   if (last_number == 0 ||
-      (writer.log_creations_counted != state.log_creations &&
+      (directory.log_creations_counted != state.log_creations &&
        NamedLikeMessage(state.settings.log_file))) {
     // The run's own messages may still be unnamed: none is counted twice.
     // The first read also finds the temporary names to remove.
     std::vector<Text>* temporaries = nullptr;
-    if (!writer.stale_temporaries && !writer.stale_temporaries_removed) {
-      temporaries = &writer.stale_temporaries.emplace();
+    if (!directory.stale_temporaries && !directory.stale_temporaries_removed) {
+      temporaries = &directory.stale_temporaries.emplace();
     }
     std::int16_t highest_name = kHighestNumber;
     last_number = std::max(
         last_number,
         HighestMessageNumber(state.listings, dir, temporaries, &highest_name));
-    writer.log_creations_counted = state.log_creations;
+    directory.log_creations_counted = state.log_creations;
     free_above = std::max(highest_name, last_number);
   }
   // A name is asked for in each spelling unless the read just made
@@ -204,6 +204,10 @@ Text FreeMessagePath(const RunState& state, WriterState& writer) {
   }
   last_number = static_cast<std::int16_t>(number);
   return MessagePath(dir, number);
+}
+
+Text FreeMessagePath(const RunState& state, WriterState& writer) {
+  return FreeMessagePath(state, state.settings.output_dir, writer);
 }
 
 }  // namespace toval::fidonet

@@ -29,11 +29,15 @@ std::int16_t HighestMessageNumber(const platform::RunListings& listings,
                                   std::vector<Text>* temporaries = nullptr,
                                   std::int16_t* highest_name = nullptr);
 
-// The path of the first free number in the output directory above the
-// run's last one, or above the directory's highest before the run's first
-// and after the run created its log (which may be named like a message):
-// an entry of any kind already holding the name is never replaced. Raises
-// FatalEnd when the numbers run out.
+// The path of the first free number in the directory `dir` (whose state is
+// `directory`) above the run's last one, or above the directory's highest
+// before the run's first and after the run created its log (which may be
+// named like a message): an entry of any kind already holding the name is
+// never replaced. Raises FatalEnd when the numbers run out.
+Text FreeMessagePath(const RunState& state, const Text& dir,
+                     StoredDirectory& directory);
+
+// FreeMessagePath in the output directory.
 Text FreeMessagePath(const RunState& state, WriterState& writer);
 
 }  // namespace toval::fidonet

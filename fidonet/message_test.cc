@@ -86,6 +86,32 @@ TEST(ComposeMessageTest, ShapedFieldsCutAsTheTextsCharacterSetSays) {
       string(34, 't') + "\xc3");
 }
 
+// A route's tag is written whole and as given; AREANAME's line keeps its
+// cut at 20 and is raised by the layouts.
+TEST(AreaLineTextTest, RoutedTagWholeAreanameRaisedAndCut) {
+  Settings s = BaseSettings();
+  s.area_line = "AREA: " + string(30, 'a');
+  const string tag35 = "Fsx_Ann." + string(27, 'x');
+  Route mixed_case;
+  mixed_case.tag = "fsx_Ann";
+  Route longest;
+  longest.tag = tag35;
+  struct Case {
+    const Route* route;
+    string expected;
+  };
+  const Case cases[] = {
+      {nullptr, "AREA: " + string(14, 'A')},
+      {&mixed_case, "AREA: fsx_Ann"},
+      {&longest, "AREA: " + tag35},
+  };
+  for (const Case& c : cases) {
+    Message m = Compose(s, TextOf("x", {}));
+    m.route = c.route;
+    EXPECT_EQ(AreaLineText(m), c.expected);
+  }
+}
+
 TEST(ComposeMessageTest, LocalOnlyWithoutAnOrigin) {
   Settings s = BaseSettings();
   EXPECT_EQ(Compose(s, TextOf("x", {})).attribute, 0);

@@ -177,7 +177,7 @@ std::string PackedHeaderText(const Message& message) {
   PutText(bytes, message.to);
   PutText(bytes, message.from);
   PutText(bytes, message.subject);
-  bytes += text::UpperText(NulToBlank(message.area)).str();
+  bytes += AreaLineText(message);
   return bytes;
 }
 

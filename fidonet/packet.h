@@ -31,7 +31,7 @@ struct PacketHeader {
 std::string PacketHeaderText(const PacketHeader& header);
 
 // The packed message header from messageType through the subject's NUL,
-// then the upper-cased area text.
+// then the area line (AreaLineText).
 std::string PackedHeaderText(const Message& message);
 
 // Appends the message announcing the inbound file at `sda_path` as one

@@ -61,7 +61,8 @@ void ReportCreating(const Text& path, const Text& name) {
 // another program took the number meanwhile, the message takes the next
 // free one and says so again. Gives the path it took; IoFailure on any
 // other failure.
-Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
+Text Publish(RunState& state, const Text& dir, StoredDirectory& directory,
+             PendingMessage& pending) {
   Text path = pending.path;
   while (true) {
     const int result =
@@ -70,9 +71,34 @@ Text Publish(RunState& state, WriterState& writer, PendingMessage& pending) {
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       CheckIoAt(result, kPlace, path.view());
     }
-    path = FreeMessagePath(state, writer);
+    path = FreeMessagePath(state, dir, directory);
     ReportCreating(path, pending.entry_name);
   }
+}
+
+bool AnyWaiting(std::span<const MessageDirectory> directories) {
+  for (const MessageDirectory& directory : directories) {
+    if (!directory.state->pending_messages.empty()) return true;
+  }
+  return false;
+}
+
+// The directory whose waiting message was written first; null when none
+// waits.
+const MessageDirectory* FirstWritten(
+    std::span<const MessageDirectory> directories) {
+  const MessageDirectory* first = nullptr;
+  for (const MessageDirectory& directory : directories) {
+    const std::vector<PendingMessage>& pending =
+        directory.state->pending_messages;
+    if (!pending.empty() &&
+        (first == nullptr ||
+         pending.front().message <
+             first->state->pending_messages.front().message)) {
+      first = &directory;
+    }
+  }
+  return first;
 }
 
 }  // namespace
@@ -94,12 +120,13 @@ std::string StoredHeaderText(const Message& message) {
   PutZeros(bytes, 2);
   PutWord(bytes, message.attribute);
   PutZeros(bytes, 2);
-  bytes += text::UpperText(NulToBlank(message.area)).str();
+  bytes += AreaLineText(message);
   return bytes;
 }
 
 void WriteStoredMessage(RunState& state, WriterState& writer,
-                        const Message& message, const Text& name) {
+                        const MessageDirectory& target, const Message& message,
+                        const Text& name) {
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
   const std::optional<std::uint32_t> serial =
@@ -107,7 +134,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   const std::string header = StoredHeaderText(message);
   const std::string text = MessageText(message, serial);
   PendingMessage pending;
-  pending.path = FreeMessagePath(state, writer);
+  pending.path = FreeMessagePath(state, target.dir, *target.state);
   pending.entry_name = name;
   MakeLogReady(state);
   ReportCreating(pending.path, name);
@@ -116,8 +143,8 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   // its number or not there at all.
   OutputFile& out = writer.output;
   try {
-    CheckIoAt(CreateUnseenOutput(state, writer, pending.unseen), kPlace,
-              state.settings.output_dir.view());
+    CheckIoAt(CreateUnseenIn(state, target.dir, *target.state, pending.unseen),
+              kPlace, target.dir.view());
     AttachOutput(out, pending.unseen.file);
     WriteComplete(out, header, text);
   } catch (...) {
@@ -127,22 +154,37 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   }
   out.file = {};
   pending.message = NoteWrittenMessage(state, writer);
-  writer.pending_messages.push_back(pending);
-  if (writer.pending_messages.size() >= kMostPending) {
-    PublishStoredMessages(state, writer);
+  target.state->pending_messages.push_back(pending);
+}
+
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Message& message, const Text& name) {
+  const MessageDirectory output{state.settings.output_dir, &writer};
+  WriteStoredMessage(state, writer, output, message, name);
+  if (ManyWaiting({&output, 1})) {
+    PublishStoredMessages(state, writer, {&output, 1});
   }
 }
 
-void PublishStoredMessages(RunState& state, WriterState& writer) {
-  std::vector<PendingMessage>& pending = writer.pending_messages;
-  if (pending.empty()) return;
+bool ManyWaiting(std::span<const MessageDirectory> directories) {
+  std::size_t waiting = 0;
+  for (const MessageDirectory& directory : directories) {
+    waiting += directory.state->pending_messages.size();
+  }
+  return waiting >= kMostPending;
+}
+
+void PublishStoredMessages(RunState& state, WriterState& writer,
+                           std::span<const MessageDirectory> directories) {
+  if (!AnyWaiting(directories)) return;
   // A name never shows a message whose bytes could still be lost.
-  CheckIo(SyncUnnamed(writer), kPlace);
+  CheckIo(SyncUnnamed(writer, directories), kPlace);
   BeginPublishing(state);
-  while (!pending.empty()) {
+  while (const MessageDirectory* next = FirstWritten(directories)) {
+    std::vector<PendingMessage>& pending = next->state->pending_messages;
     Text path;
     try {
-      path = Publish(state, writer, pending.front());
+      path = Publish(state, next->dir, *next->state, pending.front());
       writer.messages[pending.front().message].published = true;
     } catch (...) {
       DiscardUnseen(pending.front().unseen);
@@ -158,11 +200,16 @@ void PublishStoredMessages(RunState& state, WriterState& writer) {
   EndPublishing(state, false);
 }
 
-void DiscardStoredMessages(WriterState& writer) {
-  for (PendingMessage& pending : writer.pending_messages) {
+void PublishStoredMessages(RunState& state, WriterState& writer) {
+  const MessageDirectory output{state.settings.output_dir, &writer};
+  PublishStoredMessages(state, writer, {&output, 1});
+}
+
+void DiscardStoredMessages(StoredDirectory& directory) {
+  for (PendingMessage& pending : directory.pending_messages) {
     DiscardUnseen(pending.unseen);
   }
-  writer.pending_messages.clear();
+  directory.pending_messages.clear();
 }
 
 }  // namespace toval::fidonet

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,37 @@
 
 namespace toval::fidonet {
 
-// The 190 header bytes followed by the upper-cased area text.
+// The 190 header bytes followed by the area line (AreaLineText).
 std::string StoredHeaderText(const Message& message);
 
-// Writes the message announcing the inbound file `name` as the next N.MSG, logs
-// it and reports it. The message waits unseen for PublishStoredMessages, which
-// this calls itself once many are waiting.
+// Writes the message announcing the inbound file `name` as the next N.MSG of
+// `target` and reports it. The message waits unseen for
+// PublishStoredMessages; the caller publishes once ManyWaiting.
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const MessageDirectory& target, const Message& message,
+                        const Text& name);
+
+// WriteStoredMessage into the output directory, publishing its waiting
+// messages once ManyWaiting.
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const Message& message, const Text& name);
 
-// Makes the waiting messages durable, then gives each its number.
-// IoFailure at WriteStoredMessage on failure; the message that failed is
-// dropped, the ones after it keep waiting.
+// True when so many messages wait in `directories` that they must take
+// their names now: each holds an open file meanwhile.
+bool ManyWaiting(std::span<const MessageDirectory> directories);
+
+// Makes the messages waiting in `directories` durable, then gives each its
+// number and logs it, in the order they were written. IoFailure at
+// WriteStoredMessage on failure; the message that failed is dropped, the
+// ones after it keep waiting.
+void PublishStoredMessages(RunState& state, WriterState& writer,
+                           std::span<const MessageDirectory> directories);
+
+// PublishStoredMessages of the output directory.
 void PublishStoredMessages(RunState& state, WriterState& writer);
 
-// Drops the waiting messages unnamed, for an end where they cannot be made
-// durable.
-void DiscardStoredMessages(WriterState& writer);
+// Drops the messages waiting in `directory` unnamed, for an end where they
+// cannot be made durable.
+void DiscardStoredMessages(StoredDirectory& directory);
 
 }  // namespace toval::fidonet

@@ -11,14 +11,13 @@
 
 namespace toval::fidonet {
 
-int CreateUnseenOutput(RunState& state, WriterState& writer,
-                       UnseenFile& unseen) {
-  const Text& dir = state.settings.output_dir;
-  if (!writer.stale_temporaries_removed &&
+int CreateUnseenIn(RunState& state, const Text& dir, StoredDirectory& directory,
+                   UnseenFile& unseen) {
+  if (!directory.stale_temporaries_removed &&
       platform::HoldsLock(state.locks, dir.str())) {
-    writer.stale_temporaries_removed = true;
-    if (writer.stale_temporaries) {
-      for (const Text& path : *writer.stale_temporaries) {
+    directory.stale_temporaries_removed = true;
+    if (directory.stale_temporaries) {
+      for (const Text& path : *directory.stale_temporaries) {
         // Best effort: a leftover that stays goes at a later run.
         std::ignore = platform::RemoveFile(path.view());
       }
@@ -31,14 +30,27 @@ int CreateUnseenOutput(RunState& state, WriterState& writer,
   return result;
 }
 
-int SyncUnnamed(WriterState& writer) {
+int CreateUnseenOutput(RunState& state, WriterState& writer,
+                       UnseenFile& unseen) {
+  return CreateUnseenIn(state, state.settings.output_dir, writer, unseen);
+}
+
+int SyncUnnamed(WriterState& writer,
+                std::span<const MessageDirectory> directories) {
   std::vector<platform::File*> open_files;
-  for (PendingMessage& pending : writer.pending_messages) {
-    open_files.push_back(&pending.unseen.file);
+  for (const MessageDirectory& directory : directories) {
+    for (PendingMessage& pending : directory.state->pending_messages) {
+      open_files.push_back(&pending.unseen.file);
+    }
   }
   if (writer.output.file.is_open()) open_files.push_back(&writer.output.file);
   if (open_files.empty()) return 0;
   return platform::SyncStorage({}, open_files);
+}
+
+int SyncUnnamed(WriterState& writer) {
+  const MessageDirectory output{Text(), &writer};
+  return SyncUnnamed(writer, {&output, 1});
 }
 
 std::size_t NoteWrittenMessage(const RunState& state, WriterState& writer,

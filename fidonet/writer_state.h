@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/run_state.h"
@@ -34,43 +35,68 @@ struct WrittenMessage {
   std::int64_t packet_end = 0;
 };
 
-struct WriterState {
-  // The run's messages; the writers add each once it is whole, and mark it
-  // once it is published.
-  std::vector<WrittenMessage> messages;
-  // The output buffer; in packet mode it holds the run's open packet.
-  OutputFile output;
-  MessageSerials serials;
+// What the stored messages of one directory keep from one message to the
+// next: its numbers, the messages waiting for their names, the temporary
+// names of killed runs found there.
+struct StoredDirectory {
   // The number of the last stored message this run made; 0 before the
-  // first, when the output directory is searched for the highest.
+  // first, when the directory is searched for the highest.
   std::int16_t last_message_number = 0;
   // The RunState's log_creations when last_message_number was last set
   // from the directory.
   int log_creations_counted = 0;
   std::vector<PendingMessage> pending_messages;
+  bool stale_temporaries_removed = false;
+  // The temporary names that the read of the directory for the message
+  // numbers (or, in packet mode, for the packet's name) found, so that the
+  // directory is not read again for them; unset until then.
+  std::optional<std::vector<Text>> stale_temporaries;
+};
+
+// What the run's writers share, and (as its StoredDirectory) the state of
+// the output directory. A ROUTE's directory has a StoredDirectory of its
+// own (see RoutedStoredOutput).
+struct WriterState : StoredDirectory {
+  // The run's messages, of every directory; the writers add each once it
+  // is whole, and mark it once it is published.
+  std::vector<WrittenMessage> messages;
+  // The output buffer; in packet mode it holds the run's open packet.
+  OutputFile output;
+  MessageSerials serials;
   // The packet's temporary name until it has its own (see UnseenFile).
   Text packet_temporary;
   // The run's read of the packet directory, when it chose the name, found
   // no entry of it in any spelling: the name is asked for again only when
   // it is given.
   bool packet_name_free = false;
-  bool stale_temporaries_removed = false;
-  // The temporary names that the read of the output directory for the
-  // message numbers found, so that the directory is not read again for
-  // them; unset until then.
-  std::optional<std::vector<Text>> stale_temporaries;
 };
 
-// Creates an unseen file in the output directory (see UnseenFile). A run
-// that holds the directory's lock and must write under a temporary name
-// first removes the temporary names killed runs left. Gives 0 or the DOS
-// error number.
+// A directory that stored messages go into: its path as written, and its
+// state.
+struct MessageDirectory {
+  Text dir;
+  StoredDirectory* state = nullptr;
+};
+
+// Creates an unseen file in the directory `dir`, whose state is
+// `directory` (see UnseenFile). A run that holds the directory's lock and
+// must write under a temporary name first removes the temporary names
+// killed runs left. Gives 0 or the DOS error number.
+int CreateUnseenIn(RunState& state, const Text& dir, StoredDirectory& directory,
+                   UnseenFile& unseen);
+
+// CreateUnseenIn for the output directory.
 int CreateUnseenOutput(RunState& state, WriterState& writer,
                        UnseenFile& unseen);
 
 // Makes durable the data of the files that wait for their names (the
-// stored messages, the packet): a name must never show data that a power
-// loss could still take. Gives 0 or the DOS error number.
+// stored messages of `directories`, the packet): a name must never show
+// data that a power loss could still take. Gives 0 or the DOS error
+// number.
+int SyncUnnamed(WriterState& writer,
+                std::span<const MessageDirectory> directories);
+
+// SyncUnnamed for the output directory.
 int SyncUnnamed(WriterState& writer);
 
 // Adds the message of the run's last announced file, whole now, to

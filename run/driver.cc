@@ -24,6 +24,7 @@
 #include "fidonet/packet_name.h"
 #include "fidonet/packet_output.h"
 #include "fidonet/preview_output.h"
+#include "fidonet/routed_stored_output.h"
 #include "fidonet/stored_output.h"
 #include "platform/dir_cache.h"
 #include "platform/dir_search.h"
@@ -85,8 +86,8 @@ void WriteAnnouncement(RunState& state, fidonet::Output& output,
 }
 
 // Notes that the message about to be written announces the inbound file
-// `entry_name` (a repeat: that it is handled without one) and, with a
-// history, which release it is.
+// `entry_name` (a repeat or an excluded release: that it is handled
+// without one) and, with a history, which release it is.
 void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
                    const std::string& entry_name, bool tic, bool repeat,
                    release_history::Release release) {
@@ -96,6 +97,25 @@ void NoteAnnounced(RunState& state, release_recorder::Recorder& recorder,
   file.repeat = repeat;
   state.announced.push_back(file);
   if (!repeat) recorder.Note(state, std::move(release));
+}
+
+// A release of a file echo that EXCLUDE names is handled without a
+// message: said so, moved with DONE, and not recorded in HISTORY, which
+// holds only what was announced. Decided before the history is asked, so
+// that an excluded release is never announced nor its files read for the
+// record. Gives true when the release at `path` is excluded.
+bool HandleExcluded(RunState& state, release_recorder::Recorder& recorder,
+                    const std::string& entry_name, const ShortText<80>& path,
+                    bool tic) {
+  if (!release_route::ChooseArea(state.settings, state.listing.file_echo)
+           .excluded) {
+    return false;
+  }
+  ClearListing(state.listing);
+  ClearAnnouncement(state.announcement);
+  announce::ReportNotAnnounced(state, path, Text(entry_name), "excluded");
+  NoteAnnounced(state, recorder, entry_name, tic, true, {});
+  return true;
 }
 
 // True, after the lines that say so, when the release the state's listing
@@ -123,8 +143,8 @@ bool WaitsForLateFiles(RunState& state, const Text& file,
 }
 
 // Announces the .SDA file `entry_name` unless it is not a regular file,
-// waits for its files or the history holds its release; gives true when it
-// did.
+// is excluded, waits for its files or the history holds its release; gives
+// true when it did.
 bool AnnounceEntry(RunState& state, fidonet::Output& output,
                    release_recorder::Recorder& recorder,
                    const std::string& entry_name) {
@@ -142,6 +162,9 @@ bool AnnounceEntry(RunState& state, fidonet::Output& output,
     ClearAnnouncement(state.announcement);
     announce::ReportNotAnnounced(state, sda_path, Text(entry_name),
                                  "not a regular file");
+    return false;
+  }
+  if (HandleExcluded(state, recorder, entry_name, sda_path, false)) {
     return false;
   }
   if (WaitsForLateFiles(state, sda_file, sda_path, entry_name)) return false;
@@ -174,6 +197,7 @@ bool AnnounceTic(RunState& state, fidonet::Output& output,
   if (!announce::ReadTicAnnouncement(state, tic_file, Text(entry_name))) {
     return false;
   }
+  if (HandleExcluded(state, recorder, entry_name, tic_path, true)) return false;
   if (WaitsForLateFiles(state, tic_file, tic_path, entry_name)) return false;
   release_history::Release release;
   if (recorder.active()) {
@@ -267,6 +291,10 @@ std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
       return std::make_unique<fidonet::PacketOutput>(state, writer);
     case OutputMode::kStored:
       break;
+  }
+  // Each route's messages go into its own directory.
+  if (!state.settings.routes.empty()) {
+    return std::make_unique<fidonet::RoutedStoredOutput>(state, writer);
   }
   return std::make_unique<fidonet::StoredOutput>(state, writer);
 }

@@ -13,6 +13,7 @@
 #include "core/run_end.h"
 #include "platform/dir_search.h"
 #include "platform/storage_sync.h"
+#include "run/release_route.h"
 #include "support/text.h"
 
 namespace toval::release_recorder {
@@ -106,8 +107,11 @@ void Recorder::AfterPublishing(RunState& state) {
   // another file system, must never hold a release whose name a power
   // loss could still take.
   if (!published.empty()) {
-    CheckIo(platform::SyncStorage({state.settings.output_dir.str()}, {}),
-            kPlace);
+    std::vector<std::string> dirs = {state.settings.output_dir.str()};
+    for (std::string& dir : release_route::RouteDirectories(state.settings)) {
+      dirs.push_back(std::move(dir));
+    }
+    CheckIo(platform::SyncStorage(dirs, {}), kPlace);
   }
   pending_->Commit(state);
   for (const std::size_t i : published) recorded_[i] = true;

@@ -1,6 +1,8 @@
 #include "run/release_route.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "announce/tic_link.h"
 
@@ -21,6 +23,13 @@ AreaChoice ChooseArea(const Settings& settings, std::string_view file_echo) {
     }
   }
   return choice;
+}
+
+std::vector<std::string> RouteDirectories(const Settings& settings) {
+  std::vector<std::string> dirs;
+  if (settings.output_mode == OutputMode::kPacket) return dirs;
+  for (const Route& route : settings.routes) dirs.push_back(route.dir.str());
+  return dirs;
 }
 
 }  // namespace toval::release_route

@@ -2,7 +2,9 @@
 // then the first ROUTE whose mask matches, else AREANAME.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run_state.h"
 
@@ -19,5 +21,10 @@ struct AreaChoice {
 // The area for a release of `file_echo`; masks match as TICAREA's do
 // ("*" and "?", letters in any case).
 AreaChoice ChooseArea(const Settings& settings, std::string_view file_echo);
+
+// The directories, as written, that the routes' stored messages go into,
+// in the order of the ROUTE lines; none in packet mode, where every area's
+// messages go into the one packet.
+std::vector<std::string> RouteDirectories(const Settings& settings);
 
 }  // namespace toval::release_route

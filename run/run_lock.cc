@@ -1,12 +1,14 @@
 #include "run/run_lock.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dos_path.h"
 #include "core/run_end.h"
 #include "platform/dir_lock.h"
 #include "platform/environment.h"
+#include "run/release_route.h"
 
 namespace toval::run_lock {
 namespace {
@@ -30,6 +32,10 @@ int WaitSeconds() {
 
 void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
   std::vector<std::string> dirs = {settings.output_dir.str()};
+  // Each route's directory is numbered as the output directory is.
+  for (std::string& dir : release_route::RouteDirectories(settings)) {
+    dirs.push_back(std::move(dir));
+  }
   if (!settings.log_file.empty()) {
     dirs.push_back(dos_path::DirectoryOf(settings.log_file).str());
   }

@@ -11,10 +11,11 @@ namespace toval::run_lock {
 // environment's TOVAL_LOCK_WAIT gives another number (0 to 3600).
 inline constexpr int kDefaultWaitSeconds = 60;
 
-// Takes the exclusive locks of the output directory, of the log's
-// directory (which holds the serial record) and of the history's into
-// `locks` for the rest of the run, waiting for a run that holds one. Raises
-// FatalEnd naming the directory when the wait runs out.
+// Takes the exclusive locks of the output directory (and, in stored mode,
+// of each ROUTE's directory), of the log's directory (which holds the serial
+// record) and of the history's into `locks` for the rest of the run, waiting
+// for a run that holds one. Raises FatalEnd naming the directory when the wait
+// runs out.
 void LockRun(const Settings& settings, platform::DirectoryLocks& locks);
 
 }  // namespace toval::run_lock

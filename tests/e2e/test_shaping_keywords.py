@@ -12,8 +12,6 @@ INDENT = b"       "
 
 # (line, the message a run refuses it with)
 KEYWORDS = [
-    ("ROUTE * ALL_ANN", "ROUTE"),
-    ("EXCLUDE FSX_PRV", "EXCLUDE"),
     ("DIGEST", "DIGEST"),
     ("MAXMSGSIZE 8000", "MAXMSGSIZE"),
 ]
@@ -61,7 +59,7 @@ class Checked(unittest.TestCase):
                       b"Line 13: HOLD = 24",
                       b'Line 14: TONAME = "All  Sysops"']:
             self.assertIn(INDENT + shown + CRLF, out)
-        for keyword in ("ROUTE", "EXCLUDE", "DIGEST"):
+        for keyword in ("DIGEST",):
             self.assertIn(
                 b"Fails: " + h._bytes(not_supported(keyword)) + b" ("
                 + h._bytes(keyword) + b" is set, and this version does not"
