@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/run_state.h"
 #include "fidonet/message.h"
+#include "fidonet/output.h"
 #include "fidonet/writer_state.h"
 
 namespace toval::fidonet {
@@ -19,6 +21,13 @@ std::string StoredHeaderText(const Message& message);
 // this calls itself once many are waiting.
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const Message& message, const Text& name);
+
+// The same for a message announcing several inbound files (a digest's
+// part): a console line for each, then the message's report; a log line
+// for each once it has its name, then the report.
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Message& message,
+                        std::span<const MessageSource> sources);
 
 // Makes the waiting messages durable, then gives each its number.
 // IoFailure at WriteStoredMessage on failure; the message that failed is

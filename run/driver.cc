@@ -75,7 +75,8 @@ void WriteAnnouncement(RunState& state, fidonet::Output& output,
   fidonet::Message message = ComposeAnnouncement(state);
   message.route =
       release_route::ChooseArea(state.settings, state.listing.file_echo).route;
-  output.Add(message, {Text(entry_name), path});
+  const fidonet::MessageSource source{Text(entry_name), path};
+  output.Add(message, {&source, 1});
   ClearAnnouncement(state.announcement);
 }
 
