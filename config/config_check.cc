@@ -364,7 +364,7 @@ struct NotYetUsed {
   const char* message;
 };
 
-constexpr std::array<NotYetUsed, 8> kNotYetUsed{{
+constexpr std::array<NotYetUsed, 6> kNotYetUsed{{
     {[](const Settings& s) { return s.have_to_name; }, "TONAME",
      "TONAME is not supported yet in Config File"},
     {[](const Settings& s) { return s.have_from_name; }, "FROMNAME",
@@ -375,10 +375,6 @@ constexpr std::array<NotYetUsed, 8> kNotYetUsed{{
      "ROUTE is not supported yet in Config File"},
     {[](const Settings& s) { return !s.excludes.empty(); }, "EXCLUDE",
      "EXCLUDE is not supported yet in Config File"},
-    {[](const Settings& s) { return s.digest; }, "DIGEST",
-     "DIGEST is not supported yet in Config File"},
-    {[](const Settings& s) { return s.have_max_msg_size; }, "MAXMSGSIZE",
-     "MAXMSGSIZE is not supported yet in Config File"},
     {[](const Settings& s) { return s.have_hold; }, "HOLD",
      "HOLD is not supported yet in Config File"},
 }};

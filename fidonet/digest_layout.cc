@@ -9,13 +9,11 @@
 namespace toval::digest_layout {
 namespace {
 
-// A line's bytes in the message: its text and its line end.
-std::size_t Cost(const std::string& line) { return line.size() + 1; }
-
 // Fills parts of at most `room` bytes.
 class PartFiller {
  public:
-  explicit PartFiller(std::size_t room) : room_(room) {}
+  PartFiller(std::size_t room, std::size_t line_end)
+      : room_(room), line_end_(line_end) {}
 
   bool Empty() const { return parts_.empty() || parts_.back().empty(); }
   std::size_t Index() const { return parts_.size() - 1; }
@@ -49,7 +47,13 @@ class PartFiller {
   std::vector<std::vector<std::string>> Take() { return std::move(parts_); }
 
  private:
+  // A line's bytes in the message: its text and its line end.
+  std::size_t Cost(const std::string& line) const {
+    return line.size() + line_end_;
+  }
+
   std::size_t room_;
+  std::size_t line_end_;
   std::size_t used_ = 0;
   std::vector<std::vector<std::string>> parts_;
 };
@@ -63,10 +67,10 @@ std::string TotalsLine(std::size_t releases, std::int64_t bytes) {
 }
 
 DigestLayout LayOutDigest(std::span<const DigestRelease> releases,
-                          std::size_t room) {
+                          std::size_t room, std::size_t line_end) {
   DigestLayout layout;
   if (releases.empty()) return layout;
-  PartFiller filler(room);
+  PartFiller filler(room, line_end);
   std::int64_t bytes = 0;
   for (const DigestRelease& release : releases) {
     layout.part_of.push_back(filler.AddBlock(release.lines));

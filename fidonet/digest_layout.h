@@ -30,11 +30,11 @@ std::string TotalsLine(std::size_t releases, std::int64_t bytes);
 
 // The releases in order, one blank line between two and before the totals
 // line, in parts of at most `room` bytes each (a line counts its bytes and
-// its line end). A part ends between releases; a release longer than a part
-// begins a part of its own and is split between its lines; a line is never
-// split (a line longer than `room` has a part of its own). No releases: no
-// part.
+// its line end of `line_end` bytes). A part ends between releases; a release
+// longer than a part begins a part of its own and is split between its lines; a
+// line is never split (a line longer than `room` has a part of its own). No
+// releases: no part.
 DigestLayout LayOutDigest(std::span<const DigestRelease> releases,
-                          std::size_t room);
+                          std::size_t room, std::size_t line_end = 1);
 
 }  // namespace toval::digest_layout

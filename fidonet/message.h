@@ -51,8 +51,9 @@ struct Message {
   std::vector<std::string> body_lines;
   std::vector<std::string> closing_lines;
   ReleaseFacts release;
-  // The console's and the log's line of the message itself, after the
-  // lines of the releases it holds; empty (a single announcement): none.
+  // The line of the message itself (the console shows it indented, the
+  // log after "TOVAL - "), after the lines of the releases it holds; empty
+  // (a single announcement): none.
   std::string report;
 };
 

@@ -207,7 +207,7 @@ void WritePacketMessage(RunState& state, WriterState& writer,
   }
   if (!message.report.empty()) {
     Log(state, "TOVAL - " + Text(message.report));
-    console::WriteLine(message.report);
+    console::WriteLine("        " + message.report);
   }
 
   // A file of this name left by someone else is not open here: the first

@@ -125,7 +125,7 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   for (const ShortText<12>& name : pending.entry_names) {
     ReportCreating(pending.path, name);
   }
-  if (!message.report.empty()) console::WriteLine(message.report);
+  if (!message.report.empty()) console::WriteLine("        " + message.report);
 
   // The message is made where no program can see it, and is complete under
   // its number or not there at all.

@@ -16,6 +16,7 @@
 #include "core/dos_path.h"
 #include "core/run_end.h"
 #include "core/version.h"
+#include "fidonet/digest_output.h"
 #include "fidonet/fido_date.h"
 #include "fidonet/message.h"
 #include "fidonet/output.h"
@@ -223,9 +224,20 @@ void ScanInbound(RunState& state, fidonet::Output& output,
   ReportUnsearchable(state, pattern);
 }
 
-// The run's one output. A new output is its class and a line here.
+std::unique_ptr<fidonet::Output> MakeWriterOutput(RunState& state,
+                                                  fidonet::WriterState& writer);
+
+// The run's one output. A new output is its class and a line here; with
+// DIGEST the releases go through the digest into it.
 std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
                                             fidonet::WriterState& writer) {
+  std::unique_ptr<fidonet::Output> output = MakeWriterOutput(state, writer);
+  if (!state.settings.digest) return output;
+  return std::make_unique<fidonet::DigestOutput>(state, std::move(output));
+}
+
+std::unique_ptr<fidonet::Output> MakeWriterOutput(
+    RunState& state, fidonet::WriterState& writer) {
   switch (state.settings.output_mode) {
     case OutputMode::kPacket:
       return std::make_unique<fidonet::PacketOutput>(state, writer);

@@ -1,0 +1,76 @@
+// DIGEST: one message per area per run. The releases of each area are kept
+// (their text lines, sizes and sources, never a whole announcement) until
+// the end of the scan, then written in parts through the run's output.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/run_state.h"
+#include "fidonet/digest_layout.h"
+#include "fidonet/message.h"
+#include "fidonet/output.h"
+
+namespace toval::fidonet {
+
+// A part of a digest as a message, and the releases (indices into the
+// digest's) whose text begins in it: the releases it announces.
+struct DigestPart {
+  Message message;
+  std::vector<std::size_t> releases;
+};
+
+// The bytes of `room` that a part of `head`'s digest may give its releases'
+// lines: `max_size` less the area line, the control lines (the message ID
+// with its serial) and the blank line before the tear line, each with its
+// line end.
+std::size_t DigestRoom(const Message& head, std::size_t max_size);
+
+// The digest of `releases` in parts of at most settings.max_msg_size bytes
+// of text: each part's header from `head` (the first release's message;
+// its closing lines close every part), its subject from SUBJECT or "New
+// files (%N)" (%N the whole digest's releases; %D, %F, %E the first
+// release's, %F `first_name` when no file of it has come), a later part's
+// ending " #2", " #3"; and its report line. No releases: no part.
+std::vector<DigestPart> ComposeDigest(
+    const Settings& settings, const Message& head,
+    const std::string& first_name,
+    std::span<const digest_layout::DigestRelease> releases);
+
+class DigestOutput final : public Output {
+ public:
+  DigestOutput(const RunState& state, std::unique_ptr<Output> inner)
+      : state_(state), inner_(std::move(inner)) {}
+  // Keeps the release for its area's digest; writes nothing.
+  void Add(const Message& message,
+           std::span<const MessageSource> sources) override;
+  // Writes each area's digest, in the order the areas were first used,
+  // then finishes the run's output.
+  void Finish() override;
+  void SaveOnEarlyEnd() override { inner_->SaveOnEarlyEnd(); }
+  void Discard() noexcept override { inner_->Discard(); }
+
+ private:
+  // What a digest keeps of an inbound file it announces.
+  struct Source {
+    std::string entry_name;
+    std::string path;
+    std::size_t announced = 0;
+  };
+  struct Area {
+    Message head;  // the first release's message, without its body
+    std::vector<digest_layout::DigestRelease> releases;
+    std::vector<Source> sources;  // one per release
+  };
+
+  void WriteArea(Area& area);
+
+  const RunState& state_;
+  std::unique_ptr<Output> inner_;
+  std::vector<Area> areas_;
+};
+
+}  // namespace toval::fidonet
