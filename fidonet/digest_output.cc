@@ -14,6 +14,8 @@ using digest_layout::DigestRelease;
 
 // Every line of a message ends in CR LF.
 constexpr std::size_t kLineEndBytes = 2;
+// The size of a store of kept releases' texts: about sixty releases.
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
 // "Digest: 3 releases in FILE_ANN (part 1 of 2)": the whole digest's count,
 // the area (none without one) and, for a digest of several parts, which.
@@ -70,28 +72,66 @@ std::size_t DigestRoom(const Message& head, std::size_t max_size) {
   return max_size > fixed ? max_size - fixed : 0;
 }
 
+void ComposeDigestParts(const Settings& settings, const Message& head,
+                        const std::string& first_name, std::size_t releases,
+                        const digest_layout::ReleaseAt& release_at,
+                        const std::function<void(DigestPart&)>& part_done) {
+  const std::size_t room =
+      DigestRoom(head, static_cast<std::size_t>(settings.max_msg_size));
+  // A first pass counts the parts (each part's report names their number)
+  // and finds where each release begins; the second makes the parts.
+  std::size_t parts = 0;
+  const std::vector<std::size_t> part_of = digest_layout::StreamDigest(
+      releases, release_at, room, kLineEndBytes,
+      [&](std::size_t part, std::string_view) { parts = part + 1; });
+  DigestPart current;
+  std::size_t current_index = 0;
+  std::size_t next_release = 0;
+  const auto finish_part = [&] {
+    Message& message = current.message;
+    const std::size_t number = current_index + 1;
+    message.subject =
+        Text(SubjectOf(settings, head, first_name, releases, number));
+    message.report = ReportLine(settings, head, releases, number, parts);
+    while (next_release < part_of.size() &&
+           part_of[next_release] == current_index) {
+      current.releases.push_back(next_release++);
+    }
+    part_done(current);
+  };
+  const auto start_part = [&](std::size_t index) {
+    current = {};
+    current.message = head;
+    current_index = index;
+  };
+  if (parts == 0) return;
+  start_part(0);
+  digest_layout::StreamDigest(releases, release_at, room, kLineEndBytes,
+                              [&](std::size_t part, std::string_view line) {
+                                if (part != current_index) {
+                                  finish_part();
+                                  start_part(part);
+                                }
+                                current.message.body_lines.emplace_back(line);
+                              });
+  finish_part();
+}
+
 std::vector<DigestPart> ComposeDigest(const Settings& settings,
                                       const Message& head,
                                       const std::string& first_name,
                                       std::span<const DigestRelease> releases) {
-  const std::size_t room =
-      DigestRoom(head, static_cast<std::size_t>(settings.max_msg_size));
-  digest_layout::DigestLayout layout =
-      digest_layout::LayOutDigest(releases, room, kLineEndBytes);
-  const std::size_t parts = layout.parts.size();
-  std::vector<DigestPart> composed(parts);
-  for (std::size_t p = 0; p < parts; ++p) {
-    Message& message = composed[p].message;
-    message = head;
-    message.body_lines = std::move(layout.parts[p]);
-    message.subject =
-        Text(SubjectOf(settings, head, first_name, releases.size(), p + 1));
-    message.report = ReportLine(settings, head, releases.size(), p + 1, parts);
-  }
-  for (std::size_t r = 0; r < layout.part_of.size(); ++r) {
-    composed[layout.part_of[r]].releases.push_back(r);
-  }
-  return composed;
+  std::vector<DigestPart> parts;
+  ComposeDigestParts(
+      settings, head, first_name, releases.size(),
+      [&](std::size_t r) {
+        digest_layout::ReleaseView view;
+        view.lines.assign(releases[r].lines.begin(), releases[r].lines.end());
+        view.bytes = releases[r].bytes;
+        return view;
+      },
+      [&](DigestPart& part) { parts.push_back(std::move(part)); });
+  return parts;
 }
 
 void DigestOutput::Add(const Message& message,
@@ -106,34 +146,80 @@ void DigestOutput::Add(const Message& message,
     areas_.push_back(std::move(fresh));
     area = areas_.end() - 1;
   }
-  area->releases.push_back({message.body_lines, message.release.bytes});
-  for (const MessageSource& source : sources) {
-    std::size_t announced = source.announced;
-    if (announced == kLastAnnounced) {
-      announced = state_.announced.empty() ? 0 : state_.announced.size() - 1;
-    }
-    area->sources.push_back(
-        {source.entry_name.str(), source.path.str(), announced});
+  for (const MessageSource& source : sources) Keep(*area, message, source);
+}
+
+void DigestOutput::Keep(Area& area, const Message& message,
+                        const MessageSource& source) {
+  std::size_t text_size = 0;
+  for (const std::string& line : message.body_lines) {
+    text_size += line.size() + 1;
   }
+  const std::string_view name = source.entry_name.view();
+  const std::string_view path = source.path.view();
+  const std::size_t size = text_size + name.size() + path.size();
+  if (area.chunks.empty() ||
+      area.chunks.back().capacity() - area.chunks.back().size() < size) {
+    area.chunks.emplace_back();
+    area.chunks.back().reserve(std::max(size, kChunkBytes));
+  }
+  std::string& chunk = area.chunks.back();
+  Kept kept;
+  kept.chunk = static_cast<std::uint32_t>(area.chunks.size() - 1);
+  kept.offset = static_cast<std::uint32_t>(chunk.size());
+  kept.text_size = static_cast<std::uint32_t>(text_size);
+  kept.name_size = static_cast<std::uint16_t>(name.size());
+  kept.path_size = static_cast<std::uint16_t>(path.size());
+  kept.bytes = message.release.bytes;
+  kept.announced = source.announced;
+  if (kept.announced == kLastAnnounced) {
+    kept.announced = state_.announced.empty() ? 0 : state_.announced.size() - 1;
+  }
+  // A body line holds no NUL (NulToBlank): NUL ends each line here.
+  for (const std::string& line : message.body_lines) {
+    chunk.append(line);
+    chunk.push_back('\0');
+  }
+  chunk.append(name);
+  chunk.append(path);
+  area.releases.push_back(kept);
 }
 
 void DigestOutput::WriteArea(Area& area) {
-  const std::string first_name =
-      area.sources.empty() ? std::string() : area.sources.front().entry_name;
-  std::vector<DigestPart> parts =
-      ComposeDigest(state_.settings, area.head, first_name, area.releases);
-  area.releases = {};
-  for (DigestPart& part : parts) {
-    std::vector<MessageSource> sources;
-    for (const std::size_t r : part.releases) {
-      if (r >= area.sources.size()) continue;
-      const Source& source = area.sources[r];
-      sources.push_back(
-          {Text(source.entry_name), Text(source.path), source.announced});
+  const auto kept_text = [&](const Kept& kept) {
+    return std::string_view(area.chunks[kept.chunk]).substr(kept.offset);
+  };
+  const auto release_at = [&](std::size_t r) {
+    const Kept& kept = area.releases[r];
+    digest_layout::ReleaseView view;
+    view.bytes = kept.bytes;
+    std::string_view text = kept_text(kept).substr(0, kept.text_size);
+    while (!text.empty()) {
+      const std::size_t end = text.find('\0');
+      view.lines.push_back(text.substr(0, end));
+      text.remove_prefix(end + 1);
     }
-    inner_->Add(part.message, sources);
-    part.message = {};
+    return view;
+  };
+  std::string first_name;
+  if (!area.releases.empty()) {
+    const Kept& first = area.releases.front();
+    first_name = kept_text(first).substr(first.text_size, first.name_size);
   }
+  ComposeDigestParts(
+      state_.settings, area.head, first_name, area.releases.size(), release_at,
+      [&](DigestPart& part) {
+        std::vector<MessageSource> sources;
+        for (const std::size_t r : part.releases) {
+          const Kept& kept = area.releases[r];
+          const std::string_view names = kept_text(kept).substr(kept.text_size);
+          sources.push_back({Text(names.substr(0, kept.name_size)),
+                             Text(names.substr(kept.name_size, kept.path_size)),
+                             kept.announced});
+        }
+        inner_->Add(part.message, sources);
+      });
+  area = {};
 }
 
 void DigestOutput::Finish() {

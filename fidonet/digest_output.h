@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,11 +42,20 @@ std::vector<DigestPart> ComposeDigest(
     const std::string& first_name,
     std::span<const digest_layout::DigestRelease> releases);
 
+// The parts of a digest one at a time, as ComposeDigest makes them:
+// `part_done(part)` takes each part once it is whole. The releases are read
+// through `release_at`.
+void ComposeDigestParts(const Settings& settings, const Message& head,
+                        const std::string& first_name, std::size_t releases,
+                        const digest_layout::ReleaseAt& release_at,
+                        const std::function<void(DigestPart&)>& part_done);
+
 class DigestOutput final : public Output {
  public:
   DigestOutput(const RunState& state, std::unique_ptr<Output> inner)
       : state_(state), inner_(std::move(inner)) {}
-  // Keeps the release for its area's digest; writes nothing.
+  // Keeps the release (each source one) for its area's digest; writes
+  // nothing.
   void Add(const Message& message,
            std::span<const MessageSource> sources) override;
   // Writes each area's digest, in the order the areas were first used,
@@ -54,18 +65,26 @@ class DigestOutput final : public Output {
   void Discard() noexcept override { inner_->Discard(); }
 
  private:
-  // What a digest keeps of an inbound file it announces.
-  struct Source {
-    std::string entry_name;
-    std::string path;
+  // What a digest keeps of a release: where its text and its inbound
+  // file's name and path stand in the area's store, and its facts.
+  struct Kept {
+    std::uint32_t chunk = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t text_size = 0;  // its lines, each ending in NUL
+    std::uint16_t name_size = 0;
+    std::uint16_t path_size = 0;
+    std::int64_t bytes = 0;
     std::size_t announced = 0;
   };
   struct Area {
     Message head;  // the first release's message, without its body
-    std::vector<digest_layout::DigestRelease> releases;
-    std::vector<Source> sources;  // one per release
+    // The releases' texts and names one after the other, in chunks that
+    // never move once written (a growing string would copy them all).
+    std::vector<std::string> chunks;
+    std::vector<Kept> releases;
   };
 
+  void Keep(Area& area, const Message& message, const MessageSource& source);
   void WriteArea(Area& area);
 
   const RunState& state_;
