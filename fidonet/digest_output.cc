@@ -14,8 +14,32 @@ using digest_layout::DigestRelease;
 
 // Every line of a message ends in CR LF.
 constexpr std::size_t kLineEndBytes = 2;
-// The size of a store of kept releases' texts: about sixty releases.
+// The size of a store of kept releases' texts: about a hundred releases.
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// The lines of an area's first release that the others' refer to.
+constexpr std::size_t kLeastCommonLine = 16;
+constexpr std::size_t kMostCommon = 32;
+
+// A kept line begins with a count: 7 bits a byte, the last byte's high bit
+// clear.
+void PutCount(std::string& text, std::size_t count) {
+  while (count >= 0x80) {
+    text.push_back(static_cast<char>(0x80 | (count & 0x7F)));
+    count >>= 7;
+  }
+  text.push_back(static_cast<char>(count));
+}
+
+std::size_t TakeCount(std::string_view& text) {
+  std::size_t count = 0;
+  for (int shift = 0; !text.empty(); shift += 7) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    text.remove_prefix(1);
+    count |= static_cast<std::size_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) break;
+  }
+  return count;
+}
 
 // "Digest: 3 releases in FILE_ANN (part 1 of 2)": the whole digest's count,
 // the area (none without one) and, for a digest of several parts, which.
@@ -151,13 +175,29 @@ void DigestOutput::Add(const Message& message,
 
 void DigestOutput::Keep(Area& area, const Message& message,
                         const MessageSource& source) {
-  std::size_t text_size = 0;
+  // The first release's longer lines are what every release of the area
+  // repeats (the table's title, heading and rules): kept once.
+  if (area.releases.empty()) {
+    for (const std::string& line : message.body_lines) {
+      if (line.size() >= kLeastCommonLine && area.common.size() < kMostCommon) {
+        area.common.push_back(line);
+      }
+    }
+  }
+  std::string text;
   for (const std::string& line : message.body_lines) {
-    text_size += line.size() + 1;
+    const auto common = std::find(area.common.begin(), area.common.end(), line);
+    if (common != area.common.end()) {
+      PutCount(text,
+               static_cast<std::size_t>(common - area.common.begin()) * 2 + 1);
+    } else {
+      PutCount(text, line.size() * 2);
+      text.append(line);
+    }
   }
   const std::string_view name = source.entry_name.view();
   const std::string_view path = source.path.view();
-  const std::size_t size = text_size + name.size() + path.size();
+  const std::size_t size = text.size() + name.size() + path.size();
   if (area.chunks.empty() ||
       area.chunks.back().capacity() - area.chunks.back().size() < size) {
     area.chunks.emplace_back();
@@ -167,7 +207,7 @@ void DigestOutput::Keep(Area& area, const Message& message,
   Kept kept;
   kept.chunk = static_cast<std::uint32_t>(area.chunks.size() - 1);
   kept.offset = static_cast<std::uint32_t>(chunk.size());
-  kept.text_size = static_cast<std::uint32_t>(text_size);
+  kept.text_size = static_cast<std::uint32_t>(text.size());
   kept.name_size = static_cast<std::uint16_t>(name.size());
   kept.path_size = static_cast<std::uint16_t>(path.size());
   kept.bytes = message.release.bytes;
@@ -175,11 +215,7 @@ void DigestOutput::Keep(Area& area, const Message& message,
   if (kept.announced == kLastAnnounced) {
     kept.announced = state_.announced.empty() ? 0 : state_.announced.size() - 1;
   }
-  // A body line holds no NUL (NulToBlank): NUL ends each line here.
-  for (const std::string& line : message.body_lines) {
-    chunk.append(line);
-    chunk.push_back('\0');
-  }
+  chunk.append(text);
   chunk.append(name);
   chunk.append(path);
   area.releases.push_back(kept);
@@ -195,9 +231,13 @@ void DigestOutput::WriteArea(Area& area) {
     view.bytes = kept.bytes;
     std::string_view text = kept_text(kept).substr(0, kept.text_size);
     while (!text.empty()) {
-      const std::size_t end = text.find('\0');
-      view.lines.push_back(text.substr(0, end));
-      text.remove_prefix(end + 1);
+      const std::size_t code = TakeCount(text);
+      if (code % 2 == 1) {
+        view.lines.emplace_back(area.common[code / 2]);
+      } else {
+        view.lines.push_back(text.substr(0, code / 2));
+        text.remove_prefix(code / 2);
+      }
     }
     return view;
   };

@@ -70,7 +70,7 @@ class DigestOutput final : public Output {
   struct Kept {
     std::uint32_t chunk = 0;
     std::uint32_t offset = 0;
-    std::uint32_t text_size = 0;  // its lines, each ending in NUL
+    std::uint32_t text_size = 0;  // its lines
     std::uint16_t name_size = 0;
     std::uint16_t path_size = 0;
     std::int64_t bytes = 0;
@@ -79,8 +79,10 @@ class DigestOutput final : public Output {
   struct Area {
     Message head;  // the first release's message, without its body
     // The releases' texts and names one after the other, in chunks that
-    // never move once written (a growing string would copy them all).
+    // never move once written (a growing string would copy them all); each
+    // line its length and its bytes, or which of `common` it is.
     std::vector<std::string> chunks;
+    std::vector<std::string> common;
     std::vector<Kept> releases;
   };
 
