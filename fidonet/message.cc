@@ -66,10 +66,7 @@ std::string MessageText(const Message& message,
   for (const ControlLine& line : message.control_lines) {
     AddControlLine(text, line);
   }
-  std::vector<std::string> lines = message.body_lines;
-  lines.insert(lines.end(), message.closing_lines.begin(),
-               message.closing_lines.end());
-  return text + JoinBody(lines);
+  return text + JoinBody(message.body_lines, message.closing_lines);
 }
 
 }  // namespace toval::fidonet
