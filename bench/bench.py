@@ -31,6 +31,10 @@ Scenarios (directories under --root, all with 8.3 names):
            shows
   huge     1 release in an inbound of 1,000,000 other names: peak memory
            only, a few checked runs outside the rounds (not with --smoke)
+  digest   1,000 releases in one run with DIGEST and MAXMSGSIZE 30000 (a
+           few dozen parts), against the same directories without
+           releases: peak memory and the cost per release, a few checked
+           runs outside the rounds (one with --smoke)
 
 Every run starts from the same state (new output moved aside, log cut back,
 verified mark of the configuration restored) and is checked afterwards:
@@ -289,6 +293,89 @@ def huge_case(root, grow_area):
                 grow_area, False)
 
 
+DIGEST_RELEASES = 1000
+DIGEST_LINES = b"DIGEST\r\nMAXMSGSIZE 30000\r\n"
+
+
+def digest_cases(root):
+    """(the digest of 1,000 releases, the same directories without
+    releases): an inbound of the releases alone, their SDN directory, an
+    empty area; made once and kept across layouts."""
+    dig = os.path.join(root, "DIG")
+    marker = os.path.join(dig, "LAYOUT.TXT")
+    wanted = "%d\n" % DIGEST_RELEASES
+    if not (os.path.exists(marker) and open(marker).read() == wanted):
+        subprocess.run(["rm", "-rf", dig], check=True)
+        fill_inbound(os.path.join(dig, "IN"), DIGEST_RELEASES,
+                     DIGEST_RELEASES)
+        os.makedirs(os.path.join(dig, "IN0"))
+        fill_sdn(os.path.join(dig, "SDN"), DIGEST_RELEASES, DIGEST_RELEASES)
+        os.makedirs(os.path.join(dig, "ECHO"))
+        with open(marker, "w") as f:
+            f.write(wanted)
+    cases = []
+    for name, inbound, n in (("C1000", "IN", DIGEST_RELEASES),
+                             ("C0", "IN0", 0)):
+        case = Case(root, "DIG/" + name, os.path.join(dig, inbound),
+                    os.path.join(dig, "SDN"), os.path.join(dig, "ECHO"), n,
+                    0, False)
+        with open(case.config, "ab") as f:
+            f.write(DIGEST_LINES)
+        cases.append(case)
+    return cases
+
+
+def check_digest(case, code, stdout):
+    """The digest's parts: numbered N.MSG files whose subjects count the
+    releases and number the parts, holding every release once and in
+    order, the totals line at the end; a log line for each release and
+    each part."""
+    check(code == 0, "digest exit code %d" % code)
+    new = sorted(case.new_files(), key=lambda n: int(n.split(".")[0]))
+    n = case.releases
+    lines = log_lines(case)
+    if n == 0:
+        check(new == [] and lines == [], "digest of no release")
+        return
+    check(len(new) >= 2, "digest parts %r" % new)
+    check(len(lines) == n + len(new), "digest log lines %d" % len(lines))
+    seen = []
+    for number, name in enumerate(new, 1):
+        with open(os.path.join(case.output, name), "rb") as f:
+            msg = parse_stored(f.read())
+        want = b"New files (%d)" % n + (b" #%d" % number if number > 1
+                                         else b"")
+        check(msg["subject"] == want, "subject %r" % msg["subject"])
+        check(msg["lines"][0] == b"AREA: SDNANN", "digest area line")
+        text = msg["text"]
+        check(len(text[:text.index(b"\r\n--- TOVAL")]) + 2 <= 30000,
+              "part %d larger than MAXMSGSIZE" % number)
+        seen += re.findall(rb"^RELEASE (\d+) - ", text, re.M)
+    check(seen == [b"%d" % i for i in range(n)], "releases of the digest")
+    check(b"\r\n%d releases, " % n in text, "totals line")
+
+
+def measure_digest(args, cases, runs=3):
+    """Checked runs of the digest and of its directories without releases,
+    one after the other."""
+    samples = {case.releases: [] for case in cases}
+    out_path = os.path.join(args.root, "STDOUT.TXT")
+    for _ in range(runs):
+        for case in cases:
+            case.reset()
+            m = launch(args.launch, [args.toval], case.cwd, out_path)
+            with open(out_path, "rb") as f:
+                stdout = f.read()
+            try:
+                check_digest(case, m["exit"], stdout)
+            except CheckFailed as failure:
+                raise CheckFailed("digest %d: %s" % (case.releases, failure))
+            finally:
+                case.reset()
+            samples[case.releases].append(m)
+    return samples
+
+
 # ---------------------------------------------------------------- checks
 
 def expected_rows(i):
@@ -541,7 +628,22 @@ def peak_rss(samples, program, extra):
                [m["maxrss_kb"] for m in extra.get(program, [])])
 
 
-def report(samples, sizes, dims, full, huge):
+def digest_targets(target, digest, per_release_at_top, top):
+    """The digest's targets: its peak memory, and its cost per release
+    against the floor's per release at the top growth size, as the growth
+    case's target has it. No limit program makes digests."""
+    none = float("nan")
+    target("peak RSS of toval, digest of %d, MiB" % DIGEST_RELEASES,
+           max(m["maxrss_kb"] for m in digest[DIGEST_RELEASES]) / 1024.0,
+           4.0, none)
+    walls = {n: med([m["wall_us"] for m in runs])
+             for n, runs in digest.items()}
+    per = ms(walls[DIGEST_RELEASES] - walls[0]) / DIGEST_RELEASES
+    target("digest per release at %d / floor's per release at %d"
+           % (DIGEST_RELEASES, top), per / per_release_at_top, 0.2, none)
+
+
+def report(samples, sizes, dims, full, huge, digest=None):
     programs = sorted({cell[1] for cell in samples} & {
         "toval", "toval static", "floor", "limit"},
         key=["toval", "toval static", "floor", "limit"].index)
@@ -617,6 +719,8 @@ def report(samples, sizes, dims, full, huge):
     target("peak RSS of toval, every case, MiB",
            peak_rss(samples, "toval", huge) / 1024.0, 4.0,
            peak_rss(samples, "limit", huge) / 1024.0)
+    if digest:
+        digest_targets(target, digest, at_top["floor"], top)
     if huge:
         target("peak RSS of toval, huge inbound, MiB",
                max(m["maxrss_kb"] for m in huge["toval"]) / 1024.0, 4.0,
@@ -699,18 +803,21 @@ def main():
         if args.smoke:
             for cell in cells:
                 run_cell(args, cases, cell)
+            measure_digest(args, digest_cases(args.root), runs=1)
             print("all runs checked")
             return 0
         if not args.no_huge:
             print("  the huge inbound", file=sys.stderr, flush=True)
             huge = measure_huge(args, huge_case(args.root, dims[2]))
         samples = measure(args, cases, cells)
+        print("  the digest", file=sys.stderr, flush=True)
+        digest = measure_digest(args, digest_cases(args.root))
     except CheckFailed as failure:
         print("CHECK FAILED: %s" % failure, file=sys.stderr)
         return 1
     subprocess.run(["rm", "-rf", os.path.join(args.root, "TRASH")],
                    check=True)
-    text, met = report(samples, sizes, dims, args.full, huge)
+    text, met = report(samples, sizes, dims, args.full, huge, digest)
     print(text)
     print("all targets met" if met else "some targets MISSED")
     return 0

@@ -383,26 +383,6 @@ constexpr std::array<ValueCheck, 23> kValueChecks{{
      "Invalid SUBJECT specified in Config File"},
 }};
 
-// The keywords read and checked but not yet used by a run: a configuration
-// that sets one is refused on every run rather than quietly announcing as
-// if it were not there. A row goes when the run uses its keyword.
-struct NotYetUsed {
-  bool (*set)(const Settings&);
-  const char* keyword;
-  const char* message;
-};
-
-constexpr std::array<NotYetUsed, 2> kNotYetUsed{{
-    {[](const Settings& s) { return s.digest; }, "DIGEST",
-     "DIGEST is not supported yet in Config File"},
-    {[](const Settings& s) { return s.have_max_msg_size; }, "MAXMSGSIZE",
-     "MAXMSGSIZE is not supported yet in Config File"},
-}};
-
-std::string NotYetUsedDetail(const NotYetUsed& row) {
-  return std::string(row.keyword) + " is set, and this version does not use it";
-}
-
 // What --check asks beyond a run's check, as the user who runs it: whether
 // the paths that pass can be used as a run uses them. A run learns it only
 // when it fails there, after the check has passed.
@@ -436,11 +416,6 @@ std::vector<CheckFailure> FailedChecks(const Settings& settings) {
   for (const ValueCheck& check : kEveryRunChecks) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) failed.push_back({check.message, std::move(detail)});
-  }
-  for (const NotYetUsed& row : kNotYetUsed) {
-    if (row.set(settings)) {
-      failed.push_back({row.message, NotYetUsedDetail(row)});
-    }
   }
   for (const ValueCheck& check : kValueChecks) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
@@ -487,9 +462,6 @@ void CheckConfig(const Settings& settings) {
   for (const ValueCheck& check : kEveryRunChecks) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) throw FatalEnd{check.message, std::move(detail)};
-  }
-  for (const NotYetUsed& row : kNotYetUsed) {
-    if (row.set(settings)) throw FatalEnd{row.message, NotYetUsedDetail(row)};
   }
   if (!CheckPending(settings.config_path)) return;
 

@@ -291,16 +291,14 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
          s.max_msg_size = 2000;
          s.hold_hours = 720;
        },
-       {"DIGEST is not supported yet in Config File",
-        "MAXMSGSIZE is not supported yet in Config File"}},
+       {}},
       {"sizes and hours out of range",
        [](Settings& s) {
          s.have_max_msg_size = s.have_hold = true;
          s.max_msg_size = 30001;
          s.hold_hours = 0;
        },
-       {"MAXMSGSIZE is not supported yet in Config File",
-        "Invalid MAXMSGSIZE specified in Config File",
+       {"Invalid MAXMSGSIZE specified in Config File",
         "Invalid HOLD specified in Config File"}},
       {"size too small, hours too many",
        [](Settings& s) {
@@ -308,8 +306,7 @@ TEST(FailedChecksTest, NamesEveryFailureInTheOrderOfTheRun) {
          s.max_msg_size = 1999;
          s.hold_hours = 721;
        },
-       {"MAXMSGSIZE is not supported yet in Config File",
-        "Invalid MAXMSGSIZE specified in Config File",
+       {"Invalid MAXMSGSIZE specified in Config File",
         "Invalid HOLD specified in Config File"}},
       {"an exclude without its mask",
        [](Settings& s) {

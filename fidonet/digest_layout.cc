@@ -9,49 +9,54 @@
 namespace toval::digest_layout {
 namespace {
 
-// A line's bytes in the message: its text and its line end.
-std::size_t Cost(const std::string& line) { return line.size() + 1; }
-
-// Fills parts of at most `room` bytes.
+// Fills parts of at most `room` bytes, giving each line to the sink with
+// the index of its part.
 class PartFiller {
  public:
-  explicit PartFiller(std::size_t room) : room_(room) {}
-
-  bool Empty() const { return parts_.empty() || parts_.back().empty(); }
-  std::size_t Index() const { return parts_.size() - 1; }
-  bool Fits(std::size_t bytes) const { return used_ + bytes <= room_; }
-
-  void StartPart() {
-    parts_.emplace_back();
-    used_ = 0;
-  }
-
-  // Adds the line, in a new part when this one is full and holds a line.
-  void Add(const std::string& line) {
-    if (parts_.empty() || (!Empty() && !Fits(Cost(line)))) StartPart();
-    parts_.back().push_back(line);
-    used_ += Cost(line);
-  }
+  PartFiller(std::size_t room, std::size_t line_end, const LineSink& sink)
+      : room_(room), line_end_(line_end), sink_(sink) {}
 
   // Adds a block of lines that belong together after one blank line (none
   // at a part's start), in a new part when it does not fit this one;
   // gives the part it begins in.
-  std::size_t AddBlock(std::span<const std::string> lines) {
+  std::size_t AddBlock(std::span<const std::string_view> lines) {
     std::size_t bytes = 0;
-    for (const std::string& line : lines) bytes += Cost(line);
-    if (parts_.empty() || (!Empty() && !Fits(Cost("") + bytes))) StartPart();
+    for (const std::string_view line : lines) bytes += Cost(line);
+    if (parts_ == 0 || (!Empty() && !Fits(Cost("") + bytes))) StartPart();
     if (!Empty()) Add("");
-    const std::size_t first = Index();
-    for (const std::string& line : lines) Add(line);
+    const std::size_t first = parts_ - 1;
+    for (const std::string_view line : lines) Add(line);
     return first;
   }
 
-  std::vector<std::vector<std::string>> Take() { return std::move(parts_); }
-
  private:
+  bool Empty() const { return lines_in_part_ == 0; }
+  bool Fits(std::size_t bytes) const { return used_ + bytes <= room_; }
+  // A line's bytes in the message: its text and its line end.
+  std::size_t Cost(std::string_view line) const {
+    return line.size() + line_end_;
+  }
+
+  void StartPart() {
+    ++parts_;
+    used_ = 0;
+    lines_in_part_ = 0;
+  }
+
+  // Adds the line, in a new part when this one is full and holds a line.
+  void Add(std::string_view line) {
+    if (parts_ == 0 || (!Empty() && !Fits(Cost(line)))) StartPart();
+    sink_(parts_ - 1, line);
+    used_ += Cost(line);
+    ++lines_in_part_;
+  }
+
   std::size_t room_;
+  std::size_t line_end_;
+  const LineSink& sink_;
+  std::size_t parts_ = 0;
   std::size_t used_ = 0;
-  std::vector<std::vector<std::string>> parts_;
+  std::size_t lines_in_part_ = 0;
 };
 
 }  // namespace
@@ -62,19 +67,40 @@ std::string TotalsLine(std::size_t releases, std::int64_t bytes) {
          std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-DigestLayout LayOutDigest(std::span<const DigestRelease> releases,
-                          std::size_t room) {
-  DigestLayout layout;
-  if (releases.empty()) return layout;
-  PartFiller filler(room);
+std::vector<std::size_t> StreamDigest(std::size_t releases,
+                                      const ReleaseAt& release_at,
+                                      std::size_t room, std::size_t line_end,
+                                      const LineSink& sink) {
+  std::vector<std::size_t> part_of;
+  if (releases == 0) return part_of;
+  PartFiller filler(room, line_end, sink);
   std::int64_t bytes = 0;
-  for (const DigestRelease& release : releases) {
-    layout.part_of.push_back(filler.AddBlock(release.lines));
+  for (std::size_t r = 0; r < releases; ++r) {
+    const ReleaseView release = release_at(r);
+    part_of.push_back(filler.AddBlock(release.lines));
     bytes += release.bytes;
   }
-  const std::string totals = TotalsLine(releases.size(), bytes);
-  filler.AddBlock(std::span<const std::string>(&totals, 1));
-  layout.parts = filler.Take();
+  const std::string totals = TotalsLine(releases, bytes);
+  const std::string_view totals_line = totals;
+  filler.AddBlock(std::span<const std::string_view>(&totals_line, 1));
+  return part_of;
+}
+
+DigestLayout LayOutDigest(std::span<const DigestRelease> releases,
+                          std::size_t room, std::size_t line_end) {
+  DigestLayout layout;
+  const ReleaseAt release_at = [&](std::size_t r) {
+    ReleaseView view;
+    view.lines.assign(releases[r].lines.begin(), releases[r].lines.end());
+    view.bytes = releases[r].bytes;
+    return view;
+  };
+  const LineSink sink = [&](std::size_t part, std::string_view line) {
+    if (part >= layout.parts.size()) layout.parts.resize(part + 1);
+    layout.parts[part].emplace_back(line);
+  };
+  layout.part_of =
+      StreamDigest(releases.size(), release_at, room, line_end, sink);
   return layout;
 }
 

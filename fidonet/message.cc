@@ -1,5 +1,7 @@
 #include "fidonet/message.h"
 
+#include <iterator>
+
 #include "fidonet/header_fields.h"
 #include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
@@ -7,6 +9,28 @@
 #include "support/text.h"
 
 namespace toval::fidonet {
+namespace {
+
+// Moves the closing lines (the blank line, the tear line and, with an
+// origin, the origin line) from the end of the body into their own list;
+// a body that does not end in them (a text not finished) keeps its lines.
+void SplitClosingLines(Message& message, bool have_origin) {
+  std::vector<std::string>& body = message.body_lines;
+  const std::size_t count = have_origin ? 3 : 2;
+  if (body.size() < count) return;
+  const auto first = body.end() - static_cast<std::ptrdiff_t>(count);
+  if (!first->empty() || !(first + 1)->starts_with("--- ")) return;
+  message.closing_lines.assign(std::make_move_iterator(first),
+                               std::make_move_iterator(body.end()));
+  body.erase(first, body.end());
+}
+
+ReleaseFacts FactsOf(const FileListing& listing, const AnnouncementText& text) {
+  return {text.lines[0].str(), listing.first_file, listing.file_echo,
+          listing.bytes, text.utf8};
+}
+
+}  // namespace
 
 Message ComposeMessage(const Settings& settings, const FileListing& listing,
                        const AnnouncementText& text,
@@ -29,6 +53,8 @@ Message ComposeMessage(const Settings& settings, const FileListing& listing,
         ControlLinesOf(settings, utc_offset_minutes, text.utf8);
   }
   message.body_lines = BodyLines(listing, text);
+  SplitClosingLines(message, settings.have_origin);
+  message.release = FactsOf(listing, text);
   return message;
 }
 
@@ -42,7 +68,7 @@ std::string MessageText(const Message& message,
   for (const ControlLine& line : message.control_lines) {
     AddControlLine(text, line);
   }
-  return text + JoinBody(message.body_lines);
+  return text + JoinBody(message.body_lines, message.closing_lines);
 }
 
 std::string AreaLineText(const Message& message) {

@@ -17,6 +17,16 @@ struct ControlLine {
   std::string value;
 };
 
+// What a digest and a subject template know of the release a message
+// announces.
+struct ReleaseFacts {
+  std::string description;  // the subject as the description gives it
+  std::string first_file;   // empty: no file has come
+  std::string file_echo;    // kSdaFileEcho for an .SDA release
+  std::int64_t bytes = 0;   // the sizes of its files that are there
+  bool utf8 = false;        // its text is UTF-8
+};
+
 struct Message {
   ShortText<35> from;
   ShortText<35> to;
@@ -35,8 +45,16 @@ struct Message {
   // The serial is set aside only when the message is written.
   std::optional<std::string> msgid_address;
   std::vector<ControlLine> control_lines;  // after the message ID
-  // The body's lines; joined by CR LF, ending in blank, CR, NUL.
+  // The body's lines up to the closing lines, then the closing lines (the
+  // blank line, the tear line, the origin line); all joined by CR LF,
+  // ending in blank, CR, NUL.
   std::vector<std::string> body_lines;
+  std::vector<std::string> closing_lines;
+  ReleaseFacts release;
+  // The line of the message itself (the console shows it indented, the
+  // log after "TOVAL - "), after the lines of the releases it holds; empty
+  // (a single announcement): none.
+  std::string report;
 };
 
 // The attribute of a message that no origin line sends on.

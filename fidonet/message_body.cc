@@ -65,10 +65,19 @@ std::vector<std::string> BodyLines(const FileListing& listing,
 }
 
 std::string JoinBody(const std::vector<std::string>& lines) {
+  return JoinBody(lines, {});
+}
+
+std::string JoinBody(std::span<const std::string> lines,
+                     std::span<const std::string> more) {
   std::string body;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    if (index > 0) body.append(kLineEnd);
-    body.append(lines[index]);
+  bool first = true;
+  for (const auto part : {lines, more}) {
+    for (const std::string& line : part) {
+      if (!first) body.append(kLineEnd);
+      body.append(line);
+      first = false;
+    }
   }
   body.append(kMessageEnd);
   return body;

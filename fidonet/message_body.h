@@ -1,6 +1,7 @@
 // The announcement body shared by stored and packed messages.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ std::vector<std::string> BodyLines(const FileListing& listing,
 
 // The lines joined by CR LF, then the blank, CR and NUL that end a message.
 std::string JoinBody(const std::vector<std::string>& lines);
+
+// The same for `lines` followed by `more`.
+std::string JoinBody(std::span<const std::string> lines,
+                     std::span<const std::string> more);
 
 // Lines 2 to 10 of the body: the download table, the rows, an empty line,
 // the text lines, and the last line ending in blank, CR, NUL.

@@ -183,6 +183,13 @@ std::string PackedHeaderText(const Message& message) {
 
 void WritePacketMessage(RunState& state, WriterState& writer,
                         const Message& message, const ShortText<80>& sda_path) {
+  const MessageSource source{{}, sda_path};
+  WritePacketMessage(state, writer, message, {&source, 1});
+}
+
+void WritePacketMessage(RunState& state, WriterState& writer,
+                        const Message& message,
+                        std::span<const MessageSource> sources) {
   const bool exists = PacketExists(state.settings, writer);
   // The moment is read for every message, whether or not its header is
   // written.
@@ -194,8 +201,14 @@ void WritePacketMessage(RunState& state, WriterState& writer,
       ReserveSerial(state, writer.serials, message);
 
   if (!exists) CreatePacket(state, writer);
-  Log(state, "TOVAL - Adding " + sda_path);
-  console::WriteLine(("               Adding: " + sda_path).view());
+  for (const MessageSource& source : sources) {
+    Log(state, "TOVAL - Adding " + source.path);
+    console::WriteLine(("               Adding: " + source.path).view());
+  }
+  if (!message.report.empty()) {
+    Log(state, "TOVAL - " + Text(message.report));
+    console::WriteLine("        " + message.report);
+  }
 
   // A file of this name left by someone else is not open here: the first
   // write fails (105) and leaves it as it is.
@@ -204,7 +217,7 @@ void WritePacketMessage(RunState& state, WriterState& writer,
   BufferedWrite(out, "\r\n", kWritePlace);
   BufferedWrite(out, MessageText(message, serial), kWritePlace);
   CommitMessage(out);
-  NoteWrittenMessage(state, writer, out.committed);
+  NoteWrittenMessage(state, writer, sources, out.committed);
 }
 
 void FinishPacket(RunState& state, WriterState& writer) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/run_state.h"
@@ -38,6 +39,12 @@ std::string PackedHeaderText(const Message& message);
 // packed message, creating the packet with its header at the first call.
 void WritePacketMessage(RunState& state, WriterState& writer,
                         const Message& message, const ShortText<80>& sda_path);
+
+// The same for a message announcing several inbound files (a digest's
+// part): a log and a console line for each, then the message's report.
+void WritePacketMessage(RunState& state, WriterState& writer,
+                        const Message& message,
+                        std::span<const MessageSource> sources);
 
 // Writes the terminator, makes the packet durable and gives it its name,
 // never replacing: IoFailure 105 when the name was taken meanwhile. The

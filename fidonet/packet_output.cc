@@ -4,8 +4,9 @@
 
 namespace toval::fidonet {
 
-void PacketOutput::Add(const Message& message, const MessageSource& source) {
-  WritePacketMessage(state_, writer_, message, source.path);
+void PacketOutput::Add(const Message& message,
+                       std::span<const MessageSource> sources) {
+  WritePacketMessage(state_, writer_, message, sources);
   any_added_ = true;
 }
 

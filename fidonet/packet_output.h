@@ -11,7 +11,8 @@ class PacketOutput final : public Output {
  public:
   PacketOutput(RunState& state, WriterState& writer)
       : state_(state), writer_(writer) {}
-  void Add(const Message& message, const MessageSource& source) override;
+  void Add(const Message& message,
+           std::span<const MessageSource> sources) override;
   // A run that added no message makes no packet.
   void Finish() override;
   // Never fails (see SavePacketOnEarlyEnd).

@@ -102,7 +102,7 @@ PreviewOutput::PreviewOutput(RunState& state, WriterState& writer)
 PreviewOutput::~PreviewOutput() { state_.refusal_sink = nullptr; }
 
 void PreviewOutput::Add(const Message& message,
-                        const MessageSource& /*source*/) {
+                        std::span<const MessageSource> /*sources*/) {
   ++messages_;
   console::WriteRaw(PreviewOfMessage(
       message, messages_, PreviewSerialOf(state_, writer_.serials, message)));

@@ -39,7 +39,8 @@ class PreviewOutput final : public Output {
 
   // Shows the message with the serial the run would give it (its record
   // read, never written).
-  void Add(const Message& message, const MessageSource& source) override;
+  void Add(const Message& message,
+           std::span<const MessageSource> sources) override;
   // Shows the lines of the releases not announced and a last line that
   // says that nothing was written.
   void Finish() override;

@@ -15,14 +15,13 @@ RoutedStoredOutput::RoutedStoredOutput(RunState& state, WriterState& writer)
 }
 
 void RoutedStoredOutput::Add(const Message& message,
-                             const MessageSource& source) {
+                             std::span<const MessageSource> sources) {
   const std::vector<Route>& routes = state_.settings.routes;
   std::size_t target = 0;
   for (std::size_t i = 0; message.route != nullptr && i < routes.size(); ++i) {
     if (&routes[i] == message.route) target = i + 1;
   }
-  WriteStoredMessage(state_, writer_, directories_[target], message,
-                     source.entry_name);
+  WriteStoredMessage(state_, writer_, directories_[target], message, sources);
   if (ManyWaiting(directories_)) {
     PublishStoredMessages(state_, writer_, directories_);
   }

@@ -19,7 +19,8 @@ namespace toval::fidonet {
 class RoutedStoredOutput final : public Output {
  public:
   RoutedStoredOutput(RunState& state, WriterState& writer);
-  void Add(const Message& message, const MessageSource& source) override;
+  void Add(const Message& message,
+           std::span<const MessageSource> sources) override;
   void Finish() override;
   void SaveOnEarlyEnd() override;
   void Discard() noexcept override;

@@ -72,7 +72,9 @@ Text Publish(RunState& state, const Text& dir, StoredDirectory& directory,
       CheckIoAt(result, kPlace, path.view());
     }
     path = FreeMessagePath(state, dir, directory);
-    ReportCreating(path, pending.entry_name);
+    for (const ShortText<12>& name : pending.entry_names) {
+      ReportCreating(path, name);
+    }
   }
 }
 
@@ -126,7 +128,7 @@ std::string StoredHeaderText(const Message& message) {
 
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const MessageDirectory& target, const Message& message,
-                        const Text& name) {
+                        std::span<const MessageSource> sources) {
   // The serial of the message ID is recorded before the message takes a
   // number or anything of it is written.
   const std::optional<std::uint32_t> serial =
@@ -135,9 +137,15 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   const std::string text = MessageText(message, serial);
   PendingMessage pending;
   pending.path = FreeMessagePath(state, target.dir, *target.state);
-  pending.entry_name = name;
+  for (const MessageSource& source : sources) {
+    pending.entry_names.emplace_back(source.entry_name);
+  }
+  pending.report = message.report;
   MakeLogReady(state);
-  ReportCreating(pending.path, name);
+  for (const ShortText<12>& name : pending.entry_names) {
+    ReportCreating(pending.path, name);
+  }
+  if (!message.report.empty()) console::WriteLine("        " + message.report);
 
   // The message is made where no program can see it, and is complete under
   // its number or not there at all.
@@ -153,17 +161,24 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
     throw;
   }
   out.file = {};
-  pending.message = NoteWrittenMessage(state, writer);
+  pending.message = NoteWrittenMessage(state, writer, sources);
   target.state->pending_messages.push_back(pending);
 }
 
 void WriteStoredMessage(RunState& state, WriterState& writer,
-                        const Message& message, const Text& name) {
+                        const Message& message,
+                        std::span<const MessageSource> sources) {
   const MessageDirectory output{state.settings.output_dir, &writer};
-  WriteStoredMessage(state, writer, output, message, name);
+  WriteStoredMessage(state, writer, output, message, sources);
   if (ManyWaiting({&output, 1})) {
     PublishStoredMessages(state, writer, {&output, 1});
   }
+}
+
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Message& message, const Text& name) {
+  const MessageSource source{name, {}};
+  WriteStoredMessage(state, writer, message, {&source, 1});
 }
 
 bool ManyWaiting(std::span<const MessageDirectory> directories) {
@@ -192,10 +207,13 @@ void PublishStoredMessages(RunState& state, WriterState& writer,
       EndPublishing(state, true);
       throw;
     }
-    const Text name = pending.front().entry_name;
+    const PendingMessage done = std::move(pending.front());
     pending.erase(pending.begin());
     // Only a message that has its name is logged.
-    Log(state, "TOVAL - Creating " + path + "  (" + name + ")");
+    for (const ShortText<12>& name : done.entry_names) {
+      Log(state, "TOVAL - Creating " + path + "  (" + name + ")");
+    }
+    if (!done.report.empty()) Log(state, "TOVAL - " + Text(done.report));
   }
   EndPublishing(state, false);
 }

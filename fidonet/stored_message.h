@@ -8,6 +8,7 @@
 
 #include "core/run_state.h"
 #include "fidonet/message.h"
+#include "fidonet/output.h"
 #include "fidonet/writer_state.h"
 
 namespace toval::fidonet {
@@ -15,15 +16,22 @@ namespace toval::fidonet {
 // The 190 header bytes followed by the area line (AreaLineText).
 std::string StoredHeaderText(const Message& message);
 
-// Writes the message announcing the inbound file `name` as the next N.MSG of
-// `target` and reports it. The message waits unseen for
+// Writes the message announcing the inbound files `sources` (a digest's
+// part: several) as the next N.MSG of `target` and reports it: a console
+// line for each file, then the message's report; their log lines wait
+// until it has its name. The message waits unseen for
 // PublishStoredMessages; the caller publishes once ManyWaiting.
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const MessageDirectory& target, const Message& message,
-                        const Text& name);
+                        std::span<const MessageSource> sources);
 
 // WriteStoredMessage into the output directory, publishing its waiting
 // messages once ManyWaiting.
+void WriteStoredMessage(RunState& state, WriterState& writer,
+                        const Message& message,
+                        std::span<const MessageSource> sources);
+
+// The same for a message announcing the one inbound file `name`.
 void WriteStoredMessage(RunState& state, WriterState& writer,
                         const Message& message, const Text& name);
 

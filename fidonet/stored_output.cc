@@ -4,8 +4,9 @@
 
 namespace toval::fidonet {
 
-void StoredOutput::Add(const Message& message, const MessageSource& source) {
-  WriteStoredMessage(state_, writer_, message, source.entry_name);
+void StoredOutput::Add(const Message& message,
+                       std::span<const MessageSource> sources) {
+  WriteStoredMessage(state_, writer_, message, sources);
 }
 
 void StoredOutput::Finish() { PublishStoredMessages(state_, writer_); }

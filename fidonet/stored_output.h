@@ -11,7 +11,8 @@ class StoredOutput final : public Output {
  public:
   StoredOutput(RunState& state, WriterState& writer)
       : state_(state), writer_(writer) {}
-  void Add(const Message& message, const MessageSource& source) override;
+  void Add(const Message& message,
+           std::span<const MessageSource> sources) override;
   void Finish() override;
   void SaveOnEarlyEnd() override;
   void Discard() noexcept override;

@@ -54,11 +54,18 @@ int SyncUnnamed(WriterState& writer) {
 }
 
 std::size_t NoteWrittenMessage(const RunState& state, WriterState& writer,
+                               std::span<const MessageSource> sources,
                                std::int64_t packet_end) {
   WrittenMessage message;
-  // A writer called without an announced file (as in a unit test) counts
-  // its messages against the first.
-  if (!state.announced.empty()) message.announced = state.announced.size() - 1;
+  for (const MessageSource& source : sources) {
+    // A writer called without an announced file (as in a unit test) counts
+    // its messages against the first.
+    std::size_t index = source.announced;
+    if (index == kLastAnnounced) {
+      index = state.announced.empty() ? 0 : state.announced.size() - 1;
+    }
+    message.announced.push_back(index);
+  }
   message.packet_end = packet_end;
   writer.messages.push_back(message);
   return writer.messages.size() - 1;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/run_state.h"
 #include "fidonet/message_serial.h"
+#include "fidonet/output.h"
 #include "fidonet/output_file.h"
 #include "fidonet/unseen_file.h"
 
@@ -19,17 +21,19 @@ namespace toval::fidonet {
 // A whole stored message waiting for the sync that lets it take its name.
 struct PendingMessage {
   UnseenFile unseen;
-  Text path;                 // the N.MSG it was announced as
-  ShortText<12> entry_name;  // the .SDA file it announces
-  std::size_t message = 0;   // its index in WriterState::messages
+  Text path;  // the N.MSG it was announced as
+  // The inbound files it announces, and the message's own report line.
+  std::vector<ShortText<12>> entry_names;
+  std::string report;
+  std::size_t message = 0;  // its index in WriterState::messages
 };
 
 // One message of the run, in the order written: which of the run's
-// announced files it announces, and whether it has been published (its
-// data durable, its name given; the name's directory entry is made durable
-// with the run's other changes).
+// announced files it announces (a digest's part: several), and whether it has
+// been published (its data durable, its name given; the name's directory entry
+// is made durable with the run's other changes).
 struct WrittenMessage {
-  std::size_t announced = 0;  // index into RunState::announced
+  std::vector<std::size_t> announced;  // indices into RunState::announced
   bool published = false;
   // In packet mode, the packet's size once the message is in it.
   std::int64_t packet_end = 0;
@@ -99,9 +103,10 @@ int SyncUnnamed(WriterState& writer,
 // SyncUnnamed for the output directory.
 int SyncUnnamed(WriterState& writer);
 
-// Adds the message of the run's last announced file, whole now, to
+// Adds the message of the inbound files `sources` announce, whole now, to
 // `writer.messages`; gives its index. `packet_end` as in WrittenMessage.
 std::size_t NoteWrittenMessage(const RunState& state, WriterState& writer,
+                               std::span<const MessageSource> sources,
                                std::int64_t packet_end = 0);
 
 // Called right before messages take their names: from then on until the

@@ -43,8 +43,9 @@ std::vector<std::size_t> ToMove(const RunState& state,
     handled[i] = state.announced[i].repeat;
   }
   for (const fidonet::WrittenMessage& message : writer.messages) {
-    if (message.published && message.announced < handled.size()) {
-      handled[message.announced] = true;
+    if (!message.published) continue;
+    for (const std::size_t i : message.announced) {
+      if (i < handled.size()) handled[i] = true;
     }
   }
   std::vector<std::size_t> files;

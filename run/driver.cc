@@ -18,6 +18,7 @@
 #include "core/dos_path.h"
 #include "core/run_end.h"
 #include "core/version.h"
+#include "fidonet/digest_output.h"
 #include "fidonet/fido_date.h"
 #include "fidonet/message.h"
 #include "fidonet/output.h"
@@ -81,7 +82,8 @@ void WriteAnnouncement(RunState& state, fidonet::Output& output,
   fidonet::Message message = ComposeAnnouncement(state);
   message.route =
       release_route::ChooseArea(state.settings, state.listing.file_echo).route;
-  output.Add(message, {Text(entry_name), path});
+  const fidonet::MessageSource source{Text(entry_name), path};
+  output.Add(message, {&source, 1});
   ClearAnnouncement(state.announcement);
 }
 
@@ -280,9 +282,21 @@ void ScanInbound(RunState& state, fidonet::Output& output,
   ReportUnsearchable(state, pattern);
 }
 
-// The run's one output. A new output is its class and a line here.
+std::unique_ptr<fidonet::Output> MakeWriterOutput(RunState& state,
+                                                  fidonet::WriterState& writer);
+
+// The run's one output. A new output is its class and a line here; with
+// DIGEST the releases go through the digest into it.
 std::unique_ptr<fidonet::Output> MakeOutput(RunState& state,
                                             fidonet::WriterState& writer) {
+  std::unique_ptr<fidonet::Output> output = MakeWriterOutput(state, writer);
+  if (!state.settings.digest) return output;
+  return std::make_unique<fidonet::DigestOutput>(state, std::move(output));
+}
+
+std::unique_ptr<fidonet::Output> MakeWriterOutput(
+    RunState& state, fidonet::WriterState& writer) {
+  // The preview shows what the writer would write, digests included.
   if (state.preview) {
     return std::make_unique<fidonet::PreviewOutput>(state, writer);
   }

@@ -73,13 +73,12 @@ void Recorder::BeforePublishing(RunState& state) {
   pending_ = committed_;
   pending_releases_.clear();
   for (const fidonet::WrittenMessage& message : writer_->messages) {
-    const std::size_t i = message.announced;
-    if (message.published || i >= releases_.size() || recorded_[i] ||
-        !releases_[i]) {
-      continue;
+    if (message.published) continue;
+    for (const std::size_t i : message.announced) {
+      if (i >= releases_.size() || recorded_[i] || !releases_[i]) continue;
+      pending_->Add(*releases_[i]);
+      pending_releases_.push_back(i);
     }
-    pending_->Add(*releases_[i]);
-    pending_releases_.push_back(i);
   }
   pending_->WritePending(state);
 }
@@ -91,10 +90,11 @@ void Recorder::AfterPublishing(RunState& state) {
   if (!pending_) return;
   std::vector<std::size_t> published;
   for (const fidonet::WrittenMessage& message : writer_->messages) {
-    const std::size_t i = message.announced;
-    if (message.published && i < releases_.size() && !recorded_[i] &&
-        releases_[i]) {
-      published.push_back(i);
+    if (!message.published) continue;
+    for (const std::size_t i : message.announced) {
+      if (i < releases_.size() && !recorded_[i] && releases_[i]) {
+        published.push_back(i);
+      }
     }
   }
   if (published != pending_releases_) {

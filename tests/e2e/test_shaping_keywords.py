@@ -1,7 +1,5 @@
-"""The keywords that shape announcements, while a run does not use them: a
-configuration that sets one is refused on every run, verified or not, with
-nothing announced; --check shows each line in its own form and names every
-value out of its range."""
+"""The keywords that shape announcements in --check: each line shown in its
+own form, every value out of its range named."""
 
 import unittest
 
@@ -10,36 +8,9 @@ from harness import CRLF
 
 INDENT = b"       "
 
-# (line, the message a run refuses it with)
-KEYWORDS = [
-    ("DIGEST", "DIGEST"),
-    ("MAXMSGSIZE 8000", "MAXMSGSIZE"),
-]
-
-
-def not_supported(keyword):
-    return "%s is not supported yet in Config File" % keyword
-
-
-class Refused(unittest.TestCase):
-    def test_each_keyword_ends_the_run_before_anything_is_announced(self):
-        for line, keyword in KEYWORDS:
-            for verified in (True, False):
-                with self.subTest(line=line, verified=verified):
-                    s = h.Scratch()
-                    self.addCleanup(s.cleanup)
-                    h.standard_setup(s, extra_lines=[line], verified=verified)
-                    s.write("IN/README.SDA", b"A release\r\n")
-                    result = h.run_toval(s)
-                    self.assertEqual(result.code, 100, result)
-                    self.assertIn(h.report(not_supported(keyword)),
-                                  result.stdout)
-                    self.assertEqual(s.listing("ECHO"), [])
-                    self.assertTrue(s.exists("IN/README.SDA"))
-
 
 class Checked(unittest.TestCase):
-    def check(self, lines, packet=False):
+    def check(self, lines, packet=False, code=100):
         s = h.Scratch()
         self.addCleanup(s.cleanup)
         s.mkdir("FSX")
@@ -47,23 +18,19 @@ class Checked(unittest.TestCase):
         h.standard_setup(s, packet=packet, extra_lines=lines, verified=False)
         before = s.tree()
         result = h.run_toval(s, ("--check",))
-        self.assertEqual(result.code, 100, result)
+        self.assertEqual(result.code, code, result)
         self.assertEqual(s.tree(), before)
         return s, result.stdout
 
     def test_lines_shown_in_their_own_form(self):
         _, out = self.check(["ROUTE FSX_* FSX_ANN FSX", "EXCLUDE FSX_PRV",
-                             "DIGEST", "HOLD 24", "TONAME All  Sysops"])
+                             "DIGEST", "HOLD 24", "TONAME All  Sysops"],
+                            code=0)
         for shown in [b"Line 10: ROUTE FSX_* -> FSX_ANN in FSX",
                       b"Line 11: EXCLUDE FSX_PRV", b"Line 12: DIGEST is set",
                       b"Line 13: HOLD = 24",
                       b'Line 14: TONAME = "All  Sysops"']:
             self.assertIn(INDENT + shown + CRLF, out)
-        for keyword in ("DIGEST",):
-            self.assertIn(
-                b"Fails: " + h._bytes(not_supported(keyword)) + b" ("
-                + h._bytes(keyword) + b" is set, and this version does not"
-                b" use it)" + CRLF, out)
 
     def test_values_out_of_range_are_named(self):
         # (lines, packet mode, the failure's message and detail); a line or
