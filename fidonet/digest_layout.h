@@ -18,6 +18,7 @@ namespace toval::digest_layout {
 struct DigestRelease {
   std::vector<std::string> lines;
   std::int64_t bytes = 0;
+  bool utf8 = false;  // the text is UTF-8, else code page 437
 };
 
 struct DigestLayout {
@@ -44,6 +45,7 @@ DigestLayout LayOutDigest(std::span<const DigestRelease> releases,
 struct ReleaseView {
   std::vector<std::string_view> lines;
   std::int64_t bytes = 0;
+  bool utf8 = false;  // the text is UTF-8, else code page 437
 };
 using ReleaseAt = std::function<ReleaseView(std::size_t release)>;
 // Takes each line of the layout in order, with the index of its part.

@@ -1,10 +1,15 @@
 #include "fidonet/digest_output.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 #include <utility>
 
+#include "fidonet/header_fields.h"
+#include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
+#include "support/ascii.h"
+#include "support/cp437.h"
 #include "support/header_text.h"
 
 namespace toval::fidonet {
@@ -65,22 +70,76 @@ std::string ReportLine(const Settings& settings, const Message& head,
   return line;
 }
 
+// The text in the digest's character set: a code page 437 text of a UTF-8
+// digest in UTF-8, any other as it is.
+std::string InCharset(std::string_view text, bool text_utf8, bool digest_utf8) {
+  if (!digest_utf8 || text_utf8) return std::string(text);
+  return cp437::ToUtf8(text);
+}
+
+// The subject as the first release's own message would make it from the
+// template (%D cut as there), %N the whole digest's count, in the digest's
+// character set; then the part's number.
 std::string SubjectOf(const Settings& settings, const Message& head,
                       const std::string& first_name, std::size_t releases,
-                      std::size_t part) {
+                      std::size_t part, bool utf8) {
   const ReleaseFacts& first = head.release;
+  const std::string description =
+      InCharset(first.description, first.utf8, utf8);
+  const std::string first_file =
+      InCharset(first.first_file.empty() ? first_name : first.first_file,
+                first.utf8, utf8);
+  const std::string file_echo = InCharset(first.file_echo, first.utf8, utf8);
   header_text::SubjectFacts facts;
-  facts.description = first.description;
-  facts.first_file = first.first_file.empty()
-                         ? std::string_view(first_name)
-                         : std::string_view(first.first_file);
-  facts.file_echo = first.file_echo;
+  facts.description = description;
+  facts.first_file = first_file;
+  facts.file_echo = file_echo;
   facts.count = releases;
-  const std::string subject_template =
-      settings.have_subject ? settings.subject_template.str()
-                            : std::string(header_text::kDigestSubject);
-  return header_text::PartSubject(
-      header_text::ExpandSubject(subject_template, facts), part, first.utf8);
+  const ShortText<71> subject =
+      ShapedSubject(settings, facts, utf8, header_text::kDigestSubject);
+  return header_text::PartSubject(subject.view(), part, utf8);
+}
+
+// The header of every part: the first release's message's, in the
+// digest's character set (its CHRS line, and From and To cut as a UTF-8
+// message cuts them).
+Message HeadInCharset(const Settings& settings, const Message& head,
+                      bool utf8) {
+  Message shaped = head;
+  if (!utf8 || head.release.utf8) return shaped;
+  shaped.from = ShapedFrom(settings, true);
+  shaped.to = ShapedTo(settings, true);
+  for (ControlLine& line : shaped.control_lines) {
+    if (line.name == kCharsetLine) line.value = CharsetValue(true);
+  }
+  return shaped;
+}
+
+// `release_at` in a UTF-8 digest: a code page 437 release's lines in
+// UTF-8, kept in `converted` until the next call.
+digest_layout::ReleaseAt InUtf8(const digest_layout::ReleaseAt& release_at,
+                                std::deque<std::string>& converted) {
+  return [&release_at, &converted](std::size_t r) {
+    digest_layout::ReleaseView view = release_at(r);
+    if (view.utf8) return view;
+    converted.clear();
+    for (std::string_view& line : view.lines) {
+      if (!cp437::HasHighByte(line)) continue;
+      // A deque keeps its strings where they are as it grows.
+      converted.push_back(cp437::ToUtf8(line));
+      line = converted.back();
+    }
+    view.utf8 = true;
+    return view;
+  };
+}
+
+// Two messages whose releases share a digest: in a packet those of one
+// area tag (as a tosser compares them: any case), whichever route or
+// AREANAME gave it; stored, those written into one directory.
+bool SameDigest(const Settings& settings, const Message& a, const Message& b) {
+  if (settings.output_mode != OutputMode::kPacket) return a.route == b.route;
+  return ascii::SameIgnoringCase(AreaLineText(a), AreaLineText(b));
 }
 
 }  // namespace
@@ -91,15 +150,20 @@ std::size_t DigestRoom(const Message& head, std::size_t max_size) {
   bare.closing_lines.clear();
   // The serial's text has one width: any serial counts as the real one.
   const std::size_t control = MessageText(bare, 0).size() - JoinBody({}).size();
-  const std::size_t area = head.area.size() + kLineEndBytes;
+  const std::size_t area = AreaLineText(head).size() + kLineEndBytes;
   const std::size_t fixed = area + control + kLineEndBytes;
   return max_size > fixed ? max_size - fixed : 0;
 }
 
-void ComposeDigestParts(const Settings& settings, const Message& head,
+void ComposeDigestParts(const Settings& settings, const Message& first_head,
                         const std::string& first_name, std::size_t releases,
-                        const digest_layout::ReleaseAt& release_at,
+                        bool utf8,
+                        const digest_layout::ReleaseAt& given_release_at,
                         const std::function<void(DigestPart&)>& part_done) {
+  const Message head = HeadInCharset(settings, first_head, utf8);
+  std::deque<std::string> converted;
+  const digest_layout::ReleaseAt release_at =
+      utf8 ? InUtf8(given_release_at, converted) : given_release_at;
   const std::size_t room =
       DigestRoom(head, static_cast<std::size_t>(settings.max_msg_size));
   // A first pass counts the parts (each part's report names their number)
@@ -115,7 +179,7 @@ void ComposeDigestParts(const Settings& settings, const Message& head,
     Message& message = current.message;
     const std::size_t number = current_index + 1;
     message.subject =
-        Text(SubjectOf(settings, head, first_name, releases, number));
+        Text(SubjectOf(settings, head, first_name, releases, number, utf8));
     message.report = ReportLine(settings, head, releases, number, parts);
     while (next_release < part_of.size() &&
            part_of[next_release] == current_index) {
@@ -146,12 +210,16 @@ std::vector<DigestPart> ComposeDigest(const Settings& settings,
                                       const std::string& first_name,
                                       std::span<const DigestRelease> releases) {
   std::vector<DigestPart> parts;
+  const bool utf8 =
+      std::any_of(releases.begin(), releases.end(),
+                  [](const DigestRelease& release) { return release.utf8; });
   ComposeDigestParts(
-      settings, head, first_name, releases.size(),
+      settings, head, first_name, releases.size(), utf8,
       [&](std::size_t r) {
         digest_layout::ReleaseView view;
         view.lines.assign(releases[r].lines.begin(), releases[r].lines.end());
         view.bytes = releases[r].bytes;
+        view.utf8 = releases[r].utf8;
         return view;
       },
       [&](DigestPart& part) { parts.push_back(std::move(part)); });
@@ -161,7 +229,7 @@ std::vector<DigestPart> ComposeDigest(const Settings& settings,
 void DigestOutput::Add(const Message& message,
                        std::span<const MessageSource> sources) {
   auto area = std::find_if(areas_.begin(), areas_.end(), [&](const Area& a) {
-    return a.head.route == message.route;
+    return SameDigest(state_.settings, a.head, message);
   });
   if (area == areas_.end()) {
     Area fresh;
@@ -211,6 +279,8 @@ void DigestOutput::Keep(Area& area, const Message& message,
   kept.name_size = static_cast<std::uint16_t>(name.size());
   kept.path_size = static_cast<std::uint16_t>(path.size());
   kept.bytes = message.release.bytes;
+  kept.utf8 = message.release.utf8;
+  area.utf8 = area.utf8 || kept.utf8;
   kept.announced = source.announced;
   if (kept.announced == kLastAnnounced) {
     kept.announced = state_.announced.empty() ? 0 : state_.announced.size() - 1;
@@ -229,6 +299,7 @@ void DigestOutput::WriteArea(Area& area) {
     const Kept& kept = area.releases[r];
     digest_layout::ReleaseView view;
     view.bytes = kept.bytes;
+    view.utf8 = kept.utf8;
     std::string_view text = kept_text(kept).substr(0, kept.text_size);
     while (!text.empty()) {
       const std::size_t code = TakeCount(text);
@@ -247,8 +318,8 @@ void DigestOutput::WriteArea(Area& area) {
     first_name = kept_text(first).substr(first.text_size, first.name_size);
   }
   ComposeDigestParts(
-      state_.settings, area.head, first_name, area.releases.size(), release_at,
-      [&](DigestPart& part) {
+      state_.settings, area.head, first_name, area.releases.size(), area.utf8,
+      release_at, [&](DigestPart& part) {
         std::vector<MessageSource> sources;
         for (const std::size_t r : part.releases) {
           const Kept& kept = area.releases[r];

@@ -35,8 +35,15 @@ std::size_t DigestRoom(const Message& head, std::size_t max_size);
 // of text: each part's header from `head` (the first release's message;
 // its closing lines close every part), its subject from SUBJECT or "New
 // files (%N)" (%N the whole digest's releases; %D, %F, %E the first
-// release's, %F `first_name` when no file of it has come), a later part's
-// ending " #2", " #3"; and its report line. No releases: no part.
+// release's as its own subject has them, %F `first_name` when no file of
+// it has come), a later part's ending " #2", " #3"; and its report line.
+// No releases: no part.
+//
+// A digest is in one character set, the one its CHRS line names: when the
+// text of any release is UTF-8, every part is UTF-8, the code page 437
+// releases' bytes above 0x7F (and the first release's facts in the
+// subject) written as their UTF-8 characters, and the parts laid out by
+// the bytes so written; otherwise every byte is as the releases give it.
 std::vector<DigestPart> ComposeDigest(
     const Settings& settings, const Message& head,
     const std::string& first_name,
@@ -44,10 +51,10 @@ std::vector<DigestPart> ComposeDigest(
 
 // The parts of a digest one at a time, as ComposeDigest makes them:
 // `part_done(part)` takes each part once it is whole. The releases are read
-// through `release_at`.
+// through `release_at`; `utf8`: the text of one of them is UTF-8.
 void ComposeDigestParts(const Settings& settings, const Message& head,
                         const std::string& first_name, std::size_t releases,
-                        const digest_layout::ReleaseAt& release_at,
+                        bool utf8, const digest_layout::ReleaseAt& release_at,
                         const std::function<void(DigestPart&)>& part_done);
 
 class DigestOutput final : public Output {
@@ -55,7 +62,9 @@ class DigestOutput final : public Output {
   DigestOutput(const RunState& state, std::unique_ptr<Output> inner)
       : state_(state), inner_(std::move(inner)) {}
   // Keeps the release (each source one) for its area's digest; writes
-  // nothing.
+  // nothing. In a packet an area has one digest, however many routes (or
+  // AREANAME and a route) name its tag, in any case; stored messages, one
+  // in each directory.
   void Add(const Message& message,
            std::span<const MessageSource> sources) override;
   // Writes each area's digest, in the order the areas were first used,
@@ -75,6 +84,7 @@ class DigestOutput final : public Output {
     std::uint16_t path_size = 0;
     std::int64_t bytes = 0;
     std::size_t announced = 0;
+    bool utf8 = false;
   };
   struct Area {
     Message head;  // the first release's message, without its body
@@ -84,6 +94,7 @@ class DigestOutput final : public Output {
     std::vector<std::string> chunks;
     std::vector<std::string> common;
     std::vector<Kept> releases;
+    bool utf8 = false;  // the text of one of its releases is UTF-8
   };
 
   void Keep(Area& area, const Message& message, const MessageSource& source);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,250 @@ TEST(ComposeDigestTest, ReleaseLargerThanALimitIsSplitBetweenLines) {
 
 TEST(ComposeDigestTest, NoReleasesNoPart) {
   EXPECT_TRUE(ComposeDigest(DigestSettings(), Head(), "", {}).empty());
+}
+
+// A code page 437 text and the same in UTF-8.
+const string kCafeCp437 = "Caf\x82 \xb0\xb1\xb2";
+const string kCafeUtf8 = "Caf\xc3\xa9 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93";
+
+// The first release's message with the character set line a message of
+// its own has (CP437, or UTF-8 for `utf8`).
+Message HeadWithCharset(bool utf8, const string& description) {
+  Message head = Head();
+  head.control_lines.push_back({"CHRS", utf8 ? "UTF-8 4" : "CP437 2"});
+  head.release.description = description;
+  head.release.utf8 = utf8;
+  return head;
+}
+
+string CharsetOf(const Message& message) {
+  for (const ControlLine& line : message.control_lines) {
+    if (line.name == "CHRS") return line.value;
+  }
+  return "(none)";
+}
+
+// One digest is in one character set, the one its CHRS line names: any
+// UTF-8 release makes it UTF-8 and the CP437 releases' bytes are written
+// as their characters; a digest without one keeps every byte.
+TEST(ComposeDigestTest, OneCharacterSetForTheWholeDigest) {
+  struct Case {
+    const char* label;
+    bool first_utf8;
+    bool second_utf8;
+    string charset;
+    std::vector<string> lines;  // the releases' lines in the digest
+    string subject;             // SUBJECT "%D: %F (%N)"
+  };
+  const string ascii = "plain text";
+  const std::vector<Case> cases = {
+      {"CP437 alone keeps its bytes",
+       false,
+       false,
+       "CP437 2",
+       {kCafeCp437, "", ascii},
+       kCafeCp437 + ": ALPHA.ZIP (2)"},
+      {"CP437 first, UTF-8 after",
+       false,
+       true,
+       "UTF-8 4",
+       {kCafeUtf8, "", ascii},
+       kCafeUtf8 + ": ALPHA.ZIP (2)"},
+      {"UTF-8 first, CP437 after",
+       true,
+       false,
+       "UTF-8 4",
+       {kCafeUtf8, "", ascii},
+       kCafeUtf8 + ": ALPHA.ZIP (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Settings settings = DigestSettings();
+    settings.have_subject = true;
+    settings.subject_template = "%D: %F (%N)";
+    const string first_text = c.first_utf8 ? kCafeUtf8 : kCafeCp437;
+    const std::vector<DigestRelease> releases = {
+        {{first_text}, 0, c.first_utf8}, {{ascii}, 0, c.second_utf8}};
+    const auto parts = ComposeDigest(
+        settings, HeadWithCharset(c.first_utf8, first_text), "A.SDA", releases);
+    ASSERT_EQ(parts.size(), 1u);
+    const Message& m = parts[0].message;
+    std::vector<string> expected = c.lines;
+    expected.insert(expected.end(), {"", "2 releases, 0 bytes"});
+    EXPECT_EQ(m.body_lines, expected);
+    EXPECT_EQ(CharsetOf(m), c.charset);
+    EXPECT_EQ(m.subject.str(), c.subject);
+  }
+}
+
+// The UTF-8 table of the code page: every line of a CP437 release, the
+// table's rules and a long name among them; its other bytes stay.
+TEST(ComposeDigestTest, EveryLineOfACp437ReleaseInAUtf8Digest) {
+  const std::vector<DigestRelease> releases = {
+      {{"\xc4\xc4\xc4", "", "tab\tand \x01", "\xe1\xe9\xf8"}, 0, false},
+      {{kCafeUtf8}, 0, true}};
+  const auto parts = ComposeDigest(DigestSettings(),
+                                   HeadWithCharset(false, "x"), "A", releases);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].message.body_lines,
+            (std::vector<string>{"\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80", "",
+                                 "tab\tand \x01", "\xc3\x9f\xce\x98\xc2\xb0",
+                                 "", kCafeUtf8, "", "2 releases, 0 bytes"}));
+}
+
+// FROMNAME and TONAME are the sysop's, written as given; in a UTF-8
+// digest they are cut as a UTF-8 message cuts them, never inside a
+// character.
+TEST(ComposeDigestTest, HeaderNamesCutAsTheDigestsCharacterSet) {
+  Settings settings = DigestSettings();
+  settings.have_from_name = true;
+  settings.from_name = string(34, 'a') + "\xc3\xa9";  // 36 bytes
+  settings.have_to_name = true;
+  settings.to_name = settings.from_name;
+  Message head = HeadWithCharset(false, "x");
+  head.from = ShortText<35>(settings.from_name.view());  // cut as CP437
+  head.to = head.from;
+  const std::vector<DigestRelease> releases = {{{"a"}, 0, false},
+                                               {{"b"}, 0, true}};
+  const auto parts = ComposeDigest(settings, head, "A", releases);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].message.from.str(), string(34, 'a'));
+  EXPECT_EQ(parts[0].message.to.str(), string(34, 'a'));
+}
+
+// The parts are laid out by the bytes as written: a CP437 release that
+// fits as it came but not in UTF-8 goes into a part of its own.
+TEST(ComposeDigestTest, LaidOutByTheBytesInUtf8) {
+  constexpr std::int16_t kMax = 2000;
+  // 1,200 bytes of box art: 3,600 in UTF-8, split between its lines.
+  DigestRelease art;
+  for (int i = 0; i < 20; ++i) art.lines.push_back(string(60, '\xdb'));
+  const std::vector<DigestRelease> cp437_only = {art, {{"small"}, 0, false}};
+  EXPECT_EQ(ComposeDigest(DigestSettings(kMax), HeadWithCharset(false, "x"),
+                          "A", cp437_only)
+                .size(),
+            1u);
+  const std::vector<DigestRelease> mixed = {art, {{"small"}, 0, true}};
+  const auto parts = ComposeDigest(DigestSettings(kMax),
+                                   HeadWithCharset(false, "x"), "A", mixed);
+  ASSERT_EQ(parts.size(), 2u);
+  std::size_t art_lines = 0;
+  for (const DigestPart& part : parts) {
+    EXPECT_LE(TextBeforeTear(part.message), std::size_t{kMax});
+    EXPECT_EQ(CharsetOf(part.message), "UTF-8 4");
+    for (const string& line : part.message.body_lines) {
+      if (line.starts_with("\xe2\x96\x88")) {
+        EXPECT_EQ(line.size(), 180u);
+        ++art_lines;
+      }
+    }
+  }
+  EXPECT_EQ(art_lines, 20u);
+}
+
+// %D is the first release's subject as its own message's template has
+// it: the description's first 71 bytes, then the whole cut at a blank.
+TEST(ComposeDigestTest, DescriptionCutAsInTheFirstReleasesOwnSubject) {
+  Settings settings = DigestSettings();
+  settings.have_subject = true;
+  settings.subject_template = "%D";
+  const string description = string(60, 'x') + " " + string(14, 'y');
+  const auto parts =
+      ComposeDigest(settings, HeadWithCharset(false, description), "A",
+                    std::vector<DigestRelease>(1, {{"a"}, 0}));
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].message.subject.str(), description.substr(0, 71));
+}
+
+// A routed digest's area line is "AREA: " and the route's tag: the room
+// of its parts counts that line, not AREANAME's.
+TEST(ComposeDigestTest, RoutedPartsCountTheirOwnAreaLine) {
+  const Route route{"FSX_*", Text(string(35, 'T')), {}, false};
+  Message head = Head();
+  head.route = &route;
+  const auto parts =
+      ComposeDigest(DigestSettings(2000), head, "A",
+                    std::vector<DigestRelease>(40, {{string(60, 'x')}, 0}));
+  ASSERT_GE(parts.size(), 2u);
+  for (const DigestPart& part : parts) {
+    const string text = MessageText(part.message, 0x12345678);
+    const std::size_t written =
+        AreaLineText(part.message).size() + 2 + text.find("\r\n--- ") + 2;
+    EXPECT_LE(written, 2000u);
+  }
+}
+
+// What the digest gives the run's output: each part and the inbound files
+// whose releases begin in it.
+class KeptParts final : public Output {
+ public:
+  explicit KeptParts(std::vector<DigestPart>& parts) : parts_(parts) {}
+  void Add(const Message& message,
+           std::span<const MessageSource> sources) override {
+    DigestPart part{message, {}};
+    for (const MessageSource& source : sources) {
+      part.releases.push_back(static_cast<std::size_t>(
+          source.entry_name.view()[0] - 'A'));  // names "A", "B", ...
+    }
+    parts_.push_back(std::move(part));
+  }
+  void Finish() override {}
+  void SaveOnEarlyEnd() override {}
+  void Discard() noexcept override {}
+
+ private:
+  std::vector<DigestPart>& parts_;
+};
+
+// Releases of AREANAME and of the routes, in order; gives the digests.
+std::vector<DigestPart> DigestsOf(RunState& state,
+                                  const std::vector<const Route*>& routes) {
+  std::vector<DigestPart> parts;
+  DigestOutput digest(state, std::make_unique<KeptParts>(parts));
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    Message message = Head();
+    message.route = routes[i];
+    message.body_lines = {"release " + std::to_string(i)};
+    const MessageSource source{
+        Text(string(1, static_cast<char>('A' + i))), {}, i};
+    digest.Add(message, {&source, 1});
+  }
+  digest.Finish();
+  return parts;
+}
+
+// One digest per area: in a packet the routes that name one tag (in any
+// case, AREANAME's among them) share it; stored messages, one per
+// directory.
+TEST(DigestOutputTest, OneDigestPerAreaOfTheOutput) {
+  RunState state;
+  state.settings = DigestSettings();
+  state.settings.routes = {{"A*", Text("FSX_ANN"), "/a", false},
+                           {"B*", Text("fsx_ann"), "/b", false},
+                           {"C*", Text("SDNANN"), "/c", false},
+                           {"D*", Text("OTHER"), "/d", false}};
+  const std::vector<Route>& r = state.settings.routes;
+  const std::vector<const Route*> routes = {&r[0], &r[1], nullptr, &r[2],
+                                            &r[3]};
+  struct Case {
+    OutputMode mode;
+    std::vector<std::vector<std::size_t>> digests;
+  };
+  const std::vector<Case> cases = {
+      {OutputMode::kPacket, {{0, 1}, {2, 3}, {4}}},
+      {OutputMode::kStored, {{0}, {1}, {2}, {3}, {4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode == OutputMode::kPacket ? "packet" : "stored");
+    state.settings.output_mode = c.mode;
+    const std::vector<DigestPart> parts = DigestsOf(state, routes);
+    std::vector<std::vector<std::size_t>> digests;
+    for (const DigestPart& part : parts) digests.push_back(part.releases);
+    EXPECT_EQ(digests, c.digests);
+    // A shared digest's area line is its first release's.
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(AreaLineText(parts[0].message), "AREA: FSX_ANN");
+  }
 }
 
 }  // namespace

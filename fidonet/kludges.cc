@@ -40,11 +40,13 @@ std::string MsgIdAddress(const Settings& settings) {
          text::IntText(static_cast<std::uint16_t>(settings.node)).str();
 }
 
+std::string CharsetValue(bool utf8) { return utf8 ? "UTF-8 4" : "CP437 2"; }
+
 std::vector<ControlLine> ControlLinesOf(const Settings& settings,
                                         int offset_minutes, bool utf8) {
   return {{"PID", "TOVAL " + settings.version.str()},
           {"TZUTC", TzutcText(offset_minutes)},
-          {"CHRS", utf8 ? "UTF-8 4" : "CP437 2"}};
+          {std::string(kCharsetLine), CharsetValue(utf8)}};
 }
 
 void AddControlLine(std::string& lines, const ControlLine& line) {

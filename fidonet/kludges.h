@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/run_state.h"
@@ -20,6 +21,10 @@ std::string TzutcText(int offset_minutes);
 
 // This system's address Zone:Net/Node as the message ID gives it.
 std::string MsgIdAddress(const Settings& settings);
+
+// The CHRS line's name and value: "UTF-8 4" when `utf8`, else "CP437 2".
+inline constexpr std::string_view kCharsetLine = "CHRS";
+std::string CharsetValue(bool utf8);
 
 // PID, TZUTC and CHRS (UTF-8 level 4 when `utf8`, else CP437 level 2).
 std::vector<ControlLine> ControlLinesOf(const Settings& settings,
