@@ -8,12 +8,15 @@ import os
 import re
 import subprocess
 import unittest
+import zlib
 
 import harness as h
 from harness import CRLF, Scratch, run_toval, standard_setup
+import expected
 from expected import DATE, STAMP, TEAR
 from fido_parse import parse_packet, parse_stored, reader_lines
 from test_crashmail import CRASHMAIL, messages_in, tosser_config
+from test_kludges import FIRST_SERIAL
 from test_tic_crashmail import ANNOUNCEMENTS, FILES, ORIGIN
 
 FAULT_LIBRARY = os.environ.get("TOVAL_FAULT_LIBRARY", "")
@@ -126,6 +129,107 @@ class ThreeReleases(unittest.TestCase):
         self.assertEqual(reader_lines(msg["text"]),
                          DIGEST_LINES + [TEAR, ORIGIN])
         self.assertNotIn(b"SECRET", msg["text"])
+
+
+# A digest of code page 437 texts and a UTF-8 TIC text. Written by hand
+# from the code page's chart: 0x82 e-acute, 0x81 u-umlaut, 0x84 a-umlaut,
+# 0x94 o-umlaut, 0xB0-0xB2 the three shades, 0xDB the full block.
+CP437_SDA = b"Caf\x82 M\x81nchen\r\n\xb0\xb1\xb2 shades\r\n"
+CP437_SDA_UTF8 = [b"Caf\xc3\xa9 M\xc3\xbcnchen",
+                  b"\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93 shades"]
+CP437_LDESC = b"Knotenliste f\x81r \x84rger \x94fter \xdb\xdb"
+CP437_LDESC_UTF8 = (b"Knotenliste f\xc3\xbcr \xc3\xa4rger \xc3\xb6fter"
+                    b" \xe2\x96\x88\xe2\x96\x88")
+UTF8_LDESC = b"Gr\xc3\xbc\xc3\x9fe aus K\xc3\xb6ln \xe2\x94\x80"
+NODELIST_ROW = (b"   NODELIST.Z06   12345   Bytes      1.82       0.90"
+                b"       0.22       ")
+CAFE_ROW = (b"   CAFE.SDN       1024    Bytes      0.15       0.07"
+            b"       0.02       ")
+
+
+def mixed_files(with_utf8):
+    """An .SDA release and a TIC release in code page 437, and (with
+    `with_utf8`) a TIC release in UTF-8 whose file has not come."""
+    files = {
+        "IN/CAFE.SDA": CP437_SDA,
+        "IN/CAFE.SDN": b"x" * 1024,
+        "IN/NODE0006.TIC": (
+            b"Area NODELIST\r\nFile NODELIST.Z06\r\nLdesc " + CP437_LDESC
+            + b"\r\nCrc %08X\r\nFrom 1:170/2\r\nPw SECRET\r\n")
+        % zlib.crc32(RELEASE_FILE),
+        "IN/NODELIST.Z06": RELEASE_FILE,
+    }
+    if with_utf8:
+        files["IN/GRUSS.TIC"] = (b"Area FSX_UTIL\r\nFile gruss.zip\r\nLdesc "
+                                 + UTF8_LDESC + b"\r\nFrom 1:170/2\r\n"
+                                 b"Pw SECRET\r\n")
+    return files
+
+
+RELEASE_FILE = b"n" * 12345
+HEADING = expected.lines(expected.HEADING)
+TABLE_END = expected.lines(expected.TABLE_END)
+NOT_YET = expected.lines(expected.NOT_YET)
+
+
+def table(row):
+    return HEADING + [row] + TABLE_END
+
+
+class MixedCharacterSets(unittest.TestCase):
+    """A digest says its character set once, so its whole text is in it: a
+    UTF-8 TIC text makes the digest UTF-8, the code page 437 texts (and the
+    subject's facts of the first release) written as their UTF-8
+    characters; a digest of code page 437 texts alone keeps every byte."""
+
+    def run_digest(self, packet, with_utf8):
+        s = Scratch()
+        self.addCleanup(s.cleanup)
+        standard_setup(s, packet=packet, extra_lines=TIC_LINES + [
+            "ZONE 2", "KLUDGES", "SUBJECT %D (%N)"])
+        for rel, data in mixed_files(with_utf8).items():
+            s.write(rel, data)
+        result = run_toval(s)
+        self.assertEqual(result.code, 0, result)
+        self.assertNotIn(b"Not announced", result.stdout)
+        if packet:
+            [msg] = parse_packet(s.read("OUT/06140509.PKT"))["messages"]
+        else:
+            self.assertEqual(s.listing("ECHO"), ["2.MSG"])
+            msg = parse_stored(s.read("ECHO/2.MSG"))
+        return msg
+
+    def control_lines(self, charset):
+        return (b"\x01MSGID: 2:170/1 %08x\r\n" % FIRST_SERIAL
+                + b"\x01PID: TOVAL 1.11\r\n\x01TZUTC: 0000\r\n"
+                + b"\x01CHRS: " + charset + b"\r\n")
+
+    def test_a_utf8_release_makes_the_digest_utf8(self):
+        lines = (table(CAFE_ROW) + [b""] + CP437_SDA_UTF8 + [b""]
+                 + HEADING + NOT_YET + TABLE_END
+                 + [b"", UTF8_LDESC, b"", b"File echo: FSX_UTIL", b""]
+                 + table(NODELIST_ROW)
+                 + [b"", CP437_LDESC_UTF8, b"", b"File echo: NODELIST", b""]
+                 + [b"3 releases, 13369 bytes", b""])
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                msg = self.run_digest(packet, with_utf8=True)
+                self.assertEqual(msg["subject"],
+                                 b"Caf\xc3\xa9 M\xc3\xbcnchen (3)")
+                self.assertEqual(msg["text"], b"AREA: SDNANN\r\n"
+                                 + self.control_lines(b"UTF-8 4")
+                                 + message_text(lines, origin=packet))
+
+    def test_code_page_437_alone_keeps_its_bytes(self):
+        lines = (table(CAFE_ROW) + [b""] + CP437_SDA.split(b"\r\n")
+                 + table(NODELIST_ROW)
+                 + [b"", CP437_LDESC, b"", b"File echo: NODELIST", b""]
+                 + [b"2 releases, 13369 bytes", b""])
+        msg = self.run_digest(False, with_utf8=False)
+        self.assertEqual(msg["subject"], b"Caf\x82 M\x81nchen (2)")
+        self.assertEqual(msg["text"], b"AREA: SDNANN\r\n"
+                         + self.control_lines(b"CP437 2")
+                         + message_text(lines, origin=False))
 
 
 def put_releases(s, count, body_lines=6):
