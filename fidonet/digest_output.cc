@@ -47,21 +47,15 @@ std::size_t TakeCount(std::string_view& text) {
 }
 
 // "Digest: 3 releases in FILE_ANN (part 1 of 2)": the whole digest's count,
-// the area (none without one) and, for a digest of several parts, which.
-std::string ReportLine(const Settings& settings, const Message& head,
-                       std::size_t releases, std::size_t part,
-                       std::size_t parts) {
+// the area as its area line names it (none without one) and, for a digest
+// of several parts, which.
+std::string ReportLine(const Message& head, std::size_t releases,
+                       std::size_t part, std::size_t parts) {
   std::string line = "Digest: " + std::to_string(releases) +
                      (releases == 1 ? " release" : " releases");
-  std::string area;
-  if (head.route != nullptr) {
-    area = head.route->tag.str();
-  } else if (settings.have_area) {
-    // The area line is "AREA: TAG".
-    const std::string area_line = settings.area_line.str();
-    const std::size_t blank = area_line.find(' ');
-    area = blank == std::string::npos ? area_line : area_line.substr(blank + 1);
-  }
+  constexpr std::string_view kAreaPrefix = "AREA: ";
+  std::string area = AreaLineText(head);
+  if (area.starts_with(kAreaPrefix)) area.erase(0, kAreaPrefix.size());
   if (!area.empty()) line += " in " + area;
   if (parts > 1) {
     line +=
@@ -180,7 +174,7 @@ void ComposeDigestParts(const Settings& settings, const Message& first_head,
     const std::size_t number = current_index + 1;
     message.subject =
         Text(SubjectOf(settings, head, first_name, releases, number, utf8));
-    message.report = ReportLine(settings, head, releases, number, parts);
+    message.report = ReportLine(head, releases, number, parts);
     while (next_release < part_of.size() &&
            part_of[next_release] == current_index) {
       current.releases.push_back(next_release++);

@@ -174,6 +174,37 @@ TEST(ComposeDigestTest, NoReleasesNoPart) {
   EXPECT_TRUE(ComposeDigest(DigestSettings(), Head(), "", {}).empty());
 }
 
+// The report names the area the message is in: AREANAME's line raised and
+// cut as written, a route's tag whole as given, no area without one.
+TEST(ComposeDigestTest, ReportNamesTheAreaOfTheAreaLine) {
+  const Route route{
+      "FSX_*", Text("fsx_Announcements_of_the_network"), {}, false};
+  struct Case {
+    const char* label;
+    string area_line;  // the message's, as ComposeMessage sets it
+    const Route* route;
+    string report;
+  };
+  const std::vector<Case> cases = {
+      {"AREANAME", "AREA: SDNANN", nullptr, "Digest: 1 release in SDNANN"},
+      {"AREANAME cut at 20", "AREA: SDN_ANNOUNCEMENTS_LONG", nullptr,
+       "Digest: 1 release in SDN_ANNOUNCEME"},
+      {"a route's tag", "AREA: SDNANN", &route,
+       "Digest: 1 release in fsx_Announcements_of_the_network"},
+      {"no area", "", nullptr, "Digest: 1 release"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Message head = Head();
+    head.area = c.area_line;
+    head.route = c.route;
+    const auto parts = ComposeDigest(DigestSettings(), head, "A",
+                                     std::vector<DigestRelease>(1, {{"a"}}));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].message.report, c.report);
+  }
+}
+
 // A code page 437 text and the same in UTF-8.
 const string kCafeCp437 = "Caf\x82 \xb0\xb1\xb2";
 const string kCafeUtf8 = "Caf\xc3\xa9 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93";
