@@ -55,6 +55,30 @@ TEST(FilePosixTest, OpenFindsNamesWithoutRegardToCase) {
   EXPECT_EQ(ReadPath(dir.Join("aB.TxT")), "upper");
 }
 
+// A name that exists as spelled is opened without a look-up of its own;
+// any other spelling still finds the file, and an exact name still wins.
+TEST(FilePosixTest, AppendAndNamesOpenFileInAnySpelling) {
+  ScratchDir dir;
+  dir.WriteFile("Run.Log", "abc");
+  File file;
+  ASSERT_EQ(OpenAppend(dir.Join("RUN.LOG"), file), kOk);
+  std::int64_t size = 0;
+  EXPECT_TRUE(NamesOpenFile(dir.Join("RUN.LOG"), file, &size));
+  EXPECT_EQ(size, 3);
+  EXPECT_TRUE(NamesOpenFile(dir.Join("Run.Log"), file));
+  dir.WriteFile("RUN.LOG", "other");
+  EXPECT_FALSE(NamesOpenFile(dir.Join("RUN.LOG"), file));
+  // The first spelling in byte order is the other file.
+  EXPECT_FALSE(NamesOpenFile(dir.Join("run.log"), file));
+  EXPECT_TRUE(NamesOpenFile(dir.Join("Run.Log"), file));
+  ASSERT_EQ(unlink(dir.Join("Run.Log").c_str()), 0);
+  EXPECT_FALSE(NamesOpenFile(dir.Join("Run.Log"), file));
+  EXPECT_EQ(CloseFile(file), kOk);
+  ASSERT_EQ(chmod(dir.Join("RUN.LOG").c_str(), 0444), 0);
+  EXPECT_EQ(OpenAppend(dir.Join("run.log"), file), kAccessDenied);
+  EXPECT_FALSE(file.is_open());
+}
+
 // Opening takes a name as the directory search does: parts cut to 8 and 3
 // characters, blanks behind them ignored. Else a value that the search
 // finds ("IN  ", written with blanks behind it) could not be opened.
