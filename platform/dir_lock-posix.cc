@@ -32,7 +32,7 @@ struct OpenDirectory {
 // owner) can open it and nobody else can.
 void MakePrivate(int fd, const struct stat& directory,
                  const struct stat& lock) {
-  if (geteuid() == 0 &&
+  if (posix::RunsAsSuperuser() &&
       (lock.st_uid != directory.st_uid || lock.st_gid != directory.st_gid)) {
     if (fchown(fd, directory.st_uid, directory.st_gid) != 0) return;
   }
@@ -87,6 +87,7 @@ OpenDirectory Open(const std::string& path) {
   }
   dir.device = status.st_dev;
   dir.inode = status.st_ino;
+  posix::NoteNativeDirectoryOwner(native, status);
   dir.fd = OpenLockFile(dir_fd, status);
   if (dir.fd >= 0) {
     close(dir_fd);

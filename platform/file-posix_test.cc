@@ -9,9 +9,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
+#include "platform/dir_cache.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/unnamed_file.h"
 #include "test_support.h"
 
 namespace toval::platform {
@@ -251,6 +255,47 @@ TEST(FilePosixTest, ProbeCreateInADirectoryWithoutWriteRight) {
     EXPECT_EQ(probed, kAccessDenied);
   }
   chmod(locked.c_str(), 0755);
+}
+
+// A run as root learns a directory's owner once (from its lock, else
+// from its first file) and gives it every file it makes there, in each
+// directory its own.
+TEST(FilePosixTest, RootGivesEveryNewFileItsDirectorysOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t kUser = 65534;
+  ScratchDir dir;
+  const std::string locked = dir.MakeDir("LOCKED");
+  const std::string other = dir.MakeDir("OTHER");
+  ASSERT_EQ(chown(locked.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(other.c_str(), kUser + 1, kUser + 1), 0);
+  const RunListings listings;
+  DirectoryLocks locks;
+  std::string busy;
+  ASSERT_TRUE(LockDirectories({locked}, 0, locks, busy));
+  const auto owner_of = [](File& file) {
+    struct stat status;
+    EXPECT_EQ(fstat(static_cast<int>(file.handle), &status), 0);
+    EXPECT_EQ(CloseFile(file), kOk);
+    return std::pair<uid_t, gid_t>(status.st_uid, status.st_gid);
+  };
+  const std::pair<uid_t, gid_t> user(kUser, kUser);
+  const std::pair<uid_t, gid_t> next(kUser + 1, kUser + 1);
+  const std::pair<uid_t, gid_t> root(0, 0);
+  File file;
+  ASSERT_EQ(CreateNewFile(locked + "/ONE.TXT", file), kOk);
+  EXPECT_EQ(owner_of(file), user);
+  ASSERT_EQ(CreateFile(locked + "/TWO.TXT", file), kOk);
+  EXPECT_EQ(owner_of(file), user);
+  ASSERT_EQ(CreateUnnamedFile(locked, file), kOk);
+  EXPECT_EQ(owner_of(file), user);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(CreateNewFile(other + "/N" + std::to_string(i) + ".TXT", file),
+              kOk);
+    EXPECT_EQ(owner_of(file), next);
+  }
+  ASSERT_EQ(CreateNewFile(dir.Join("ROOT.TXT"), file), kOk);
+  EXPECT_EQ(owner_of(file), root);
+  UnlockDirectories(locks);
 }
 
 TEST(FilePosixTest, ClosedAndReadOnlyHandles) {

@@ -321,16 +321,41 @@ bool SplitNativePath(std::string_view path, SearchParts& parts) {
 
 namespace toval::platform::posix {
 
+bool RunsAsSuperuser() {
+  // A process's effective user stays what it started as: the program
+  // never changes it.
+  static const bool superuser = geteuid() == 0;
+  return superuser;
+}
+
+void NoteNativeDirectoryOwner(const std::string& native_directory,
+                              const struct stat& status) {
+  NoteDirectoryOwner(native_directory,
+                     {static_cast<std::uint32_t>(status.st_uid),
+                      static_cast<std::uint32_t>(status.st_gid)});
+}
+
 void GiveToNativeDirectoryOwner(const File& file,
                                 const std::string& native_directory) {
-  if (!file.is_open() || geteuid() != 0) return;
-  struct stat directory;
-  if (stat(native_directory.c_str(), &directory) != 0) return;
+  if (!file.is_open() || !RunsAsSuperuser()) return;
+  // The owner the lock or an earlier file of the run found serves for
+  // every file the run makes there.
+  DirectoryOwner owner;
+  if (const DirectoryOwner* known = KnownDirectoryOwner(native_directory)) {
+    owner = *known;
+  } else {
+    struct stat directory;
+    if (stat(native_directory.c_str(), &directory) != 0) return;
+    NoteNativeDirectoryOwner(native_directory, directory);
+    owner = {static_cast<std::uint32_t>(directory.st_uid),
+             static_cast<std::uint32_t>(directory.st_gid)};
+  }
   // A directory of the superuser's own keeps the file as it is.
-  if (directory.st_uid == 0) return;
+  if (owner.user == 0) return;
   // Nothing more can be done when this fails: the run goes on as before.
   [[maybe_unused]] const int changed =
-      fchown(static_cast<int>(file.handle), directory.st_uid, directory.st_gid);
+      fchown(static_cast<int>(file.handle), static_cast<uid_t>(owner.user),
+             static_cast<gid_t>(owner.group));
 }
 
 }  // namespace toval::platform::posix

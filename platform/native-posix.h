@@ -60,6 +60,14 @@ std::uint8_t StoredDosAttributes(const std::string& native);
 bool EntryOf(const struct stat& status, const std::string& native_directory,
              const std::string& name, std::uint8_t mask, DirEntry& entry);
 
+// True when the program runs as the superuser, who may give files away.
+bool RunsAsSuperuser();
+
+// Notes the owner of the directory `native_directory`, whose status is
+// `status`, for GiveToNativeDirectoryOwner: its files need not ask again.
+void NoteNativeDirectoryOwner(const std::string& native_directory,
+                              const struct stat& status);
+
 // GiveToDirectoryOwner (platform/file.h) for the open `file` and the
 // directory `native_directory` in this system's form.
 void GiveToNativeDirectoryOwner(const File& file,
