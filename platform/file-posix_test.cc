@@ -83,6 +83,23 @@ TEST(FilePosixTest, AppendAndNamesOpenFileInAnySpelling) {
   EXPECT_FALSE(file.is_open());
 }
 
+// A directory found under its own name is kept for the run as resolved;
+// the paths within it still find their names in any case.
+TEST(FilePosixTest, ADirectoryFoundAsSpelledServesThePathsWithinIt) {
+  ScratchDir dir;
+  dir.MakeDir("Sub");
+  dir.WriteFile("Sub/A.TXT", "a");
+  const RunListings listings;
+  EXPECT_EQ(EntryProblem(dir.Join("Sub")), "");
+  EXPECT_EQ(ReadPath(dir.Join("Sub/a.txt")), "a");
+  EXPECT_EQ(ReadPath(dir.Join("Sub\\A.TXT")), "a");
+  EXPECT_EQ(ReadPath(dir.Join("SUB/a.TXT")), "a");
+  File file;
+  EXPECT_EQ(CreateNewFile(dir.Join("Sub/B.TXT"), file), kOk);
+  EXPECT_EQ(CloseFile(file), kOk);
+  EXPECT_TRUE(dir.Exists("Sub/B.TXT"));
+}
+
 // Opening takes a name as the directory search does: parts cut to 8 and 3
 // characters, blanks behind them ignored. Else a value that the search
 // finds ("IN  ", written with blanks behind it) could not be opened.

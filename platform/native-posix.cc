@@ -103,14 +103,21 @@ std::optional<std::string> FirstSpelling(const std::string& prefix,
 // `found` tells whether any entry of the name exists, `afresh` whether
 // the system was asked for every spelling of the name just now, rather
 // than the run's listing of `prefix` read.
+// `directory` (unless null) tells whether the entry was found under its
+// own name and is a directory.
 std::string ResolveComponent(const std::string& prefix, std::string_view name,
-                             bool& found, bool& afresh) {
+                             bool& found, bool& afresh,
+                             bool* directory = nullptr) {
   found = true;
   afresh = true;
+  if (directory != nullptr) *directory = false;
   if (name == "." || name == "..") return std::string(name);
   struct stat status;
   const std::string exact = prefix + std::string(name);
-  if (lstat(exact.c_str(), &status) == 0) return std::string(name);
+  if (lstat(exact.c_str(), &status) == 0) {
+    if (directory != nullptr) *directory = S_ISDIR(status.st_mode);
+    return std::string(name);
+  }
   // Any other failure than a missing entry shows in the call that follows.
   if (errno == ENOENT) {
     // A DOS name stands only for its own spellings.
@@ -232,7 +239,13 @@ std::string NativePath(std::string_view path) {
     if (known->size() > 1) return known->substr(0, known->size() - 1);
   }
   bool found = false;
-  return native + ResolveComponent(native, last, found);
+  bool afresh = false;
+  bool directory = false;
+  native += ResolveComponent(native, last, found, afresh, &directory);
+  // A directory found as spelled is kept as resolved, as a path within it
+  // would keep it: its listing and the files made in it ask nothing more.
+  if (directory) KeepResolvedDirectory(slashed + "/", native + "/");
+  return native;
 }
 
 std::string SpelledPath(std::string_view path) {
