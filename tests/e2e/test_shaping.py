@@ -296,3 +296,83 @@ class PreviewOfTheDigests(unittest.TestCase):
                     [[line for line in m[b"text"]
                       if not line.startswith(CONTROL)] for m in wrote],
                     [lines + closing for _, _, _, lines, _ in AREAS])
+
+
+# The description files arrive an hour before the harness's clock.
+ARRIVED = (2026, 7, 6, 13, 5, 9)
+HOUR_LATER = "2026-07-06 15:05:09"
+HOLD_RUN_OUT = "2026-07-07 13:05:10"
+
+
+class HeldInADigest(unittest.TestCase):
+    """HOLD 24 with DIGEST: NODE0007.TIC's file and AGN0610.TIC's are late.
+    The first run's NODE_ANN digest holds NODE0006.TIC alone; the run after
+    the file's arrival has NODE0007.TIC in a digest of its own; AGN0610.TIC,
+    whose file never comes, goes into a digest once the hold runs out."""
+
+    def new_messages(self, s, packet, seen):
+        """(area line, subject, text lines) of the messages not in `seen`,
+        which they join."""
+        found = []
+        for d, n, m in written_messages(s, packet):
+            key = (d, n, m["subject"]) if packet else (d, n)
+            if key not in seen:
+                seen.add(key)
+                found.append((m["lines"][0], m["subject"], m["lines"][1:]))
+        return found
+
+    def run_at(self, s, clock):
+        result = h.run_toval(s, clock=clock)
+        self.assertEqual(result.code, 0, result)
+        return result.stdout
+
+    def test_held_release_enters_a_later_digest(self):
+        closing = {True: [TEAR, ORIGIN], False: [TEAR]}
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = shaped(self, packet, [
+                    "HOLD 24", lambda s: "DONE " + s.mkdir("DONE"),
+                    lambda s: "HISTORY " + s.join("HIST.TXT")],
+                    files={"IN/NODE0007.TIC": FOURTH["IN/NODE0007.TIC"]})
+                for name in ("NODE0007.TIC", "AGN0610.TIC"):
+                    s.set_stamp("IN/" + name, *ARRIVED)
+                seen = set()
+                waiting = [b"        Waiting for files: %s\r\n" % name
+                           for name in (b"AGN0610.TIC", b"NODE0007.TIC")]
+
+                out = self.run_at(s, h.DEFAULT_CLOCK)
+                self.assertIn(waiting[0] + waiting[1], out)
+                self.assertIn(b"Digest: 1 release in NODE_ANN\r\n", out)
+                self.assertEqual(self.new_messages(s, packet, seen), [
+                    (b"AREA: SDNANN", AREAS[0][2],
+                     AREAS[0][3] + closing[packet]),
+                    (b"AREA: NODE_ANN", b"1 new in NODELIST: NODELIST.Z06",
+                     digest_lines(ANNOUNCEMENTS[2][1],
+                                  total=b"1 release, 12345 bytes")
+                     + closing[packet])])
+                self.assertEqual(s.listing("DONE"),
+                                 ["NODE0006.TIC", "README.SDA"])
+                self.assertNotIn(b"NODEDIFF", s.read("HIST.TXT"))
+
+                s.write("IN/NODEDIFF.A07", DIFF)
+                out = self.run_at(s, HOUR_LATER)
+                self.assertIn(waiting[0], out)
+                self.assertNotIn(waiting[1], out)
+                self.assertEqual(self.new_messages(s, packet, seen), [
+                    (b"AREA: NODE_ANN", b"1 new in NODEDIFF: NODEDIFF.A07",
+                     digest_lines(FOURTH_LINES, total=b"1 release, 777 bytes")
+                     + closing[packet])])
+                self.assertIn(b"NODEDIFF.A07", s.read("HIST.TXT"))
+                self.assertIn("NODE0007.TIC", s.listing("DONE"))
+                self.assertIn("AGN0610.TIC", s.listing("IN"))
+
+                out = self.run_at(s, HOLD_RUN_OUT)
+                self.assertNotIn(b"Waiting for files", out)
+                self.assertEqual(self.new_messages(s, packet, seen), [
+                    (b"AREA: AGN_ANN", AREAS[1][2],
+                     AREAS[1][3] + closing[packet])])
+                # DONE takes the description files; the release files stay.
+                self.assertEqual(s.listing("IN"), ["NODEDIFF.A07",
+                                                   "NODELIST.Z06",
+                                                   "README.SDN"])
+                self.assertEqual(len(s.listing("DONE")), 4)
