@@ -376,3 +376,115 @@ class HeldInADigest(unittest.TestCase):
                                                    "NODELIST.Z06",
                                                    "README.SDN"])
                 self.assertEqual(len(s.listing("DONE")), 4)
+
+
+class ExcludedInADigest(unittest.TestCase):
+    """EXCLUDE NODEDIFF: NODE0007.TIC is said to be excluded, moved with
+    DONE and recorded nowhere; NODE_ANN's digest holds NODE0006.TIC
+    alone."""
+
+    def test_excluded_release_stays_out_of_the_digest(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = shaped(self, packet, [
+                    "EXCLUDE nodediff", lambda s: "DONE " + s.mkdir("DONE"),
+                    lambda s: "HISTORY " + s.join("HIST.TXT")])
+                result = h.run_toval(s)
+                self.assertEqual(result.code, 0, result)
+                path = s.join("IN").encode() + b"\\NODE0007.TIC"
+                self.assertIn(b"        Not announced: NODE0007.TIC   "
+                              b"(excluded)\r\n", result.stdout)
+                self.assertIn(b"        Digest: 1 release in NODE_ANN\r\n",
+                              result.stdout)
+                self.assertIn(STAMP + b"TOVAL - Not announcing " + path
+                              + b"  (excluded)\r\n", s.read("LOG.TXT"))
+                closing = [TEAR, ORIGIN] if packet else [TEAR]
+                self.assertEqual(
+                    [(m["lines"][0], m["subject"], m["lines"][1:])
+                     for _, _, m in written_messages(s, packet)],
+                    [(b"AREA: " + tag, subject, lines + closing)
+                     for tag, _, subject, lines, _ in AREAS[:2]]
+                    + [(b"AREA: NODE_ANN", b"1 new in NODELIST: NODELIST.Z06",
+                        digest_lines(ANNOUNCEMENTS[2][1],
+                                     total=b"1 release, 12345 bytes")
+                        + closing)])
+                self.assertIn("NODE0007.TIC", s.listing("DONE"))
+                self.assertNotIn(b"NODEDIFF", s.read("HIST.TXT"))
+
+
+# The longest tag a ROUTE may have: its area line is 29 bytes longer than
+# AREANAME's "AREA: SDNANN".
+LONG_TAG = b"Analytical_Engine_New_Files_Announc"
+# Twelve releases of 617 bytes each in the digest's text; at this limit
+# three fit a part with the long area line and the control lines, four
+# would with a shorter area line.
+ROOM = 2540
+
+
+def put_releases(s, count):
+    names = []
+    for i in range(1, count + 1):
+        name = b"R%02d" % i
+        s.write("IN/%s.SDA" % name.decode(), name + b" release\r\n"
+                + (b"y" * 60 + b"\r\n") * 4)
+        s.write("IN/%s.SDN" % name.decode(), b"z" * 100)
+        names.append(name)
+    return names
+
+
+class PartsInARoutedArea(unittest.TestCase):
+    """MAXMSGSIZE with a route of the longest tag: the parts, numbered in
+    the route's directory or in the packet, each within the limit counted
+    with the route's own area line."""
+
+    def check_parts(self, packet):
+        s = h.Scratch()
+        self.addCleanup(s.cleanup)
+        s.mkdir("ANN")
+        s.write("ANN/7.MSG", OLDER)
+        h.standard_setup(s, packet=packet, extra_lines=[
+            "AREANAME SDNANN", "DIGEST", "MAXMSGSIZE %d" % ROOM, "ZONE 1",
+            "KLUDGES", "ROUTE sdn %s %s" % (LONG_TAG.decode(), s.join("ANN"))])
+        names = put_releases(s, 12)
+        result = h.run_toval(s)
+        self.assertEqual(result.code, 0, result)
+        if packet:
+            files = [PACKET] * 4
+            messages = parse_packet(s.read("OUT/" + PACKET))["messages"]
+        else:
+            self.assertEqual(s.listing("ECHO"), [])
+            files = ["8.MSG", "9.MSG", "10.MSG", "11.MSG"]
+            self.assertEqual(s.listing("ANN"), sorted(files + ["7.MSG"]))
+            messages = [parse_stored(s.read("ANN/" + n)) for n in files]
+        self.assertEqual(len(messages), 4)
+        for number, (name, msg) in enumerate(zip(files, messages), 1):
+            text = msg["text"]
+            self.assertEqual(msg["subject"], b"New files (12)"
+                             + (b" #%d" % number if number > 1 else b""))
+            self.assertEqual(msg["lines"][0], b"AREA: " + LONG_TAG)
+            self.assertLessEqual(len(text[:text.index(CRLF + TEAR) + 2]),
+                                 ROOM, number)
+            held = names[3 * number - 3:3 * number]
+            for release in names:
+                self.assertEqual(release + b" release\r\n" in text,
+                                 release in held, (number, release))
+            self.assertEqual(b"12 releases, 1200 bytes\r\n" in text,
+                             number == 4)
+            self.assertIn(b"        Digest: 12 releases in %s (part %d of 4)"
+                          b"\r\n" % (LONG_TAG, number), result.stdout)
+            if not packet:
+                for release in held:
+                    self.assertIn(b"Creating EchoMsg for: %-14s (%s\\%s)\r\n"
+                                  % (release + b".SDA", s.join("ANN").encode(),
+                                     name.encode()), result.stdout)
+
+    # DigestRoom (fidonet/digest_output.cc) counts the message's AREANAME
+    # line, not the route's: each part runs 29 bytes over. Fixed by
+    # counting AreaLineText(head) there; drop these marks with that fix.
+    @unittest.expectedFailure
+    def test_stored(self):
+        self.check_parts(packet=False)
+
+    @unittest.expectedFailure
+    def test_packet(self):
+        self.check_parts(packet=True)
