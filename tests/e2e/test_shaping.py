@@ -488,3 +488,39 @@ class PartsInARoutedArea(unittest.TestCase):
     @unittest.expectedFailure
     def test_packet(self):
         self.check_parts(packet=True)
+
+
+class RoutesOfOneArea(unittest.TestCase):
+    """Into the one packet, two ROUTE lines of one tag, or a ROUTE of
+    AREANAME's tag, lead into one area: one digest holds their releases."""
+
+    def test_one_digest_per_area_line(self):
+        s = h.Scratch()
+        self.addCleanup(s.cleanup)
+        h.standard_setup(s, packet=True, extra_lines=SHAPING + [
+            "ROUTE nodelist NODE_ANN", "ROUTE NODEDIFF NODE_ANN",
+            "ROUTE AGN SDNANN", "ROUTE node* Node_Ann"])
+        for rel, data in list(FILES.items()) + list(FOURTH.items()):
+            s.write(rel, data)
+        s.write("IN/NODE0008.TIC", FOURTH["IN/NODE0007.TIC"].replace(
+            b"NODEDIFF\r\n", b"NODEPNT\r\n"))
+        result = h.run_toval(s)
+        self.assertEqual(result.code, 0, result)
+        messages = parse_packet(s.read("OUT/" + PACKET))["messages"]
+        # A tag written otherwise is another area line: an area of its own.
+        self.assertEqual(
+            [(m["lines"][0], m["subject"]) for m in messages],
+            [(b"AREA: SDNANN", b"2 new in SDN: README.SDN"),
+             (b"AREA: NODE_ANN", b"2 new in NODELIST: NODELIST.Z06"),
+             (b"AREA: Node_Ann", b"1 new in NODEPNT: NODEDIFF.A07")])
+        self.assertEqual(
+            messages[0]["lines"][1:],
+            digest_lines(ANNOUNCEMENTS[0][1], ANNOUNCEMENTS[1][1],
+                         total=b"2 releases, 1024 bytes") + [TEAR, ORIGIN])
+        self.assertEqual(
+            messages[1]["lines"][1:],
+            digest_lines(ANNOUNCEMENTS[2][1], FOURTH_LINES,
+                         total=b"2 releases, 13122 bytes") + [TEAR, ORIGIN])
+        for line in (b"2 releases in SDNANN", b"2 releases in NODE_ANN",
+                     b"1 release in Node_Ann"):
+            self.assertIn(b"        Digest: " + line + CRLF, result.stdout)
