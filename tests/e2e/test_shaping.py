@@ -478,6 +478,39 @@ class PartsInARoutedArea(unittest.TestCase):
                                   % (release + b".SDA", s.join("ANN").encode(),
                                      name.encode()), result.stdout)
 
+    def test_preview_shows_the_parts_the_run_writes(self):
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = h.Scratch()
+                self.addCleanup(s.cleanup)
+                s.mkdir("ANN")
+                h.standard_setup(s, packet=packet, extra_lines=[
+                    "AREANAME SDNANN", "DIGEST", "MAXMSGSIZE 2000", "ZONE 1",
+                    "KLUDGES", "ROUTE sdn SDN_PARTS " + s.join("ANN")])
+                put_releases(s, 12)
+                before = snapshot(s.path)
+                preview = h.run_toval(s, ["--preview"])
+                self.assertEqual(preview.code, 0, preview)
+                self.assertEqual(snapshot(s.path), before)
+                shown, refusals, _ = parse_preview(
+                    preview_part(self, s, preview.stdout))
+                self.assertEqual(refusals, [])
+                self.assertEqual(h.run_toval(s).code, 0)
+                if packet:
+                    wrote = parse_packet(s.read("OUT/" + PACKET))["messages"]
+                else:
+                    wrote = [parse_stored(s.read("ANN/%d.MSG" % n))
+                             for n in range(2, 2 + len(s.listing("ANN")))]
+                wrote = [as_shown(m) for m in wrote]
+                self.assertGreater(len(wrote), 2)
+                self.assertEqual(
+                    [m[b"Subject:"] for m in wrote],
+                    [b"New files (12)"] + [b"New files (12) #%d" % n
+                                           for n in range(2, len(wrote) + 1)])
+                for m in shown:
+                    m[b"text"] = without_serial(m[b"text"])
+                self.assertEqual(shown, wrote)
+
     # DigestRoom (fidonet/digest_output.cc) counts the message's AREANAME
     # line, not the route's: each part runs 29 bytes over. Fixed by
     # counting AreaLineText(head) there; drop these marks with that fix.
