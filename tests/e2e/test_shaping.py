@@ -340,6 +340,14 @@ class HeldInADigest(unittest.TestCase):
                 waiting = [b"        Waiting for files: %s\r\n" % name
                            for name in (b"AGN0610.TIC", b"NODE0007.TIC")]
 
+                preview = h.run_toval(s, ["--preview"])
+                shown, refusals, _ = parse_preview(
+                    preview_part(self, s, preview.stdout))
+                self.assertEqual([m[b"Subject:"] for m in shown],
+                                 [AREAS[0][2],
+                                  b"1 new in NODELIST: NODELIST.Z06"])
+                self.assertEqual([r + CRLF for r in refusals], waiting)
+
                 out = self.run_at(s, h.DEFAULT_CLOCK)
                 self.assertIn(waiting[0] + waiting[1], out)
                 self.assertIn(b"Digest: 1 release in NODE_ANN\r\n", out)
