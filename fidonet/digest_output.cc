@@ -8,7 +8,6 @@
 #include "fidonet/header_fields.h"
 #include "fidonet/kludges.h"
 #include "fidonet/message_body.h"
-#include "support/ascii.h"
 #include "support/cp437.h"
 #include "support/header_text.h"
 
@@ -128,14 +127,6 @@ digest_layout::ReleaseAt InUtf8(const digest_layout::ReleaseAt& release_at,
   };
 }
 
-// Two messages whose releases share a digest: in a packet those of one
-// area tag (as a tosser compares them: any case), whichever route or
-// AREANAME gave it; stored, those written into one directory.
-bool SameDigest(const Settings& settings, const Message& a, const Message& b) {
-  if (settings.output_mode != OutputMode::kPacket) return a.route == b.route;
-  return ascii::SameIgnoringCase(AreaLineText(a), AreaLineText(b));
-}
-
 }  // namespace
 
 std::size_t DigestRoom(const Message& head, std::size_t max_size) {
@@ -223,7 +214,7 @@ std::vector<DigestPart> ComposeDigest(const Settings& settings,
 void DigestOutput::Add(const Message& message,
                        std::span<const MessageSource> sources) {
   auto area = std::find_if(areas_.begin(), areas_.end(), [&](const Area& a) {
-    return SameDigest(state_.settings, a.head, message);
+    return a.head.route == message.route;
   });
   if (area == areas_.end()) {
     Area fresh;

@@ -62,9 +62,7 @@ class DigestOutput final : public Output {
   DigestOutput(const RunState& state, std::unique_ptr<Output> inner)
       : state_(state), inner_(std::move(inner)) {}
   // Keeps the release (each source one) for its area's digest; writes
-  // nothing. In a packet an area has one digest, however many routes (or
-  // AREANAME and a route) name its tag, in any case; stored messages, one
-  // in each directory.
+  // nothing.
   void Add(const Message& message,
            std::span<const MessageSource> sources) override;
   // Writes each area's digest, in the order the areas were first used,

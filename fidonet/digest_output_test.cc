@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -373,79 +372,6 @@ TEST(ComposeDigestTest, RoutedPartsCountTheirOwnAreaLine) {
     const std::size_t written =
         AreaLineText(part.message).size() + 2 + text.find("\r\n--- ") + 2;
     EXPECT_LE(written, 2000u);
-  }
-}
-
-// What the digest gives the run's output: each part and the inbound files
-// whose releases begin in it.
-class KeptParts final : public Output {
- public:
-  explicit KeptParts(std::vector<DigestPart>& parts) : parts_(parts) {}
-  void Add(const Message& message,
-           std::span<const MessageSource> sources) override {
-    DigestPart part{message, {}};
-    for (const MessageSource& source : sources) {
-      part.releases.push_back(static_cast<std::size_t>(
-          source.entry_name.view()[0] - 'A'));  // names "A", "B", ...
-    }
-    parts_.push_back(std::move(part));
-  }
-  void Finish() override {}
-  void SaveOnEarlyEnd() override {}
-  void Discard() noexcept override {}
-
- private:
-  std::vector<DigestPart>& parts_;
-};
-
-// Releases of AREANAME and of the routes, in order; gives the digests.
-std::vector<DigestPart> DigestsOf(RunState& state,
-                                  const std::vector<const Route*>& routes) {
-  std::vector<DigestPart> parts;
-  DigestOutput digest(state, std::make_unique<KeptParts>(parts));
-  for (std::size_t i = 0; i < routes.size(); ++i) {
-    Message message = Head();
-    message.route = routes[i];
-    message.body_lines = {"release " + std::to_string(i)};
-    const MessageSource source{
-        Text(string(1, static_cast<char>('A' + i))), {}, i};
-    digest.Add(message, {&source, 1});
-  }
-  digest.Finish();
-  return parts;
-}
-
-// One digest per area: in a packet the routes that name one tag (in any
-// case, AREANAME's among them) share it; stored messages, one per
-// directory.
-TEST(DigestOutputTest, OneDigestPerAreaOfTheOutput) {
-  RunState state;
-  state.settings = DigestSettings();
-  state.settings.routes = {{"A*", Text("FSX_ANN"), "/a", false},
-                           {"B*", Text("fsx_ann"), "/b", false},
-                           {"C*", Text("SDNANN"), "/c", false},
-                           {"D*", Text("OTHER"), "/d", false}};
-  const std::vector<Route>& r = state.settings.routes;
-  const std::vector<const Route*> routes = {&r[0], &r[1], nullptr, &r[2],
-                                            &r[3]};
-  struct Case {
-    OutputMode mode;
-    std::vector<std::vector<std::size_t>> digests;
-  };
-  const std::vector<Case> cases = {
-      {OutputMode::kPacket, {{0, 1}, {2, 3}, {4}}},
-      {OutputMode::kStored, {{0}, {1}, {2}, {3}, {4}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode == OutputMode::kPacket ? "packet" : "stored");
-    state.settings.output_mode = c.mode;
-    const std::vector<DigestPart> parts = DigestsOf(state, routes);
-    std::vector<std::vector<std::size_t>> digests;
-    for (const DigestPart& part : parts) digests.push_back(part.releases);
-    EXPECT_EQ(digests, c.digests);
-    // A shared digest's area line is its first release's.
-    ASSERT_FALSE(parts.empty());
-    EXPECT_EQ(AreaLineText(parts[0].message), "AREA: FSX_ANN");
   }
 }
 

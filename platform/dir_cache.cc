@@ -315,6 +315,30 @@ const std::string* ResolvedDirectory(const std::string& spelled) {
   return nullptr;
 }
 
+namespace {
+
+// One key for a directory however a caller ends it.
+std::string_view OwnerKey(std::string_view native) {
+  while (native.size() > 1 && native.back() == '/') native.remove_suffix(1);
+  return native;
+}
+
+}  // namespace
+
+const DirectoryOwner* KnownDirectoryOwner(const std::string& native) {
+  if (g_active == nullptr) return nullptr;
+  const std::string_view key = OwnerKey(native);
+  for (const auto& [directory, owner] : g_active->directory_owners) {
+    if (directory == key) return &owner;
+  }
+  return nullptr;
+}
+
+void NoteDirectoryOwner(const std::string& native, DirectoryOwner owner) {
+  if (g_active == nullptr || KnownDirectoryOwner(native) != nullptr) return;
+  g_active->directory_owners.emplace_back(std::string(OwnerKey(native)), owner);
+}
+
 void KeepResolvedDirectory(const std::string& spelled,
                            const std::string& resolved) {
   if (g_active == nullptr) return;

@@ -2,6 +2,7 @@
 // RunListings lives. Used only inside platform/.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +15,12 @@ namespace toval::platform {
 using dir_listing::KeptEndings;
 using dir_listing::Listing;
 
+// The owner and group of a directory, as the system numbers them.
+struct DirectoryOwner {
+  std::uint32_t user = 0;
+  std::uint32_t group = 0;
+};
+
 // What a RunListings owns: the listings of the run, and the directories
 // whose every component the run found, as spelled (ending in the
 // separator) and as resolved on the system: the configured paths are used
@@ -23,6 +30,10 @@ struct KeptListings {
   std::vector<std::pair<std::string, std::string>> resolved_directories;
   // ListOnlyEndings: the endings kept of each directory, by ListingKey.
   std::vector<std::pair<std::string, KeptEndings>> kept_endings;
+  // The owners of directories the run looked at, by native path without
+  // a closing separator: every file a run as the superuser creates in one
+  // is given to its owner, who is asked once.
+  std::vector<std::pair<std::string, DirectoryOwner>> directory_owners;
 };
 
 // What the newest living RunListings owns, or null. The file calls reach
@@ -38,6 +49,13 @@ const std::string* ResolvedDirectory(const std::string& spelled);
 // is kept while no RunListings lives.
 void KeepResolvedDirectory(const std::string& spelled,
                            const std::string& resolved);
+
+// The owner of the directory `native` noted earlier in the run, or null.
+const DirectoryOwner* KnownDirectoryOwner(const std::string& native);
+
+// Notes `owner` as the owner of the directory `native` for the rest of the
+// run; nothing is kept while no RunListings lives.
+void NoteDirectoryOwner(const std::string& native, DirectoryOwner owner);
 
 // The kept listing of the directory with ListingKey `key` in `kept`, or
 // null.

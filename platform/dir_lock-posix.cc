@@ -32,7 +32,7 @@ struct OpenDirectory {
 // owner) can open it and nobody else can.
 void MakePrivate(int fd, const struct stat& directory,
                  const struct stat& lock) {
-  if (geteuid() == 0 &&
+  if (posix::RunsAsSuperuser() &&
       (lock.st_uid != directory.st_uid || lock.st_gid != directory.st_gid)) {
     if (fchown(fd, directory.st_uid, directory.st_gid) != 0) return;
   }
@@ -42,15 +42,23 @@ void MakePrivate(int fd, const struct stat& directory,
 // The lock file of the open directory `dir_fd`, opened (made when missing)
 // without following a link or waiting on a FIFO; -1 with errno set.
 int OpenLockFile(int dir_fd, const struct stat& directory) {
-  const int fd = openat(
-      dir_fd, kLockFileName,
-      O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-      kLockFileMode);
+  constexpr int kFlags =
+      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  // The file stays from run to run: it is opened as it is first, since an
+  // open that may create takes the directory's own lock (several times
+  // the cost of the plain open here).
+  int fd = openat(dir_fd, kLockFileName, kFlags, kLockFileMode);
+  if (fd < 0 && errno == ENOENT) {
+    fd = openat(dir_fd, kLockFileName, kFlags | O_CREAT, kLockFileMode);
+  }
   if (fd < 0) return -1;
-  struct stat lock;
+  struct stat lock = {};
   if (fstat(fd, &lock) != 0 || !S_ISREG(lock.st_mode)) {
+    // A directory of the name is refused as the open that may create
+    // refuses it.
+    const bool directory_there = S_ISDIR(lock.st_mode);
     close(fd);
-    errno = EINVAL;
+    errno = directory_there ? EISDIR : EINVAL;
     return -1;
   }
   MakePrivate(fd, directory, lock);
@@ -87,6 +95,7 @@ OpenDirectory Open(const std::string& path) {
   }
   dir.device = status.st_dev;
   dir.inode = status.st_ino;
+  posix::NoteNativeDirectoryOwner(native, status);
   dir.fd = OpenLockFile(dir_fd, status);
   if (dir.fd >= 0) {
     close(dir_fd);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/dir_search.h"
 #include "platform/dos_error.h"
@@ -35,11 +36,9 @@ bool IsDosReadOnly(const std::string& native, const struct stat& status) {
   return (posix::StoredDosAttributes(native) & kAttrReadOnly) != 0;
 }
 
-// 0 when `native` may be written as a file: missing, or neither a
-// directory nor read-only.
-int CheckWritable(const std::string& native) {
-  struct stat status;
-  if (stat(native.c_str(), &status) != 0) return kOk;
+// 0 when `native`, whose status is `status`, may be written as a file:
+// neither a directory nor read-only.
+int CheckWritable(const std::string& native, const struct stat& status) {
   // Told as the system would, so that the failure's words say why.
   if (S_ISDIR(status.st_mode)) {
     return DosErrorFromNative(EISDIR, Operation::kOpen);
@@ -48,14 +47,43 @@ int CheckWritable(const std::string& native) {
   return kOk;
 }
 
-// Opens without waiting for the other end of a FIFO, then makes the
-// descriptor blocking again for plain reads and writes; on a regular file
-// the flag changes nothing, and is left.
-int OpenNative(const std::string& native, int flags, File& file,
-               bool writable) {
-  const int fd =
-      open(native.c_str(), flags | kCommonFlags | O_NONBLOCK, kNewFileMode);
-  if (fd < 0) return OpenFailure(native);
+// 0 when `native` may be written as a file: missing, or neither a
+// directory nor read-only.
+int CheckWritable(const std::string& native) {
+  struct stat status;
+  if (stat(native.c_str(), &status) != 0) return kOk;
+  return CheckWritable(native, status);
+}
+
+// Opens `path` with `flags` (open's own, O_NOCTTY and O_CLOEXEC added)
+// under its name as spelled first, and under the spelling NativePath finds
+// only when that name is missing: an existing file costs no look-up of
+// its own. Gives the descriptor or -1 with errno set, and in `native` the
+// path opened or last tried.
+int OpenExisting(std::string_view path, int flags, std::string& native) {
+  native = posix::SpelledPath(path);
+  if (native.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  // The mode is passed even where no file is made: open then stays the
+  // call itself, not the fortified check of its flags.
+  const int fd = open(native.c_str(), flags | kCommonFlags, kNewFileMode);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  std::string other = posix::NativePath(path);
+  if (other == native) {
+    errno = ENOENT;
+    return -1;
+  }
+  native = std::move(other);
+  return open(native.c_str(), flags | kCommonFlags, kNewFileMode);
+}
+
+// Takes the descriptor `fd` just opened without waiting for the other end
+// of a FIFO into `file`, made blocking again for plain reads and writes;
+// on a regular file the flag changes nothing, and is left. A directory is
+// refused.
+int TakeOpened(int fd, File& file, bool writable) {
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(fd);
@@ -68,6 +96,15 @@ int OpenNative(const std::string& native, int flags, File& file,
   file.handle = fd;
   file.writable = writable;
   return kOk;
+}
+
+// Opens `native` as TakeOpened wants it.
+int OpenNative(const std::string& native, int flags, File& file,
+               bool writable) {
+  const int fd =
+      open(native.c_str(), flags | kCommonFlags | O_NONBLOCK, kNewFileMode);
+  if (fd < 0) return OpenFailure(native);
+  return TakeOpened(fd, file, writable);
 }
 
 // GiveToDirectoryOwner for the native path of the file just created.
@@ -133,16 +170,16 @@ int NameWithoutReplacing(const std::string& from, const std::string& to) {
 }  // namespace
 
 int OpenRead(std::string_view path, File& file) {
-  const std::string native = posix::NativePath(path);
-  if (native.empty()) return kFileNotFound;
-  return OpenNative(native, O_RDONLY, file, false);
+  std::string native;
+  const int fd = OpenExisting(path, O_RDONLY | O_NONBLOCK, native);
+  if (fd < 0) return native.empty() ? kFileNotFound : OpenFailure(native);
+  return TakeOpened(fd, file, false);
 }
 
 int OpenRegularFile(std::string_view path, File& file) {
-  const std::string native = posix::NativePath(path);
+  std::string native;
+  const int fd = OpenExisting(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, native);
   if (native.empty()) return kFileNotFound;
-  const int fd =
-      open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | kCommonFlags);
   if (fd < 0) {
     // A link gives ELOOP; a socket gives ENXIO.
     if (errno == ELOOP || errno == ENXIO) return kNotRegularFile;
@@ -212,9 +249,17 @@ int ProbeCreate(std::string_view path) {
 }
 
 int OpenAppend(std::string_view path, File& file) {
-  const std::string native = posix::NativePath(path);
+  // The name as spelled first: when it exists, it is what NativePath finds.
+  std::string native = posix::SpelledPath(path);
   if (native.empty()) return kFileNotFound;
-  const int refused = CheckWritable(native);
+  struct stat status;
+  int refused = kOk;
+  if (stat(native.c_str(), &status) == 0) {
+    refused = CheckWritable(native, status);
+  } else {
+    native = posix::NativePath(path);
+    refused = CheckWritable(native);
+  }
   if (refused != kOk) return refused;
   const int result = OpenNative(native, O_RDWR | O_APPEND, file, true);
   if (result == kOk) lseek(Descriptor(file), 0, SEEK_END);
@@ -346,11 +391,17 @@ std::string UseProblem(std::string_view path, Use use) {
 
 bool NamesOpenFile(std::string_view path, File& file, std::int64_t* size) {
   if (!file.is_open()) return false;
-  const std::string native = posix::NativePath(path);
+  // The name as spelled first: when it exists, it is what NativePath finds.
+  std::string native = posix::SpelledPath(path);
   struct stat named;
   struct stat open;
-  if (native.empty() || stat(native.c_str(), &named) != 0 ||
-      fstat(Descriptor(file), &open) != 0 || named.st_dev != open.st_dev ||
+  if (native.empty()) return false;
+  if (stat(native.c_str(), &named) != 0) {
+    if (errno != ENOENT) return false;
+    native = posix::NativePath(path);
+    if (stat(native.c_str(), &named) != 0) return false;
+  }
+  if (fstat(Descriptor(file), &open) != 0 || named.st_dev != open.st_dev ||
       named.st_ino != open.st_ino) {
     return false;
   }

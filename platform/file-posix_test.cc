@@ -9,9 +9,13 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
+#include "platform/dir_cache.h"
+#include "platform/dir_lock.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
+#include "platform/unnamed_file.h"
 #include "test_support.h"
 
 namespace toval::platform {
@@ -53,6 +57,47 @@ TEST(FilePosixTest, OpenFindsNamesWithoutRegardToCase) {
   dir.WriteFile("Ab.txt", "mixed");
   EXPECT_EQ(ReadPath(dir.Join("ab.txt")), "lower");
   EXPECT_EQ(ReadPath(dir.Join("aB.TxT")), "upper");
+}
+
+// A name that exists as spelled is opened without a look-up of its own;
+// any other spelling still finds the file, and an exact name still wins.
+TEST(FilePosixTest, AppendAndNamesOpenFileInAnySpelling) {
+  ScratchDir dir;
+  dir.WriteFile("Run.Log", "abc");
+  File file;
+  ASSERT_EQ(OpenAppend(dir.Join("RUN.LOG"), file), kOk);
+  std::int64_t size = 0;
+  EXPECT_TRUE(NamesOpenFile(dir.Join("RUN.LOG"), file, &size));
+  EXPECT_EQ(size, 3);
+  EXPECT_TRUE(NamesOpenFile(dir.Join("Run.Log"), file));
+  dir.WriteFile("RUN.LOG", "other");
+  EXPECT_FALSE(NamesOpenFile(dir.Join("RUN.LOG"), file));
+  // The first spelling in byte order is the other file.
+  EXPECT_FALSE(NamesOpenFile(dir.Join("run.log"), file));
+  EXPECT_TRUE(NamesOpenFile(dir.Join("Run.Log"), file));
+  ASSERT_EQ(unlink(dir.Join("Run.Log").c_str()), 0);
+  EXPECT_FALSE(NamesOpenFile(dir.Join("Run.Log"), file));
+  EXPECT_EQ(CloseFile(file), kOk);
+  ASSERT_EQ(chmod(dir.Join("RUN.LOG").c_str(), 0444), 0);
+  EXPECT_EQ(OpenAppend(dir.Join("run.log"), file), kAccessDenied);
+  EXPECT_FALSE(file.is_open());
+}
+
+// A directory found under its own name is kept for the run as resolved;
+// the paths within it still find their names in any case.
+TEST(FilePosixTest, ADirectoryFoundAsSpelledServesThePathsWithinIt) {
+  ScratchDir dir;
+  dir.MakeDir("Sub");
+  dir.WriteFile("Sub/A.TXT", "a");
+  const RunListings listings;
+  EXPECT_EQ(EntryProblem(dir.Join("Sub")), "");
+  EXPECT_EQ(ReadPath(dir.Join("Sub/a.txt")), "a");
+  EXPECT_EQ(ReadPath(dir.Join("Sub\\A.TXT")), "a");
+  EXPECT_EQ(ReadPath(dir.Join("SUB/a.TXT")), "a");
+  File file;
+  EXPECT_EQ(CreateNewFile(dir.Join("Sub/B.TXT"), file), kOk);
+  EXPECT_EQ(CloseFile(file), kOk);
+  EXPECT_TRUE(dir.Exists("Sub/B.TXT"));
 }
 
 // Opening takes a name as the directory search does: parts cut to 8 and 3
@@ -227,6 +272,47 @@ TEST(FilePosixTest, ProbeCreateInADirectoryWithoutWriteRight) {
     EXPECT_EQ(probed, kAccessDenied);
   }
   chmod(locked.c_str(), 0755);
+}
+
+// A run as root learns a directory's owner once (from its lock, else
+// from its first file) and gives it every file it makes there, in each
+// directory its own.
+TEST(FilePosixTest, RootGivesEveryNewFileItsDirectorysOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t kUser = 65534;
+  ScratchDir dir;
+  const std::string locked = dir.MakeDir("LOCKED");
+  const std::string other = dir.MakeDir("OTHER");
+  ASSERT_EQ(chown(locked.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(other.c_str(), kUser + 1, kUser + 1), 0);
+  const RunListings listings;
+  DirectoryLocks locks;
+  std::string busy;
+  ASSERT_TRUE(LockDirectories({locked}, 0, locks, busy));
+  const auto owner_of = [](File& file) {
+    struct stat status;
+    EXPECT_EQ(fstat(static_cast<int>(file.handle), &status), 0);
+    EXPECT_EQ(CloseFile(file), kOk);
+    return std::pair<uid_t, gid_t>(status.st_uid, status.st_gid);
+  };
+  const std::pair<uid_t, gid_t> user(kUser, kUser);
+  const std::pair<uid_t, gid_t> next(kUser + 1, kUser + 1);
+  const std::pair<uid_t, gid_t> root(0, 0);
+  File file;
+  ASSERT_EQ(CreateNewFile(locked + "/ONE.TXT", file), kOk);
+  EXPECT_EQ(owner_of(file), user);
+  ASSERT_EQ(CreateFile(locked + "/TWO.TXT", file), kOk);
+  EXPECT_EQ(owner_of(file), user);
+  ASSERT_EQ(CreateUnnamedFile(locked, file), kOk);
+  EXPECT_EQ(owner_of(file), user);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(CreateNewFile(other + "/N" + std::to_string(i) + ".TXT", file),
+              kOk);
+    EXPECT_EQ(owner_of(file), next);
+  }
+  ASSERT_EQ(CreateNewFile(dir.Join("ROOT.TXT"), file), kOk);
+  EXPECT_EQ(owner_of(file), root);
+  UnlockDirectories(locks);
 }
 
 TEST(FilePosixTest, ClosedAndReadOnlyHandles) {

@@ -103,14 +103,21 @@ std::optional<std::string> FirstSpelling(const std::string& prefix,
 // `found` tells whether any entry of the name exists, `afresh` whether
 // the system was asked for every spelling of the name just now, rather
 // than the run's listing of `prefix` read.
+// `directory` (unless null) tells whether the entry was found under its
+// own name and is a directory.
 std::string ResolveComponent(const std::string& prefix, std::string_view name,
-                             bool& found, bool& afresh) {
+                             bool& found, bool& afresh,
+                             bool* directory = nullptr) {
   found = true;
   afresh = true;
+  if (directory != nullptr) *directory = false;
   if (name == "." || name == "..") return std::string(name);
   struct stat status;
   const std::string exact = prefix + std::string(name);
-  if (lstat(exact.c_str(), &status) == 0) return std::string(name);
+  if (lstat(exact.c_str(), &status) == 0) {
+    if (directory != nullptr) *directory = S_ISDIR(status.st_mode);
+    return std::string(name);
+  }
   // Any other failure than a missing entry shows in the call that follows.
   if (errno == ENOENT) {
     // A DOS name stands only for its own spellings.
@@ -232,7 +239,25 @@ std::string NativePath(std::string_view path) {
     if (known->size() > 1) return known->substr(0, known->size() - 1);
   }
   bool found = false;
-  return native + ResolveComponent(native, last, found);
+  bool afresh = false;
+  bool directory = false;
+  native += ResolveComponent(native, last, found, afresh, &directory);
+  // A directory found as spelled is kept as resolved, as a path within it
+  // would keep it: its listing and the files made in it ask nothing more.
+  if (directory) KeepResolvedDirectory(slashed + "/", native + "/");
+  return native;
+}
+
+std::string SpelledPath(std::string_view path) {
+  const std::string slashed = SlashPath(path);
+  if (slashed.empty()) return {};
+  std::string last;
+  const std::string native = ResolveDirectories(slashed, last);
+  if (last.empty()) return native;
+  if (const std::string* known = ResolvedDirectory(slashed + "/")) {
+    if (known->size() > 1) return known->substr(0, known->size() - 1);
+  }
+  return native + last;
 }
 
 bool NativePathForCreate(std::string_view path, std::string& native,
@@ -309,16 +334,41 @@ bool SplitNativePath(std::string_view path, SearchParts& parts) {
 
 namespace toval::platform::posix {
 
+bool RunsAsSuperuser() {
+  // A process's effective user stays what it started as: the program
+  // never changes it.
+  static const bool superuser = geteuid() == 0;
+  return superuser;
+}
+
+void NoteNativeDirectoryOwner(const std::string& native_directory,
+                              const struct stat& status) {
+  NoteDirectoryOwner(native_directory,
+                     {static_cast<std::uint32_t>(status.st_uid),
+                      static_cast<std::uint32_t>(status.st_gid)});
+}
+
 void GiveToNativeDirectoryOwner(const File& file,
                                 const std::string& native_directory) {
-  if (!file.is_open() || geteuid() != 0) return;
-  struct stat directory;
-  if (stat(native_directory.c_str(), &directory) != 0) return;
+  if (!file.is_open() || !RunsAsSuperuser()) return;
+  // The owner the lock or an earlier file of the run found serves for
+  // every file the run makes there.
+  DirectoryOwner owner;
+  if (const DirectoryOwner* known = KnownDirectoryOwner(native_directory)) {
+    owner = *known;
+  } else {
+    struct stat directory;
+    if (stat(native_directory.c_str(), &directory) != 0) return;
+    NoteNativeDirectoryOwner(native_directory, directory);
+    owner = {static_cast<std::uint32_t>(directory.st_uid),
+             static_cast<std::uint32_t>(directory.st_gid)};
+  }
   // A directory of the superuser's own keeps the file as it is.
-  if (directory.st_uid == 0) return;
+  if (owner.user == 0) return;
   // Nothing more can be done when this fails: the run goes on as before.
   [[maybe_unused]] const int changed =
-      fchown(static_cast<int>(file.handle), directory.st_uid, directory.st_gid);
+      fchown(static_cast<int>(file.handle), static_cast<uid_t>(owner.user),
+             static_cast<gid_t>(owner.group));
 }
 
 }  // namespace toval::platform::posix

@@ -22,6 +22,14 @@ namespace toval::platform::posix {
 // reports what is missing. Empty for an empty path.
 std::string NativePath(std::string_view path);
 
+// The path NativePath gives when the last component exists under its own
+// name: the directories found as NativePath finds them, the last
+// component as given. A call that fails on it with ENOENT asks NativePath
+// for another spelling; any other answer is the answer for NativePath's
+// path too, so an existing name costs no look-up of its own. Empty for an
+// empty path.
+std::string SpelledPath(std::string_view path);
+
 // A file about to be created: `native` is the path to create (the existing
 // entry of the name in any case, else the name as given, which the kept
 // listing of its directory then lists); `exists` tells whether such an
@@ -51,6 +59,14 @@ std::uint8_t StoredDosAttributes(const std::string& native);
 // ending in "/"), whose status is `status`; false when `mask` keeps it out.
 bool EntryOf(const struct stat& status, const std::string& native_directory,
              const std::string& name, std::uint8_t mask, DirEntry& entry);
+
+// True when the program runs as the superuser, who may give files away.
+bool RunsAsSuperuser();
+
+// Notes the owner of the directory `native_directory`, whose status is
+// `status`, for GiveToNativeDirectoryOwner: its files need not ask again.
+void NoteNativeDirectoryOwner(const std::string& native_directory,
+                              const struct stat& status);
 
 // GiveToDirectoryOwner (platform/file.h) for the open `file` and the
 // directory `native_directory` in this system's form.

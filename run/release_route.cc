@@ -5,8 +5,36 @@
 #include <vector>
 
 #include "announce/tic_link.h"
+#include "fidonet/message.h"
 
 namespace toval::release_route {
+namespace {
+
+// The area line the messages of `route` (null: AREANAME's area) carry.
+std::string AreaLineOf(const Settings& settings, const Route* route) {
+  fidonet::Message message;
+  message.area = settings.area_line;
+  message.route = route;
+  return fidonet::AreaLineText(message);
+}
+
+// In the one packet an area is its area line: a route whose line AREANAME
+// or an earlier route writes as well gives that one, so that a digest,
+// kept per route, is one per area. Stored messages stay with their route,
+// whose directory is its own.
+const Route* FirstOfItsArea(const Settings& settings, const Route& route) {
+  if (settings.output_mode != OutputMode::kPacket) return &route;
+  const std::string line = AreaLineOf(settings, &route);
+  if (settings.have_area && AreaLineOf(settings, nullptr) == line) {
+    return nullptr;
+  }
+  for (const Route& earlier : settings.routes) {
+    if (AreaLineOf(settings, &earlier) == line) return &earlier;
+  }
+  return &route;
+}
+
+}  // namespace
 
 AreaChoice ChooseArea(const Settings& settings, std::string_view file_echo) {
   AreaChoice choice;
@@ -18,7 +46,7 @@ AreaChoice ChooseArea(const Settings& settings, std::string_view file_echo) {
   }
   for (const Route& route : settings.routes) {
     if (announce::AreaMatches(route.mask.view(), file_echo)) {
-      choice.route = &route;
+      choice.route = FirstOfItsArea(settings, route);
       return choice;
     }
   }

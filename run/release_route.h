@@ -14,7 +14,9 @@ struct AreaChoice {
   // Not announced at all: an EXCLUDE mask matches the file echo.
   bool excluded = false;
   // The ROUTE that takes the release, within the settings; null for the
-  // area of AREANAME (and when excluded).
+  // area of AREANAME (and when excluded). In packet mode, of the routes
+  // (and AREANAME) that write one area line, the first: one area, one
+  // route.
   const Route* route = nullptr;
 };
 

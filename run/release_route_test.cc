@@ -54,5 +54,39 @@ TEST(ChooseAreaTest, NoRouteMatchingGivesAreaname) {
   EXPECT_EQ(Chosen(settings, "FSX_"), "FSX_ANN");
 }
 
+// Into the one packet, a route whose area line AREANAME or an earlier route
+// writes gives that one; stored, every route keeps its own directory.
+TEST(ChooseAreaTest, InThePacketOneAreaLineIsOneArea) {
+  Settings settings;
+  settings.have_area = true;
+  settings.area_line = "AREA: SDN_ANN";
+  settings.routes = {MakeRoute("FSX_*", "FSX_ANN"), MakeRoute("SDN", "SDN_ANN"),
+                     MakeRoute("AGN", "FSX_ANN"), MakeRoute("NAB", "fsx_ann")};
+  struct Case {
+    const char* echo;
+    std::size_t packet;  // the route given, by index; routes.size(): none
+    std::size_t stored;
+  };
+  const std::size_t none = settings.routes.size();
+  const Case cases[] = {
+      {"FSX_GEN", 0, 0},
+      {"SDN", none, 1},  // AREANAME's line
+      {"AGN", 0, 2},     // the first route's line
+      {"NAB", 3, 3},     // written otherwise: another area
+  };
+  for (const OutputMode mode : {OutputMode::kPacket, OutputMode::kStored}) {
+    settings.output_mode = mode;
+    for (const Case& c : cases) {
+      const Route* route = ChooseArea(settings, c.echo).route;
+      const std::size_t index =
+          route == nullptr
+              ? none
+              : static_cast<std::size_t>(route - settings.routes.data());
+      EXPECT_EQ(index, mode == OutputMode::kPacket ? c.packet : c.stored)
+          << c.echo;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toval::release_route

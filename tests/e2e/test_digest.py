@@ -232,36 +232,6 @@ class MixedCharacterSets(unittest.TestCase):
                          + message_text(lines, origin=False))
 
 
-class OneDigestPerArea(unittest.TestCase):
-    """In a packet the routes (and AREANAME) that name one area tag, in any
-    case, give one digest there; its area line is the first release's."""
-
-    def test_routes_of_one_tag_share_a_digest(self):
-        s = Scratch()
-        self.addCleanup(s.cleanup)
-        standard_setup(s, packet=True, extra_lines=TIC_LINES + [
-            "ROUTE NODELIST sdnann", "ROUTE AGN OTHER"])
-        for rel, data in FILES.items():
-            s.write(rel, data)
-        result = run_toval(s)
-        self.assertEqual(result.code, 0, result)
-        messages = parse_packet(s.read("OUT/06140509.PKT"))["messages"]
-        self.assertEqual([(m["subject"], m["text"].split(b"\r\n")[0])
-                          for m in messages],
-                         [(b"New files (2)", b"AREA: SDNANN"),
-                          (b"New files (1)", b"AREA: OTHER")])
-        self.assertEqual(released_names(messages[0]["text"]),
-                         [b"Best release ever", b"The nodelist of the zone."])
-        self.assertIn(b"        Digest: 2 releases in SDNANN\r\n",
-                      result.stdout)
-
-
-def released_names(text):
-    """The first text lines of the releases of FILES that the text holds."""
-    return re.findall(rb"^(Best release ever|The nodelist of the zone\."
-                      rb"|@No kludge)\r?$", text, re.M)
-
-
 def put_releases(s, count, body_lines=6):
     """Releases R01.SDA... whose description is "Rnn release" and
     `body_lines` lines of 60 bytes, each with an .SDN file of 100 bytes."""
