@@ -296,31 +296,6 @@ class SplitDigest(unittest.TestCase):
                                   % (release + b".SDA", setup.output.encode(),
                                      name.encode()), result.stdout)
 
-    def test_a_routed_part_counts_its_area_line(self):
-        """The route's tag of 35 characters is written whole: its area line
-        is 29 bytes longer than AREANAME's and counts as much."""
-        s = Scratch()
-        self.addCleanup(s.cleanup)
-        tag = "SDN_ANNOUNCEMENTS_OF_THE_WHOLE_ZONE"
-        route_dir = s.mkdir("ROUTED")
-        standard_setup(s, extra_lines=[
-            "AREANAME SDN", "DIGEST", "MAXMSGSIZE 2000", "KLUDGES",
-            "ROUTE SDN %s %s" % (tag, route_dir)])
-        # Releases of 200 lines of 10 bytes, each longer than a part and
-        # split between its lines: a part filled to 12 bytes of the limit.
-        for name in ("R01", "R02"):
-            s.write("IN/%s.SDA" % name, b"%s release\r\n" % name.encode()
-                    + b"0123456789\r\n" * 200)
-        result = run_toval(s)
-        self.assertEqual(result.code, 0, result)
-        files = sorted(s.listing("ROUTED"), key=lambda n: int(n[:-4]))
-        self.assertGreaterEqual(len(files), 3)
-        for name in files:
-            text = parse_stored(s.read("ROUTED/" + name))["text"]
-            self.assertTrue(text.startswith(b"AREA: " + tag.encode()
-                                            + b"\r\n"))
-            self.assertLessEqual(before_tear(text), 2000, name)
-
     def test_a_release_longer_than_a_part(self):
         s = Scratch()
         self.addCleanup(s.cleanup)

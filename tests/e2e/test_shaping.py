@@ -519,14 +519,9 @@ class PartsInARoutedArea(unittest.TestCase):
                     m[b"text"] = without_serial(m[b"text"])
                 self.assertEqual(shown, wrote)
 
-    # DigestRoom (fidonet/digest_output.cc) counts the message's AREANAME
-    # line, not the route's: each part runs 29 bytes over. Fixed by
-    # counting AreaLineText(head) there; drop these marks with that fix.
-    @unittest.expectedFailure
     def test_stored(self):
         self.check_parts(packet=False)
 
-    @unittest.expectedFailure
     def test_packet(self):
         self.check_parts(packet=True)
 
