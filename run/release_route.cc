@@ -6,6 +6,7 @@
 
 #include "announce/tic_link.h"
 #include "fidonet/message.h"
+#include "support/ascii.h"
 
 namespace toval::release_route {
 namespace {
@@ -18,18 +19,21 @@ std::string AreaLineOf(const Settings& settings, const Route* route) {
   return fidonet::AreaLineText(message);
 }
 
-// In the one packet an area is its area line: a route whose line AREANAME
-// or an earlier route writes as well gives that one, so that a digest,
-// kept per route, is one per area. Stored messages stay with their route,
-// whose directory is its own.
+// In the one packet an area is its area line, its tag in any case as a
+// tosser takes it: a route whose line AREANAME or an earlier route writes
+// as well gives that one, so that a digest, kept per route, is one per
+// area. Stored messages stay with their route, whose directory is its own.
 const Route* FirstOfItsArea(const Settings& settings, const Route& route) {
   if (settings.output_mode != OutputMode::kPacket) return &route;
   const std::string line = AreaLineOf(settings, &route);
-  if (settings.have_area && AreaLineOf(settings, nullptr) == line) {
+  if (settings.have_area &&
+      ascii::SameIgnoringCase(AreaLineOf(settings, nullptr), line)) {
     return nullptr;
   }
   for (const Route& earlier : settings.routes) {
-    if (AreaLineOf(settings, &earlier) == line) return &earlier;
+    if (ascii::SameIgnoringCase(AreaLineOf(settings, &earlier), line)) {
+      return &earlier;
+    }
   }
   return &route;
 }

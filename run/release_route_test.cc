@@ -72,7 +72,7 @@ TEST(ChooseAreaTest, InThePacketOneAreaLineIsOneArea) {
       {"FSX_GEN", 0, 0},
       {"SDN", none, 1},  // AREANAME's line
       {"AGN", 0, 2},     // the first route's line
-      {"NAB", 3, 3},     // written otherwise: another area
+      {"NAB", 0, 3},     // the first route's tag in another case
   };
   for (const OutputMode mode : {OutputMode::kPacket, OutputMode::kStored}) {
     settings.output_mode = mode;

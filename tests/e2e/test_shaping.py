@@ -543,20 +543,20 @@ class RoutesOfOneArea(unittest.TestCase):
         result = h.run_toval(s)
         self.assertEqual(result.code, 0, result)
         messages = parse_packet(s.read("OUT/" + PACKET))["messages"]
-        # A tag written otherwise is another area line: an area of its own.
+        # A tosser takes a tag in any case: Node_Ann is NODE_ANN's area.
         self.assertEqual(
             [(m["lines"][0], m["subject"]) for m in messages],
             [(b"AREA: SDNANN", b"2 new in SDN: README.SDN"),
-             (b"AREA: NODE_ANN", b"2 new in NODELIST: NODELIST.Z06"),
-             (b"AREA: Node_Ann", b"1 new in NODEPNT: NODEDIFF.A07")])
+             (b"AREA: NODE_ANN", b"3 new in NODELIST: NODELIST.Z06")])
         self.assertEqual(
             messages[0]["lines"][1:],
             digest_lines(ANNOUNCEMENTS[0][1], ANNOUNCEMENTS[1][1],
                          total=b"2 releases, 1024 bytes") + [TEAR, ORIGIN])
+        pnt_lines = [b"File echo: NODEPNT" if line == b"File echo: NODEDIFF"
+                     else line for line in FOURTH_LINES]
         self.assertEqual(
             messages[1]["lines"][1:],
-            digest_lines(ANNOUNCEMENTS[2][1], FOURTH_LINES,
-                         total=b"2 releases, 13122 bytes") + [TEAR, ORIGIN])
-        for line in (b"2 releases in SDNANN", b"2 releases in NODE_ANN",
-                     b"1 release in Node_Ann"):
+            digest_lines(ANNOUNCEMENTS[2][1], FOURTH_LINES, pnt_lines,
+                         total=b"3 releases, 13899 bytes") + [TEAR, ORIGIN])
+        for line in (b"2 releases in SDNANN", b"3 releases in NODE_ANN"):
             self.assertIn(b"        Digest: " + line + CRLF, result.stdout)
