@@ -20,8 +20,37 @@ class PartFiller {
   // at a part's start), in a new part when it does not fit this one;
   // gives the part it begins in.
   std::size_t AddBlock(std::span<const std::string_view> lines) {
+    return AddBlockFirst(lines, BlockCost(lines));
+  }
+
+  // Adds the last block and the totals line after it. Where the two do not
+  // fit behind what the part holds but do fit a part of their own, the
+  // block begins a new part, so that no part holds the totals alone when
+  // it need not; gives the part the block begins in.
+  std::size_t AddLastBlock(std::span<const std::string_view> lines,
+                           std::string_view totals) {
+    const std::size_t bytes = BlockCost(lines);
+    const std::size_t with_totals = bytes + Cost("") + Cost(totals);
+    if (!Empty() && !Fits(Cost("") + with_totals) && with_totals <= room_) {
+      StartPart();
+    }
+    const std::size_t first = AddBlockFirst(lines, bytes);
+    AddBlockFirst(std::span<const std::string_view>(&totals, 1), Cost(totals));
+    return first;
+  }
+
+ private:
+  std::size_t BlockCost(std::span<const std::string_view> lines) const {
     std::size_t bytes = 0;
     for (const std::string_view line : lines) bytes += Cost(line);
+    return bytes;
+  }
+
+  // Adds a block of `bytes` after one blank line (none at a part's start),
+  // in a new part when it does not fit this one; gives the part it begins
+  // in.
+  std::size_t AddBlockFirst(std::span<const std::string_view> lines,
+                            std::size_t bytes) {
     if (parts_ == 0 || (!Empty() && !Fits(Cost("") + bytes))) StartPart();
     if (!Empty()) Add("");
     const std::size_t first = parts_ - 1;
@@ -29,7 +58,6 @@ class PartFiller {
     return first;
   }
 
- private:
   bool Empty() const { return lines_in_part_ == 0; }
   bool Fits(std::size_t bytes) const { return used_ + bytes <= room_; }
   // A line's bytes in the message: its text and its line end.
@@ -75,14 +103,14 @@ std::vector<std::size_t> StreamDigest(std::size_t releases,
   if (releases == 0) return part_of;
   PartFiller filler(room, line_end, sink);
   std::int64_t bytes = 0;
-  for (std::size_t r = 0; r < releases; ++r) {
+  for (std::size_t r = 0; r + 1 < releases; ++r) {
     const ReleaseView release = release_at(r);
     part_of.push_back(filler.AddBlock(release.lines));
     bytes += release.bytes;
   }
-  const std::string totals = TotalsLine(releases, bytes);
-  const std::string_view totals_line = totals;
-  filler.AddBlock(std::span<const std::string_view>(&totals_line, 1));
+  const ReleaseView last = release_at(releases - 1);
+  const std::string totals = TotalsLine(releases, bytes + last.bytes);
+  part_of.push_back(filler.AddLastBlock(last.lines, totals));
   return part_of;
 }
 

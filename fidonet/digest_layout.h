@@ -35,8 +35,10 @@ std::string TotalsLine(std::size_t releases, std::int64_t bytes);
 // line, in parts of at most `room` bytes each (a line counts its bytes and
 // its line end of `line_end` bytes). A part ends between releases; a release
 // longer than a part begins a part of its own and is split between its lines; a
-// line is never split (a line longer than `room` has a part of its own). No
-// releases: no part.
+// line is never split (a line longer than `room` has a part of its own).
+// Where the totals line does not fit behind the last release, that release
+// begins the last part with it, if the two fit one part. No releases: no
+// part.
 DigestLayout LayOutDigest(std::span<const DigestRelease> releases,
                           std::size_t room, std::size_t line_end = 1);
 

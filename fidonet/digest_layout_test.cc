@@ -54,7 +54,11 @@ TEST(LayOutDigestTest, SplitsBetweenReleasesAtTheLimit) {
   };
   const Case cases[] = {
       {42, "aaaaaaaaa//bbbbbbbbb//2 releases, 0 bytes", {0, 0}},
-      {41, "aaaaaaaaa//bbbbbbbbb | 2 releases, 0 bytes", {0, 0}},
+      // The last release takes the totals into a part of their own.
+      {41, "aaaaaaaaa | bbbbbbbbb//2 releases, 0 bytes", {0, 1}},
+      {31, "aaaaaaaaa | bbbbbbbbb//2 releases, 0 bytes", {0, 1}},
+      // Where the two fit no part, the release stays behind the others.
+      {30, "aaaaaaaaa//bbbbbbbbb | 2 releases, 0 bytes", {0, 0}},
       {21, "aaaaaaaaa//bbbbbbbbb | 2 releases, 0 bytes", {0, 0}},
       {20, "aaaaaaaaa | bbbbbbbbb | 2 releases, 0 bytes", {0, 1}},
   };

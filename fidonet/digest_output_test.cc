@@ -130,12 +130,13 @@ TEST(ComposeDigestTest, SplitAtTheLimit) {
     if (delta <= 0) {
       EXPECT_EQ(TextBeforeTear(parts[0].message), kMax + delta);
     } else {
-      // Both releases fit; the totals line, one byte too many, has the
-      // second part to itself.
-      EXPECT_EQ(parts[0].releases, (std::vector<std::size_t>{0, 1}));
-      EXPECT_TRUE(parts[1].releases.empty());
+      // The totals line, one byte too many behind both releases, takes
+      // the second release with it into the second part.
+      EXPECT_EQ(parts[0].releases, (std::vector<std::size_t>{0}));
+      EXPECT_EQ(parts[1].releases, (std::vector<std::size_t>{1}));
       EXPECT_EQ(parts[1].message.body_lines,
-                (std::vector<string>{"2 releases, 0 bytes"}));
+                (std::vector<string>{string(second, 'b'), "",
+                                     "2 releases, 0 bytes"}));
       EXPECT_EQ(parts[1].message.subject.str(), "New files (2) #2");
       EXPECT_EQ(parts[1].message.report,
                 "Digest: 2 releases in SDNANN (part 2 of 2)");
