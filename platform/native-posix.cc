@@ -252,7 +252,7 @@ std::string SpelledPath(std::string_view path) {
   const std::string slashed = SlashPath(path);
   if (slashed.empty()) return {};
   std::string last;
-  const std::string native = ResolveDirectories(slashed, last);
+  std::string native = ResolveDirectories(slashed, last);
   if (last.empty()) return native;
   if (const std::string* known = ResolvedDirectory(slashed + "/")) {
     if (known->size() > 1) return known->substr(0, known->size() - 1);

@@ -64,8 +64,9 @@ bool HasHighByte(std::string_view text) {
 std::string ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text)
+  for (const char c : text) {
     AppendUtf8(out, CharacterOf(static_cast<unsigned char>(c)));
+  }
   return out;
 }
 
