@@ -38,6 +38,8 @@ struct Settings {
   ShortText<80> inbound_dir;
   ShortText<80> sdn_dir;
   ShortText<80> config_path;
+  // The configuration file's stamp held the verified mark when it was read.
+  bool config_verified = false;
   ShortText<80> packet_path;
   std::int16_t net = 0;
   std::int16_t node = 0;
