@@ -463,7 +463,7 @@ void CheckConfig(const Settings& settings) {
     std::string detail = check.problem(settings, Probing::kLookOnly);
     if (!detail.empty()) throw FatalEnd{check.message, std::move(detail)};
   }
-  if (!CheckPending(settings.config_path)) return;
+  if (!CheckPending(settings.config_path, settings.config_verified)) return;
 
   console::WriteLine("       Config File updated, Verifying information.....");
   // The first value that fails ends the run, before a later probe could

@@ -5,6 +5,7 @@
 #include "config/config_check.h"
 #include "config/config_keywords.h"
 #include "config/config_location.h"
+#include "config/verified_mark.h"
 #include "core/console.h"
 #include "core/run_end.h"
 #include "core/text_file.h"
@@ -71,6 +72,8 @@ void ReadConfigFile(const std::vector<std::string>& arguments,
     throw FatalEnd{"Unable to read ConfigFile: " + settings.config_path,
                    platform::ErrorTextFor(opened)};
   }
+  // The verified mark is taken from the file the values come from.
+  settings.config_verified = HoldsVerifiedMark(reader.file);
   ReadKeywordLines(reader, settings, note);
   CheckIo(text_file::CloseText(reader), kPlace);
 

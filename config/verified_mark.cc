@@ -41,19 +41,14 @@ void SetVerifiedMark(const ShortText<80>& config_path, bool verified) {
   CheckIo(platform::CloseFile(file), "SetVerifiedMark");
 }
 
-bool CheckPending(const ShortText<80>& config_path) {
-  constexpr char kPlace[] = "CheckPending";
-  platform::File file;
-  CheckIo(platform::OpenRead(config_path.view(), file), kPlace);
-  // A stamp that cannot be read proves nothing, so the values are checked.
+bool HoldsVerifiedMark(platform::File& file) {
   platform::DosStamp stamp;
-  const bool readable = platform::GetFileStamp(file, stamp) == 0;
-  if (readable && IsVerified(stamp)) {
-    CheckIo(platform::CloseFile(file), kPlace);
-    return false;
-  }
+  return platform::GetFileStamp(file, stamp) == 0 && IsVerified(stamp);
+}
+
+bool CheckPending(const ShortText<80>& config_path, bool verified_when_read) {
+  if (verified_when_read) return false;
   SetVerifiedMark(config_path, true);
-  CheckIo(platform::CloseFile(file), kPlace);
   return true;
 }
 

@@ -51,6 +51,15 @@ std::string StampOf(const std::string& path) {
 
 class MarkTest : public ::testing::Test {
  protected:
+  // CheckPending as a run asks it: with the mark the file held when read.
+  bool CheckPendingAfterRead() {
+    platform::File file;
+    EXPECT_EQ(platform::OpenRead(config_path_.view(), file), 0);
+    const bool verified = HoldsVerifiedMark(file);
+    EXPECT_EQ(platform::CloseFile(file), 0);
+    return CheckPending(config_path_, verified);
+  }
+
   // A configuration file stamped with the given time of day.
   void MakeConfig(const platform::DosStamp& stamp) {
     const std::string path = dir_.WriteFile("TOVAL.CFG", "NET 170\r\n");
@@ -77,7 +86,7 @@ class CheckPendingTest : public MarkTest,
 TEST_P(CheckPendingTest, OnlyMidnightIsVerified) {
   const PendingCase& c = GetParam();
   MakeConfig(At(c.hour, c.minute, c.second));
-  EXPECT_EQ(CheckPending(config_path_), c.pending);
+  EXPECT_EQ(CheckPendingAfterRead(), c.pending);
   EXPECT_EQ(Stamp(), "1994-07-06 00:00:00");
 }
 
@@ -110,18 +119,26 @@ TEST_F(MarkTest, VerifiedMarkKeepsTheDate) {
 TEST_F(MarkTest, ContentIsNeverTouched) {
   MakeConfig(At(15, 30, 10));
   SetVerifiedMark(config_path_, false);
-  CheckPending(config_path_);
+  CheckPendingAfterRead();
   EXPECT_EQ(dir_.ReadFile("TOVAL.CFG"), "NET 170\r\n");
 }
 
-TEST_F(MarkTest, CheckPendingOnMissingFileIsAnIoFailure) {
+// The mark found when the file was read stands: the file is not looked at
+// again, even when it has gone since.
+TEST_F(MarkTest, CheckPendingTrustsTheMarkFoundWhenRead) {
+  config_path_ = dir_.Join("NONE.CFG");
+  EXPECT_FALSE(CheckPending(config_path_, true));
+  EXPECT_FALSE(dir_.Exists("NONE.CFG"));
+}
+
+// A check due on a file gone since it was read cannot write the mark.
+TEST_F(MarkTest, CheckPendingOnAFileGoneSinceEndsInAFatalReport) {
   config_path_ = dir_.Join("NONE.CFG");
   try {
-    CheckPending(config_path_);
-    FAIL() << "no failure";
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(failure.code, 2);
-    EXPECT_EQ(failure.place, "CheckPending");
+    CheckPending(config_path_, false);
+    FAIL() << "no report";
+  } catch (const FatalEnd& end) {
+    EXPECT_EQ(end.message.view(), "File Access Denied to ConfigFile!");
   }
 }
 

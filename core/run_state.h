@@ -38,6 +38,8 @@ struct Settings {
   ShortText<80> inbound_dir;
   ShortText<80> sdn_dir;
   ShortText<80> config_path;
+  // The configuration file's stamp held the verified mark when it was read.
+  bool config_verified = false;
   ShortText<80> packet_path;
   std::int16_t net = 0;
   std::int16_t node = 0;
@@ -98,8 +100,51 @@ inline bool RecordsAnnounced(const Settings& settings) {
 
 inline constexpr int kAnnouncementSlots = 251;  // slots 0 to 250
 
+// The slots of an announcement's text, 0 to kAnnouncementSlots - 1. A slot
+// not written since the last Clear reads empty. Only the slots written take
+// room: all of them together are 20 KiB, which a run would otherwise touch
+// page by page to make before its first announcement, and clear again for
+// each release.
+class AnnouncementLines {
+ public:
+  AnnouncementLines() = default;
+  AnnouncementLines(const AnnouncementLines& other) { *this = other; }
+  AnnouncementLines& operator=(const AnnouncementLines& other) {
+    if (this != &other) {
+      Reserve();
+      slots_.assign(other.slots_.begin(), other.slots_.end());
+    }
+    return *this;
+  }
+  AnnouncementLines(AnnouncementLines&&) = default;
+  AnnouncementLines& operator=(AnnouncementLines&&) = default;
+
+  // The slot, made empty first when it was not written. A reference stays
+  // good while later slots are made.
+  ShortText<80>& operator[](std::size_t slot) {
+    if (slot >= slots_.size()) {
+      Reserve();
+      slots_.resize(slot + 1);
+    }
+    return slots_[slot];
+  }
+  const ShortText<80>& operator[](std::size_t slot) const {
+    static const ShortText<80> kEmpty;
+    return slot < slots_.size() ? slots_[slot] : kEmpty;
+  }
+  // Every slot empty again.
+  void Clear() { slots_.clear(); }
+
+ private:
+  // Room for every slot at once, so that no slot moves; the pages of the
+  // room not written are never touched.
+  void Reserve() { slots_.reserve(kAnnouncementSlots); }
+
+  std::vector<ShortText<80>> slots_;
+};
+
 struct AnnouncementText {
-  std::array<ShortText<80>, kAnnouncementSlots> lines;
+  AnnouncementLines lines;
   std::uint16_t last_line = 0;
   // The text is UTF-8 (a TIC's that holds a character of more bytes), not
   // code page 437; the message's character set line says so.
@@ -256,7 +301,7 @@ inline void MakeLogReady(RunState& state) {
 
 // Clears the announcement text to zero bytes, last_line 0.
 inline void ClearAnnouncement(AnnouncementText& text) {
-  for (auto& line : text.lines) line.Clear();
+  text.lines.Clear();
   text.last_line = 0;
   text.utf8 = false;
 }

@@ -1,5 +1,7 @@
 #include "core/text_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -50,6 +52,11 @@ bool PeekText(TextReader& reader, char& c, int& error) {
   return c != kEndOfFile;
 }
 
+// True for a byte that ends a line's run of characters: a line end or ^Z.
+bool EndsRun(char c) {
+  return c == kLineFeed || c == kCarriageReturn || c == kEndOfFile;
+}
+
 }  // namespace
 
 std::size_t ByteOrderMarkLength(std::string_view bytes) {
@@ -79,21 +86,36 @@ bool EndOfText(TextReader& reader, int& error) {
 
 int ReadTextLine(TextReader& reader, std::size_t capacity, Text& line) {
   if (capacity > kMaxTextLength) capacity = kMaxTextLength;
-  std::string kept;
-  char c = 0;
+  char kept[kMaxTextLength];
+  std::size_t length = 0;
   int error = platform::kOk;
-  while (PeekText(reader, c, error)) {
-    ++reader.position;
-    if (c == kLineFeed) break;  // a file saved on Unix
-    if (c == kCarriageReturn) {
-      if (PeekText(reader, c, error) && c == kLineFeed) ++reader.position;
-      break;
-    }
+  bool has_char = false;
+  // The line's characters are taken a buffered run at a time, up to the
+  // byte that ends the line or the file.
+  while ((error = Fill(reader, has_char)) == platform::kOk && has_char) {
+    const char* const run = reader.buffer.data() + reader.position;
+    const std::size_t available = reader.filled - reader.position;
+    std::size_t count = 0;
+    while (count < available && !EndsRun(run[count])) ++count;
     // Characters beyond the capacity are read and dropped, so the next
     // call starts at the next line.
-    if (kept.size() < capacity) kept.push_back(c);
+    const std::size_t taken = std::min(count, capacity - length);
+    std::memcpy(kept + length, run, taken);
+    length += taken;
+    reader.position += count;
+    if (count == available) continue;  // the line goes on in the next fill
+    const char end = run[count];
+    if (end == kEndOfFile) break;  // left in place: the file ends there
+    ++reader.position;             // a LF alone: a file saved on Unix
+    if (end == kCarriageReturn) {
+      char next = 0;
+      if (PeekText(reader, next, error) && next == kLineFeed) {
+        ++reader.position;
+      }
+    }
+    break;
   }
-  line = kept;
+  line = std::string_view(kept, length);
   return error;
 }
 

@@ -2,6 +2,7 @@
 // joining cuts the result at 255 characters. NUL is an ordinary character.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,17 @@ class ShortText {
   template <std::size_t Other>
   ShortText(const ShortText<Other>& text) {  // NOLINT: cuts to this capacity
     Assign(text.view());
+  }
+  // `first` followed by `second`, cut to the capacity.
+  ShortText(std::string_view first, std::string_view second) {
+    const std::size_t from_first = std::min(first.size(), Capacity);
+    const std::size_t from_second =
+        std::min(second.size(), Capacity - from_first);
+    for (std::size_t i = 0; i < from_first; ++i) chars_[i] = first[i];
+    for (std::size_t i = 0; i < from_second; ++i) {
+      chars_[from_first + i] = second[i];
+    }
+    length_ = static_cast<std::uint8_t>(from_first + from_second);
   }
 
   ShortText& operator=(std::string_view text) {
@@ -88,11 +100,7 @@ using Text = ShortText<kMaxTextLength>;
 
 // Joins two texts, cutting the result at 255 characters.
 inline Text JoinText(std::string_view a, std::string_view b) {
-  std::string joined;
-  joined.reserve(a.size() + b.size());
-  joined.append(a);
-  joined.append(b);
-  return Text(std::string_view(joined));
+  return Text(a, b);
 }
 
 template <std::size_t A, std::size_t B>
