@@ -83,7 +83,10 @@ std::string PreviewOfMessage(const Message& message, std::size_t number,
   for (std::string_view line : TextLines(text)) {
     if (line.starts_with(kControl)) {
       line.remove_prefix(1);
-      AddLine(out, "@" + std::string(line));
+      // Appended, not "@" + line: GCC 12 warns falsely on that form.
+      std::string shown = "@";
+      shown.append(line);
+      AddLine(out, shown);
     } else {
       AddLine(out, line);
     }
