@@ -228,15 +228,33 @@ bool EntryExists(std::string_view path, bool afresh) {
   return !FindIgnoringCase(prefix, last, afresh).empty();
 }
 
-std::string NativePath(std::string_view path) {
-  const std::string slashed = SlashPath(path);
-  if (slashed.empty()) return {};
-  std::string last;
-  std::string native = ResolveDirectories(slashed, last);
+namespace {
+
+// The path `slashed` when its directories and a directory the run
+// resolved before answer it whole; else nothing, with its directories
+// resolved in `native` and its last component in `last`.
+std::optional<std::string> AnsweredWithoutLast(const std::string& slashed,
+                                               std::string& native,
+                                               std::string& last) {
+  native = ResolveDirectories(slashed, last);
   if (last.empty()) return native;
   // A directory the run resolved before, named without its separator.
   if (const std::string* known = ResolvedDirectory(slashed + "/")) {
     if (known->size() > 1) return known->substr(0, known->size() - 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view path) {
+  const std::string slashed = SlashPath(path);
+  if (slashed.empty()) return {};
+  std::string native;
+  std::string last;
+  if (std::optional<std::string> whole =
+          AnsweredWithoutLast(slashed, native, last)) {
+    return *std::move(whole);
   }
   bool found = false;
   bool afresh = false;
@@ -251,11 +269,11 @@ std::string NativePath(std::string_view path) {
 std::string SpelledPath(std::string_view path) {
   const std::string slashed = SlashPath(path);
   if (slashed.empty()) return {};
+  std::string native;
   std::string last;
-  std::string native = ResolveDirectories(slashed, last);
-  if (last.empty()) return native;
-  if (const std::string* known = ResolvedDirectory(slashed + "/")) {
-    if (known->size() > 1) return known->substr(0, known->size() - 1);
+  if (std::optional<std::string> whole =
+          AnsweredWithoutLast(slashed, native, last)) {
+    return *std::move(whole);
   }
   return native + last;
 }

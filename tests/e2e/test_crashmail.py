@@ -125,10 +125,11 @@ CASES = [
 ]
 
 
-def tosser_config(base, area, downlinks=()):
+def tosser_config(base, area, downlinks=(), more_areas=()):
     """A crashmail configuration: this system is 1:170/1, its feed (the
     announcements' origin) 1:170/2, and a *.MSG area for the tag, exported
-    to the feed and to each of the downlinks ("1:170/99")."""
+    to the feed and to each of the downlinks ("1:170/99"); each (tag,
+    subdirectory) of more_areas is one more area, exported to the feed."""
     lines = [
         'SYSOP "Test Sysop"',
         'LOGFILE "%s/crashmail.log"' % base,
@@ -150,12 +151,33 @@ def tosser_config(base, area, downlinks=()):
         'AREA "%s" 1:170/1 MSG "%s/area"' % (area, base),
         " ".join(["EXPORT 1:170/2"] + list(downlinks)),
     ]
-    for sub in ("inbound", "outbound", "temp", "netmail", "bad", "area"):
+    for tag, sub in more_areas:
+        lines += ['AREA "%s" 1:170/1 MSG "%s/%s"' % (tag, base, sub),
+                  "EXPORT 1:170/2"]
+    subs = ["inbound", "outbound", "temp", "netmail", "bad", "area"]
+    for sub in subs + [sub for _, sub in more_areas]:
         os.makedirs(os.path.join(base, sub), exist_ok=True)
     path = os.path.join(base, "crashmail.prefs")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
     return path
+
+
+def toss_file(test, base, config, packet, imported):
+    """Tosses the packet with crashmail's TOSSFILE and checks that the toss
+    ended well, imported that many messages and set none aside as bad;
+    gives a text for failure messages."""
+    tossed = subprocess.run(
+        [CRASHMAIL, "SETTINGS", config, "TOSSFILE", packet], cwd=base,
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT, timeout=60)
+    with open(os.path.join(base, "crashmail.log"), "rb") as f:
+        log = f.read()
+    context = tossed.stdout + b"\n" + log
+    test.assertEqual(tossed.returncode, 0, context)
+    test.assertRegex(log, rb"Imported messages: +%d\b" % imported)
+    test.assertEqual(messages_in(os.path.join(base, "bad")), [], context)
+    return context
 
 
 def messages_in(directory):

@@ -6,7 +6,6 @@ part it begins in is published."""
 
 import os
 import re
-import subprocess
 import unittest
 import zlib
 
@@ -15,7 +14,7 @@ from harness import CRLF, Scratch, run_toval, standard_setup
 import expected
 from expected import DATE, STAMP, TEAR
 from fido_parse import parse_packet, parse_stored, reader_lines
-from test_crashmail import CRASHMAIL, messages_in, tosser_config
+from test_crashmail import CRASHMAIL, messages_in, toss_file, tosser_config
 from test_kludges import FIRST_SERIAL
 from test_tic_crashmail import ANNOUNCEMENTS, FILES, ORIGIN
 
@@ -112,17 +111,7 @@ class ThreeReleases(unittest.TestCase):
         self.run_digest(True, ["ZONE 1", "KLUDGES"])
         base = self.s.mkdir("CM")
         config = tosser_config(base, "SDNANN")
-        tossed = subprocess.run(
-            [CRASHMAIL, "SETTINGS", config, "TOSSFILE",
-             self.s.join("OUT", "06140509.PKT")],
-            cwd=base, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, timeout=60)
-        with open(os.path.join(base, "crashmail.log"), "rb") as f:
-            log = f.read()
-        context = tossed.stdout + b"\n" + log
-        self.assertEqual(tossed.returncode, 0, context)
-        self.assertRegex(log, rb"Imported messages: +1\b")
-        self.assertEqual(messages_in(os.path.join(base, "bad")), [], context)
+        toss_file(self, base, config, self.s.join("OUT", "06140509.PKT"), 1)
         [msg] = messages_in(os.path.join(base, "area"))
         self.assertEqual((msg["from"], msg["to"], msg["subject"], msg["date"]),
                          (b"Ada Lovelace", b"All", b"New files (3)", DATE))

@@ -6,7 +6,6 @@ and not recorded."""
 
 import fcntl
 import os
-import subprocess
 import unittest
 import zlib
 
@@ -14,7 +13,7 @@ import harness as h
 from harness import CRLF
 from expected import STAMP
 from fido_parse import parse_packet, parse_stored
-from test_crashmail import CRASHMAIL, messages_in, tosser_config
+from test_crashmail import CRASHMAIL, messages_in, toss_file, tosser_config
 from test_done import FAULT_LIBRARY, LATER, wait_stopped
 
 RELEASE = b"n" * 1234
@@ -260,22 +259,10 @@ class PacketRoutes(unittest.TestCase):
                          packet=True)
         self.assertEqual(h.run_toval(s).code, 0)
         base = s.mkdir("CM")
-        prefs = tosser_config(base, "SDNANN")
-        with open(prefs, "a") as f:
-            for tag, sub in (("NODE_ANN", "nodes"), ("AGN_ANN", "agn")):
-                os.makedirs(os.path.join(base, sub))
-                f.write('AREA "%s" 1:170/1 MSG "%s/%s"\nEXPORT 1:170/2\n'
-                        % (tag, base, sub))
-        done = subprocess.run(
-            [CRASHMAIL, "SETTINGS", prefs, "TOSSFILE",
-             s.join("OUT", "06140509.PKT")],
-            cwd=base, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, timeout=60)
-        with open(os.path.join(base, "crashmail.log"), "rb") as f:
-            log = f.read()
-        self.assertEqual(done.returncode, 0, done.stdout + log)
-        self.assertRegex(log, rb"Imported messages: +3\b")
-        self.assertEqual(messages_in(os.path.join(base, "bad")), [])
+        prefs = tosser_config(
+            base, "SDNANN",
+            more_areas=(("NODE_ANN", "nodes"), ("AGN_ANN", "agn")))
+        toss_file(self, base, prefs, s.join("OUT", "06140509.PKT"), 3)
         for sub, name in (("area", "README.SDA"), ("nodes", "NODE0006.TIC"),
                           ("agn", "AGN0610.TIC")):
             [msg] = messages_in(os.path.join(base, sub))

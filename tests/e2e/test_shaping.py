@@ -7,7 +7,6 @@ the same inputs against what the run then writes; HOLD in a digest run; and
 EXCLUDE, numbering and MAXMSGSIZE parts in a routed area."""
 
 import os
-import subprocess
 import unittest
 import zlib
 
@@ -16,7 +15,7 @@ from harness import CRLF
 import expected
 from expected import DATE, PACKET, STAMP, TEAR
 from fido_parse import parse_packet, parse_stored, reader_lines
-from test_crashmail import CRASHMAIL, messages_in, tosser_config
+from test_crashmail import CRASHMAIL, messages_in, toss_file, tosser_config
 from test_packet import ORIGIN, TERMINATOR, packet_header
 from test_preview import (LABELS, parse_preview, preview_part, snapshot,
                           without_serial)
@@ -49,6 +48,12 @@ SHAPING = ["TIC", "TICLINK 1:170/2 SECRET", "AREANAME SDNANN", "DIGEST",
 def route_lines(s):
     return ["ROUTE NODE* NODE_ANN " + s.join("NODES"),
             "ROUTE agn AGN_ANN " + s.join("AGN")]
+
+
+def digest_report(count, tag):
+    """The digest's own console and log text, for `count` releases."""
+    return b"Digest: %d release%s in %s" % (count, b"s" if count > 1 else b"",
+                                            tag)
 
 
 def digest_lines(*releases, total):
@@ -158,9 +163,7 @@ class DigestRoutedThreeAreas(unittest.TestCase):
                                % (name, path))
                 log.append(STAMP + b"TOVAL - Creating %s  (%s)"
                            % (path, name))
-            count = len(names)
-            digest = b"Digest: %d release%s in %s" % (
-                count, b"s" if count > 1 else b"", tag)
+            digest = digest_report(len(names), tag)
             console.append(b"        " + digest)
             log.append(STAMP + b"TOVAL - " + digest)
         self.assertEqual(h.after_banner(self, result.stdout),
@@ -186,9 +189,7 @@ class DigestRoutedThreeAreas(unittest.TestCase):
                 path = s.join("IN").encode() + b"\\" + name
                 console.append(b"               Adding: " + path)
                 log.append(STAMP + b"TOVAL - Adding " + path)
-            count = len(names)
-            digest = b"Digest: %d release%s in %s" % (
-                count, b"s" if count > 1 else b"", tag)
+            digest = digest_report(len(names), tag)
             console.append(b"        " + digest)
             log.append(STAMP + b"TOVAL - " + digest)
         self.assertEqual(h.after_banner(self, result.stdout),
@@ -201,24 +202,12 @@ class DigestRoutedThreeAreas(unittest.TestCase):
         s = shaped(self, packet=True)
         self.run_ok(s)
         base = s.mkdir("CM")
-        prefs = tosser_config(base, "SDNANN")
         subdirs = {b"SDNANN": "area", b"AGN_ANN": "agn", b"NODE_ANN": "nodes"}
-        with open(prefs, "a") as f:
-            for tag in (b"AGN_ANN", b"NODE_ANN"):
-                os.makedirs(os.path.join(base, subdirs[tag]))
-                f.write('AREA "%s" 1:170/1 MSG "%s/%s"\nEXPORT 1:170/2\n'
-                        % (tag.decode(), base, subdirs[tag]))
-        done = subprocess.run(
-            [CRASHMAIL, "SETTINGS", prefs, "TOSSFILE",
-             s.join("OUT", PACKET)],
-            cwd=base, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, timeout=60)
-        with open(os.path.join(base, "crashmail.log"), "rb") as f:
-            log = f.read()
-        context = done.stdout + b"\n" + log
-        self.assertEqual(done.returncode, 0, context)
-        self.assertRegex(log, rb"Imported messages: +3\b")
-        self.assertEqual(messages_in(os.path.join(base, "bad")), [], context)
+        prefs = tosser_config(
+            base, "SDNANN",
+            more_areas=[(tag.decode(), subdirs[tag])
+                        for tag in (b"AGN_ANN", b"NODE_ANN")])
+        toss_file(self, base, prefs, s.join("OUT", PACKET), 3)
         for tag, _, subject, lines, _ in AREAS:
             with self.subTest(tag):
                 [msg] = messages_in(os.path.join(base, subdirs[tag]))
