@@ -11,6 +11,7 @@
 #include "core/run_end.h"
 #include "fidonet/unseen_file.h"
 #include "platform/dir_cache.h"
+#include "platform/dir_change.h"
 #include "platform/dir_search.h"
 #include "platform/file.h"
 #include "support/text.h"
@@ -170,10 +171,8 @@ std::int16_t HighestMessageNumber(const platform::RunListings& listings,
 }
 
 Text FreeMessagePath(const RunState& state, const Text& dir,
-                     StoredDirectory& directory) {
+                     StoredDirectory& directory, bool* listed_free) {
   std::int16_t& last_number = directory.last_message_number;
-  // Above this, the read made just now saw no name in any spelling.
-  int free_above = kHighestNumber;
   if (last_number == 0 ||
       (directory.log_creations_counted != state.log_creations &&
        NamedLikeMessage(state.settings.log_file))) {
@@ -184,14 +183,23 @@ Text FreeMessagePath(const RunState& state, const Text& dir,
       temporaries = &directory.stale_temporaries.emplace();
     }
     std::int16_t highest_name = kHighestNumber;
+    // A listing kept from before can be older than any stamp taken now.
+    directory.read_change =
+        state.listings.KeepsListingOf((dir + "\\*.MSG").view())
+            ? platform::DirChange{}
+            : platform::DirectoryChange(dir.view());
     last_number = std::max(
         last_number,
         HighestMessageNumber(state.listings, dir, temporaries, &highest_name));
     directory.log_creations_counted = state.log_creations;
-    free_above = std::max(highest_name, last_number);
+    directory.listed_free_above = highest_name;
+  } else if (directory.listed_free_above < kHighestNumber &&
+             !platform::UnchangedSince(directory.read_change, dir.view())) {
+    directory.listed_free_above = kNoNumberListedFree;
   }
-  // A name is asked for in each spelling unless the read just made
-  // answers for it; it is asked again when it is given (NameUnseen).
+  // A name is asked for in each spelling unless the last read answers
+  // for it.
+  const int free_above = directory.listed_free_above;
   int number = last_number + 1;
   while (number <= kHighestNumber && number <= free_above &&
          NameTaken(MessagePath(dir, number))) {
@@ -203,6 +211,7 @@ Text FreeMessagePath(const RunState& state, const Text& dir,
         "every number up to " + std::to_string(kHighestNumber) + " is taken"};
   }
   last_number = static_cast<std::int16_t>(number);
+  if (listed_free != nullptr) *listed_free = number > free_above;
   return MessagePath(dir, number);
 }
 

@@ -33,9 +33,11 @@ std::int16_t HighestMessageNumber(const platform::RunListings& listings,
 // `directory`) above the run's last one, or above the directory's highest
 // before the run's first and after the run created its log (which may be
 // named like a message): an entry of any kind already holding the name is
-// never replaced. Raises FatalEnd when the numbers run out.
+// never replaced. Raises FatalEnd when the numbers run out. `listed_free`
+// (unless null) tells whether the directory's last read showed no entry
+// of the name in any spelling (StoredDirectory::listed_free_above).
 Text FreeMessagePath(const RunState& state, const Text& dir,
-                     StoredDirectory& directory);
+                     StoredDirectory& directory, bool* listed_free = nullptr);
 
 // FreeMessagePath in the output directory.
 Text FreeMessagePath(const RunState& state, WriterState& writer);

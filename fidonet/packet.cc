@@ -14,6 +14,7 @@
 #include "fidonet/message_body.h"
 #include "fidonet/output_file.h"
 #include "platform/clock.h"
+#include "platform/dir_change.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -96,7 +97,11 @@ void CreatePacket(RunState& state, WriterState& writer) {
 // closed either way; a packet that cannot be named is dropped.
 int NamePacket(const Settings& settings, WriterState& writer) {
   UnseenFile unseen{writer.output.file, writer.packet_temporary};
-  int result = NameUnseen(unseen, DiskPath(settings, settings.packet_path));
+  const bool listed_free = writer.packet_name_free &&
+                           platform::UnchangedSince(writer.packet_read_change,
+                                                    settings.output_dir.view());
+  int result =
+      NameUnseen(unseen, DiskPath(settings, settings.packet_path), listed_free);
   if (result != platform::kOk) {
     if (result == platform::kAccessDenied) {
       result = platform::kFileNotOpenForOutput;

@@ -8,6 +8,7 @@
 #include "fidonet/unseen_file.h"
 #include "platform/clock.h"
 #include "platform/dir_cache.h"
+#include "platform/dir_change.h"
 #include "platform/dir_lock.h"
 #include "platform/file.h"
 #include "support/text.h"
@@ -53,6 +54,10 @@ void ChoosePacketPath(Settings& settings, WriterState& writer,
   settings.packet_path = dos_path::Join(dir.view(), PacketFileName().view());
   bool taken = false;
   std::vector<Text>& temporaries = writer.stale_temporaries.emplace();
+  writer.packet_read_change =
+      listings.KeepsListingOf(settings.packet_path.view())
+          ? platform::DirChange{}
+          : platform::DirectoryChange(dir.view());
   listings.ForEachNameOnce(
       {settings.packet_path.str(), TemporaryNamePattern(dir).str()},
       [&](std::size_t which, std::string_view name) {

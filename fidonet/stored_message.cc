@@ -1,5 +1,6 @@
 #include "fidonet/stored_message.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "fidonet/message_numbers.h"
 #include "fidonet/output_file.h"
 #include "fidonet/unseen_file.h"
+#include "platform/dir_change.h"
 #include "platform/dos_error.h"
 #include "platform/file.h"
 #include "support/little_endian.h"
@@ -64,14 +66,18 @@ void ReportCreating(const Text& path, const Text& name) {
 Text Publish(RunState& state, const Text& dir, StoredDirectory& directory,
              PendingMessage& pending) {
   Text path = pending.path;
+  bool listed_free = pending.listed_free && directory.names_still_listed;
   while (true) {
     const int result =
-        NameUnseen(pending.unseen, DiskPath(state.settings, path));
+        NameUnseen(pending.unseen, DiskPath(state.settings, path), listed_free);
     if (result == platform::kOk) return path;
     if (result != platform::kAccessDenied || !NameTaken(path)) {
       CheckIoAt(result, kPlace, path.view());
     }
-    path = FreeMessagePath(state, dir, directory);
+    // Another program makes names here: the read no longer answers.
+    directory.listed_free_above = kNoNumberListedFree;
+    directory.names_still_listed = false;
+    path = FreeMessagePath(state, dir, directory, &listed_free);
     for (const ShortText<12>& name : pending.entry_names) {
       ReportCreating(path, name);
     }
@@ -136,7 +142,8 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   const std::string header = StoredHeaderText(message);
   const std::string text = MessageText(message, serial);
   PendingMessage pending;
-  pending.path = FreeMessagePath(state, target.dir, *target.state);
+  pending.path =
+      FreeMessagePath(state, target.dir, *target.state, &pending.listed_free);
   for (const MessageSource& source : sources) {
     pending.entry_names.emplace_back(source.entry_name);
   }
@@ -181,6 +188,19 @@ void WriteStoredMessage(RunState& state, WriterState& writer,
   WriteStoredMessage(state, writer, message, {&source, 1});
 }
 
+// Asks, once for all of a directory's waiting messages, whether the read
+// that showed their names free still answers for the directory.
+void NoteStillListed(std::span<const MessageDirectory> directories) {
+  for (const MessageDirectory& directory : directories) {
+    StoredDirectory& state = *directory.state;
+    state.names_still_listed =
+        std::any_of(state.pending_messages.begin(),
+                    state.pending_messages.end(),
+                    [](const PendingMessage& m) { return m.listed_free; }) &&
+        platform::UnchangedSince(state.read_change, directory.dir.view());
+  }
+}
+
 bool ManyWaiting(std::span<const MessageDirectory> directories) {
   std::size_t waiting = 0;
   for (const MessageDirectory& directory : directories) {
@@ -194,6 +214,7 @@ void PublishStoredMessages(RunState& state, WriterState& writer,
   if (!AnyWaiting(directories)) return;
   // A name never shows a message whose bytes could still be lost.
   CheckIo(SyncUnnamed(writer, directories), kPlace);
+  NoteStillListed(directories);
   BeginPublishing(state);
   while (const MessageDirectory* next = FirstWritten(directories)) {
     std::vector<PendingMessage>& pending = next->state->pending_messages;

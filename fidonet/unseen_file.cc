@@ -81,9 +81,10 @@ int CreateUnseen(const Text& dir, UnseenFile& unseen) {
   return CreateUnderTemporaryName(dir, unseen);
 }
 
-int NameUnseen(UnseenFile& unseen, const Text& path) {
+int NameUnseen(UnseenFile& unseen, const Text& path, bool listed_free) {
   if (unseen.temporary.empty()) {
-    const int result = platform::NameUnnamedFile(unseen.file, path.view());
+    const int result =
+        platform::NameUnnamedFile(unseen.file, path.view(), listed_free);
     // Closing cannot lose what is durable already.
     if (result == platform::kOk) std::ignore = platform::CloseFile(unseen.file);
     if (result != platform::kUnsupported) return result;

@@ -33,7 +33,10 @@ int CreateUnderTemporaryName(const Text& dir, UnseenFile& unseen);
 // made in), never replacing an entry: 5 when any entry holds the name (any
 // case), and the file stays unseen, so that it can be given another one.
 // The caller has made its data durable first. Closed once named.
-int NameUnseen(UnseenFile& unseen, const Text& path);
+// `listed_free`: the caller's read of the directory, under the run's lock,
+// showed no entry of the name in any spelling, so the name is not asked
+// for again (an entry of exactly its spelling still gives 5).
+int NameUnseen(UnseenFile& unseen, const Text& path, bool listed_free = false);
 
 // Drops a file that is not to be named: closed, its temporary name removed.
 void DiscardUnseen(UnseenFile& unseen);

@@ -78,6 +78,35 @@ TEST(UnseenFileTest, NameTakenInAnotherCaseAfterTheListingStays) {
   EXPECT_EQ(dir.ReadFile("OUT/3.MSG"), "ours");
 }
 
+// A name the caller's read showed free is given without asking for its
+// spellings: the one guard left is that the link never replaces, so an
+// entry of exactly that spelling made meanwhile keeps the file unnamed and
+// unharmed, free for another name; the name given is in the run's listing.
+TEST(UnseenFileTest, ListedFreeNameStillNeverReplaces) {
+  testing::ScratchDir dir;
+  const Text out(dir.MakeDir("OUT"));
+  const platform::RunListings listings;
+  const auto listed = [&](const Text& pattern) {
+    int found = 0;
+    listings.ForEachName(pattern.view(), [&](std::string_view) { ++found; });
+    return found;
+  };
+  ASSERT_EQ(listed(out + "\\*.MSG"), 0);
+  dir.WriteFile("OUT/5.MSG", "theirs");
+  dir.MakeDir("OUT/ABCDEF01.PKT");
+  UnseenFile unseen;
+  ASSERT_EQ(CreateUnseen(out, unseen), 0);
+  ASSERT_EQ(Write(unseen, "ours"), 0);
+  EXPECT_EQ(NameUnseen(unseen, out + "\\5.MSG", /*listed_free=*/true),
+            platform::kAccessDenied);
+  EXPECT_EQ(NameUnseen(unseen, out + "\\ABCDEF01.PKT", /*listed_free=*/true),
+            platform::kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("OUT/5.MSG"), "theirs");
+  EXPECT_EQ(NameUnseen(unseen, out + "\\6.MSG", /*listed_free=*/true), 0);
+  EXPECT_EQ(dir.ReadFile("OUT/6.MSG"), "ours");
+  EXPECT_EQ(listed(out + "\\6.MSG"), 1);
+}
+
 // Where the system has no files without a name: temporary names that no
 // search for messages or packets sees, an entry holding one left alone.
 TEST(UnseenFileTest, TemporaryNamesPassOverTakenOnesAndLeaveNoTrace) {

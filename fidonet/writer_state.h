@@ -15,13 +15,19 @@
 #include "fidonet/output.h"
 #include "fidonet/output_file.h"
 #include "fidonet/unseen_file.h"
+#include "platform/dir_change.h"
 
 namespace toval::fidonet {
+
+// The highest message number: no number above it is listed free.
+inline constexpr std::int16_t kNoNumberListedFree = 32767;
 
 // A whole stored message waiting for the sync that lets it take its name.
 struct PendingMessage {
   UnseenFile unseen;
   Text path;  // the N.MSG it was announced as
+  // The read of the directory showed no entry of the name in any spelling.
+  bool listed_free = false;
   // The inbound files it announces, and the message's own report line.
   std::vector<ShortText<12>> entry_names;
   std::string report;
@@ -46,6 +52,16 @@ struct StoredDirectory {
   // The number of the last stored message this run made; 0 before the
   // first, when the directory is searched for the highest.
   std::int16_t last_message_number = 0;
+  // No *.MSG name of a higher number, in any spelling, was in the directory
+  // when it was last read for its numbers: while the directory shows the
+  // stamp taken before that read (`read_change`), no entry was made there
+  // since, and such a number is taken without asking for it. The highest
+  // number until the first read, and again once the directory changed.
+  std::int16_t listed_free_above = kNoNumberListedFree;
+  platform::DirChange read_change;
+  // Whether the stamp still held when the waiting messages began to take
+  // their names: they are all given within moments of that question.
+  bool names_still_listed = false;
   // The RunState's log_creations when last_message_number was last set
   // from the directory.
   int log_creations_counted = 0;
@@ -73,6 +89,8 @@ struct WriterState : StoredDirectory {
   // no entry of it in any spelling: the name is asked for again only when
   // it is given.
   bool packet_name_free = false;
+  // The packet directory's stamp from before that read.
+  platform::DirChange packet_read_change;
 };
 
 // A directory that stored messages go into: its path as written, and its

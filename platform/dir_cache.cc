@@ -223,6 +223,12 @@ int RunListings::ForEachNameOnce(
   return ForEachNameOnceIn(kept_.get(), paths, visit);
 }
 
+bool RunListings::KeepsListingOf(std::string_view path) const {
+  SearchParts parts;
+  return SplitNativePath(path, parts) &&
+         KeptListing(*kept_, ListingKey(parts.directory)) != nullptr;
+}
+
 bool FindFirstKnown(std::string_view path, std::uint8_t mask, DirSearch& search,
                     DirEntry& entry) {
   return FindFirstIn(g_active, path, mask, search, entry, false);

@@ -67,6 +67,10 @@ class RunListings {
       const std::vector<std::string>& paths,
       const std::function<void(std::size_t, std::string_view)>& visit) const;
 
+  // True when the directory of `path` has a kept listing, which a later
+  // question answers from instead of a read made then.
+  bool KeepsListingOf(std::string_view path) const;
+
   // Calls `visit`, in byte order, with each name of the directory of `path`
   // (a pattern such as "IN\*.SDA") that ends in the pattern's "." and
   // extension in any case but is no DOS name, so that no search sees it: a

@@ -294,6 +294,15 @@ bool NativePathForCreate(std::string_view path, std::string& native,
   return true;
 }
 
+bool NativePathForFreeName(std::string_view path, std::string& native) {
+  if (!IsCreatableName(path, kSeparators)) return false;
+  std::string last;
+  native = ResolveDirectories(SlashPath(path), last);
+  if (Listing* listing = KeptListing(native)) listing->Add(last, false);
+  native += last;
+  return true;
+}
+
 int MissingPathError(const std::string& native) {
   const std::size_t slash = native.find_last_of('/');
   if (slash == std::string::npos) return kFileNotFound;

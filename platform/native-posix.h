@@ -40,6 +40,12 @@ std::string SpelledPath(std::string_view path);
 bool NativePathForCreate(std::string_view path, std::string& native,
                          bool& exists, bool* afresh = nullptr);
 
+// NativePathForCreate for a name the caller knows free in every spelling
+// (its read of the directory under the run's lock showed none): the
+// directories resolved, the last component as given and asked for in no
+// spelling. The call that makes the entry must refuse to replace one.
+bool NativePathForFreeName(std::string_view path, std::string& native);
+
 // True when any entry of the last component's name exists, in any case, a
 // dangling link included; notes nothing in the kept listings. A name of
 // too many spellings to ask for one by one is looked for in the run's

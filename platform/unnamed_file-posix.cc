@@ -50,9 +50,14 @@ int CreateUnnamedFile(std::string_view directory, File& file) {
   return kOk;
 }
 
-int NameUnnamedFile(File& file, std::string_view path) {
-  if (!file.is_open()) return kFileNotOpen;
-  std::string native;
+namespace {
+
+// The path to link the unnamed file to, or nothing when an entry of the
+// name exists in any case (5) or the name is no creatable one (3).
+int LinkPathFor(std::string_view path, bool listed_free, std::string& native) {
+  if (listed_free) {
+    return posix::NativePathForFreeName(path, native) ? kOk : kPathNotFound;
+  }
   bool exists = false;
   bool asked = false;
   if (!posix::NativePathForCreate(path, native, exists, &asked)) {
@@ -63,6 +68,18 @@ int NameUnnamedFile(File& file, std::string_view path) {
   // asked for, the directory is read again.
   if (exists || (!asked && posix::EntryExists(path, /*afresh=*/true))) {
     return kAccessDenied;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int NameUnnamedFile(File& file, std::string_view path, bool listed_free) {
+  if (!file.is_open()) return kFileNotOpen;
+  std::string native;
+  if (const int refused = LinkPathFor(path, listed_free, native);
+      refused != kOk) {
+    return refused;
   }
   const std::string source = ProcessPathOf(static_cast<int>(file.handle));
   if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, native.c_str(),

@@ -7,7 +7,7 @@ namespace toval::platform {
 // temporary name of their own.
 int CreateUnnamedFile(std::string_view, File&) { return kUnsupported; }
 
-int NameUnnamedFile(File& file, std::string_view) {
+int NameUnnamedFile(File& file, std::string_view, bool) {
   return file.is_open() ? kAccessDenied : kFileNotOpen;
 }
 

@@ -21,6 +21,11 @@ namespace toval::platform {
 // made in, never replacing: when an entry of the name exists (any case)
 // it gives 5 and the file stays unnamed; kUnsupported where the file
 // system cannot link it (the caller then copies it). The file stays open.
-[[nodiscard]] int NameUnnamedFile(File& file, std::string_view path);
+// With `listed_free` the caller vouches that no entry of the name exists in
+// any spelling (its own read of the directory, under the run's lock, just
+// showed none): the name is then given without a look-up, and only an
+// entry of exactly that spelling made meanwhile still gives 5.
+[[nodiscard]] int NameUnnamedFile(File& file, std::string_view path,
+                                  bool listed_free = false);
 
 }  // namespace toval::platform

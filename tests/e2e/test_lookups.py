@@ -1,14 +1,17 @@
 """What a run asks the system besides reading its directories: a name that
-the run's read of the output directory just showed missing (the first new
-message's, the packet's) is asked for in each spelling only when it is
-given, as another program may have made one meanwhile, a path typed in lower case and shown in upper
-case is not looked for spelling by spelling, and the log's directory is
-synced only when the run created the log in it."""
+the run's read of the output directory showed missing (a new message's,
+the packet's) is not asked for in its spellings while the directory shows
+no change since that read (once it changed, as another program may have
+made one meanwhile, each spelling is asked when the name is given), a
+path typed in lower case and shown in upper case is not looked for
+spelling by spelling, and the log's directory is synced only when the run
+created the log in it."""
 
 import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 
 import harness as h
@@ -53,6 +56,10 @@ def synced_paths(trace, cwd):
 class Lookups(unittest.TestCase):
 
     def run_traced(self, s, args=()):
+        # The fixture's directories were changed just now: a change within
+        # the system clock's present tick could not be told from a later
+        # one, so the run would not trust its read of them.
+        time.sleep(0.03)
         log = s.join("TRACE.TXT")
         quiet = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "")
                  + ":detect_leaks=0"}
@@ -76,17 +83,17 @@ class Lookups(unittest.TestCase):
         return s, setup
 
     def test_new_message_names(self):
-        # (what the area holds, the names the releases take, the first new
-        # name, asked for only when given): a name above the highest the
-        # read saw needs no asking when it is chosen; one at or below it is
-        # asked, and one held by another entry is passed over.
+        # (what the area holds, the names the releases take, the names
+        # never asked for): a name above the highest the read saw needs no
+        # asking, neither when it is chosen nor when it is given; one at or
+        # below it is asked, and one held by another entry is passed over.
         cases = [
             ({"1.MSG": "file", "2.msg": "file"}, ["3.MSG", "4.MSG", "5.MSG"],
-             "3.MSG"),
+             ["3.MSG", "4.MSG", "5.MSG"]),
             ({"1.MSG": "file", "4.MSG": "directory"},
-             ["2.MSG", "3.MSG", "5.MSG"], None),
+             ["2.MSG", "3.MSG", "5.MSG"], ["5.MSG"]),
         ]
-        for area, taken, first in cases:
+        for area, taken, unasked in cases:
             with self.subTest(area=area):
                 s, setup = self.scratch()
                 for name, kind in area.items():
@@ -100,23 +107,29 @@ class Lookups(unittest.TestCase):
                 self.assertEqual(out.count(b"Creating EchoMsg"), 3, out)
                 asked = [os.path.basename(p).upper()
                          for p in failed_lookups(trace)]
-                if first is not None:
-                    # Each of its eight spellings once, when it is given.
-                    self.assertEqual(asked.count(first), 8, asked)
+                for name in unasked:
+                    self.assertNotIn(name, asked)
+                if "2.MSG" in taken:
+                    self.assertIn("2.MSG", asked)
 
     def test_packet_name(self):
         # The one read of the packet directory answers for the packet's name
         # in every spelling and finds the temporary name a killed run left.
-        s, setup = self.scratch(packet=True)
-        s.write("OUT/TOVAL$01.TMP", b"half a packet")
-        out, trace, _ = self.run_traced(s)
-        self.assertEqual(len([n for n in s.listing("OUT")
-                              if n.upper().endswith(".PKT")]), 1)
-        self.assertFalse(s.exists("OUT/TOVAL$01.TMP"))
-        # The name is asked for in each of its eight spellings once, when
-        # it is given.
-        asked = [p for p in failed_lookups(trace) if p.upper().endswith(".PKT")]
-        self.assertEqual(len(asked), 8, asked)
+        # Removing that changes the directory after the read: the name is
+        # then asked for in each of its eight spellings once, when it is
+        # given; else never.
+        for stale, spellings_asked in ((True, 8), (False, 0)):
+            with self.subTest(stale=stale):
+                s, setup = self.scratch(packet=True)
+                if stale:
+                    s.write("OUT/TOVAL$01.TMP", b"half a packet")
+                out, trace, _ = self.run_traced(s)
+                self.assertEqual(len([n for n in s.listing("OUT")
+                                      if n.upper().endswith(".PKT")]), 1)
+                self.assertFalse(s.exists("OUT/TOVAL$01.TMP"))
+                asked = [p for p in failed_lookups(trace)
+                         if p.upper().endswith(".PKT")]
+                self.assertEqual(len(asked), spellings_asked, asked)
 
     def test_typed_lower_case_paths(self):
         # The configuration named by its path as typed (lower case, as the
