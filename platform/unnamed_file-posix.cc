@@ -37,13 +37,6 @@ int CreateUnnamedFile(std::string_view directory, File& file) {
     if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;
     return DosErrorFromNative(errno, Operation::kOpen);
   }
-  // Without the process's own view of its files (no /proc) the file could
-  // never be named by an ordinary user.
-  struct stat status;
-  if (stat(ProcessPathOf(fd).c_str(), &status) != 0) {
-    close(fd);
-    return kUnsupported;
-  }
   file.handle = fd;
   file.writable = true;
   posix::GiveToNativeDirectoryOwner(file, native);
@@ -87,7 +80,13 @@ int NameUnnamedFile(File& file, std::string_view path, bool listed_free) {
     return kOk;
   }
   if (errno == EEXIST) return kAccessDenied;
-  if (errno == ENOENT) return posix::MissingPathError(native);
+  if (errno == ENOENT) {
+    // Without the process's own view of its files (no /proc) the file can
+    // never be named by an ordinary user: the caller copies it instead.
+    struct stat status;
+    if (stat(source.c_str(), &status) != 0) return kUnsupported;
+    return posix::MissingPathError(native);
+  }
   // Some file systems make a file without a name but cannot link it.
   if (Unsupported(errno) || errno == EPERM) return kUnsupported;
   return DosErrorFromNative(errno, Operation::kWrite);

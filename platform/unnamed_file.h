@@ -20,7 +20,8 @@ namespace toval::platform {
 // Gives the open unnamed `file` the name `path` in the directory it was
 // made in, never replacing: when an entry of the name exists (any case)
 // it gives 5 and the file stays unnamed; kUnsupported where the file
-// system cannot link it (the caller then copies it). The file stays open.
+// system cannot link it, or the system gives no way to (the caller then
+// copies it). The file stays open.
 // With `listed_free` the caller vouches that no entry of the name exists in
 // any spelling (its own read of the directory, under the run's lock, just
 // showed none): the name is then given without a look-up, and only an
