@@ -303,6 +303,13 @@ bool NativePathForFreeName(std::string_view path, std::string& native) {
   return true;
 }
 
+bool KnownDirectory(std::string_view path) {
+  const std::string slashed = SlashPath(path);
+  if (slashed.empty()) return false;
+  return ResolvedDirectory(slashed.back() == '/' ? slashed : slashed + "/") !=
+         nullptr;
+}
+
 int MissingPathError(const std::string& native) {
   const std::size_t slash = native.find_last_of('/');
   if (slash == std::string::npos) return kFileNotFound;

@@ -53,6 +53,10 @@ bool NativePathForFreeName(std::string_view path, std::string& native);
 // now.
 bool EntryExists(std::string_view path, bool afresh = false);
 
+// True when the run found `path` (DOS form) whole as a directory before
+// (see ResolvedDirectory): asks the system nothing.
+bool KnownDirectory(std::string_view path);
+
 // The DOS number for a missing `native` path: 2 when its directory exists,
 // 3 when a directory on the way does not.
 int MissingPathError(const std::string& native);

@@ -64,7 +64,10 @@ int SyncPaths(const std::vector<std::string>& paths) {
     const std::string native =
         path.empty() ? std::string(".") : posix::NativePath(path);
     int result = SyncOnce(native, synced);
-    if (result == kOk) result = SyncOnce(DirectoryOf(native), synced);
+    // A directory the run found whole is its own directory: no question.
+    if (result == kOk && !posix::KnownDirectory(path)) {
+      result = SyncOnce(DirectoryOf(native), synced);
+    }
     if (result != kOk) return result;
   }
   return kOk;
