@@ -261,9 +261,8 @@ int OpenAppend(std::string_view path, File& file) {
     refused = CheckWritable(native);
   }
   if (refused != kOk) return refused;
-  const int result = OpenNative(native, O_RDWR | O_APPEND, file, true);
-  if (result == kOk) lseek(Descriptor(file), 0, SEEK_END);
-  return result;
+  // Every write goes to the end (O_APPEND): the position is not moved.
+  return OpenNative(native, O_RDWR | O_APPEND, file, true);
 }
 
 int ReadFile(File& file, char* buffer, std::size_t size, std::size_t& got) {

@@ -53,8 +53,8 @@ void GiveToDirectoryOwner(File& file, std::string_view directory);
 // read-only disk give 5). Makes and changes nothing.
 [[nodiscard]] int ProbeCreate(std::string_view path);
 
-// Opens an existing file for reading and writing at its end. A directory
-// or a read-only file gives 5.
+// Opens an existing file for reading and writing, every write at its end.
+// A directory or a read-only file gives 5.
 [[nodiscard]] int OpenAppend(std::string_view path, File& file);
 
 // Reads up to `size` bytes; `got` is 0 at the end of the file.

@@ -106,6 +106,18 @@ std::int64_t MendedSize(platform::File& file) {
 platform::File OpenLog(RunState& state, const Text& log_file,
                        std::int64_t& size, int& sized) {
   platform::File file;
+  // An existing log, the usual case, is opened at once; only a name that
+  // is missing as a file is asked whether any entry holds it.
+  int opened = platform::OpenAppend(log_file.view(), file);
+  if (opened == platform::kOk) {
+    size = MendedSize(file);
+    sized = platform::kOk;
+    return file;
+  }
+  if (opened != platform::kFileNotFound && opened != platform::kPathNotFound) {
+    throw FatalEnd{"Could not append Logfile: " + log_file,
+                   platform::ErrorTextFor(opened)};
+  }
   if (!dos_path::FileExists(log_file)) {
     if (const int created = platform::CreateForAppend(log_file.view(), file);
         created != platform::kOk) {
@@ -116,8 +128,8 @@ platform::File OpenLog(RunState& state, const Text& log_file,
     sized = platform::FileSize(file, size);
     return file;
   }
-  if (const int opened = platform::OpenAppend(log_file.view(), file);
-      opened != platform::kOk) {
+  opened = platform::OpenAppend(log_file.view(), file);
+  if (opened != platform::kOk) {
     throw FatalEnd{"Could not append Logfile: " + log_file,
                    platform::ErrorTextFor(opened)};
   }
