@@ -83,7 +83,8 @@ int OpenExisting(std::string_view path, int flags, std::string& native) {
 // of a FIFO into `file`, made blocking again for plain reads and writes;
 // on a regular file the flag changes nothing, and is left. A directory is
 // refused.
-int TakeOpened(int fd, File& file, bool writable) {
+int TakeOpened(int fd, File& file, bool writable,
+               std::int64_t* size = nullptr) {
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(fd);
@@ -95,16 +96,19 @@ int TakeOpened(int fd, File& file, bool writable) {
   }
   file.handle = fd;
   file.writable = writable;
+  file.device = static_cast<std::uint64_t>(status.st_dev);
+  file.inode = static_cast<std::uint64_t>(status.st_ino);
+  if (size != nullptr) *size = status.st_size;
   return kOk;
 }
 
 // Opens `native` as TakeOpened wants it.
-int OpenNative(const std::string& native, int flags, File& file,
-               bool writable) {
+int OpenNative(const std::string& native, int flags, File& file, bool writable,
+               std::int64_t* size = nullptr) {
   const int fd =
       open(native.c_str(), flags | kCommonFlags | O_NONBLOCK, kNewFileMode);
   if (fd < 0) return OpenFailure(native);
-  return TakeOpened(fd, file, writable);
+  return TakeOpened(fd, file, writable, size);
 }
 
 // GiveToDirectoryOwner for the native path of the file just created.
@@ -197,6 +201,8 @@ int OpenRegularFile(std::string_view path, File& file) {
   }
   file.handle = fd;
   file.writable = false;
+  file.device = static_cast<std::uint64_t>(status.st_dev);
+  file.inode = static_cast<std::uint64_t>(status.st_ino);
   return kOk;
 }
 
@@ -248,7 +254,7 @@ int ProbeCreate(std::string_view path) {
   return kOk;
 }
 
-int OpenAppend(std::string_view path, File& file) {
+int OpenAppend(std::string_view path, File& file, std::int64_t* size) {
   // The name as spelled first: when it exists, it is what NativePath finds.
   std::string native = posix::SpelledPath(path);
   if (native.empty()) return kFileNotFound;
@@ -262,7 +268,7 @@ int OpenAppend(std::string_view path, File& file) {
   }
   if (refused != kOk) return refused;
   // Every write goes to the end (O_APPEND): the position is not moved.
-  return OpenNative(native, O_RDWR | O_APPEND, file, true);
+  return OpenNative(native, O_RDWR | O_APPEND, file, true, size);
 }
 
 int ReadFile(File& file, char* buffer, std::size_t size, std::size_t& got) {
@@ -330,8 +336,7 @@ int TruncateFile(File& file, std::int64_t size) {
 int CloseFile(File& file) {
   if (!file.is_open()) return kFileNotOpen;
   const int fd = Descriptor(file);
-  file.handle = -1;
-  file.writable = false;
+  file = {};
   // On this system the descriptor is gone even when close reports EINTR.
   if (close(fd) != 0 && errno != EINTR) return ErrorOf(Operation::kWrite);
   return kOk;
@@ -400,11 +405,17 @@ bool NamesOpenFile(std::string_view path, File& file, std::int64_t* size) {
     native = posix::NativePath(path);
     if (stat(native.c_str(), &named) != 0) return false;
   }
-  if (fstat(Descriptor(file), &open) != 0 || named.st_dev != open.st_dev ||
-      named.st_ino != open.st_ino) {
+  // The name's own status tells the size of the file it names.
+  if (file.inode != 0) {
+    if (static_cast<std::uint64_t>(named.st_dev) != file.device ||
+        static_cast<std::uint64_t>(named.st_ino) != file.inode) {
+      return false;
+    }
+  } else if (fstat(Descriptor(file), &open) != 0 ||
+             named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
     return false;
   }
-  if (size != nullptr) *size = open.st_size;
+  if (size != nullptr) *size = named.st_size;
   return true;
 }
 

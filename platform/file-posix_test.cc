@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -61,6 +62,30 @@ TEST(FilePosixTest, OpenFindsNamesWithoutRegardToCase) {
 
 // A name that exists as spelled is opened without a look-up of its own;
 // any other spelling still finds the file, and an exact name still wins.
+// The size NamesOpenFile gives is the file's as it is now, another
+// program's appends since the open included, whether the open noted which
+// file it opened or not.
+TEST(FilePosixTest, NamesOpenFileGivesTheSizeNow) {
+  for (const bool noted : {true, false}) {
+    SCOPED_TRACE(noted ? "noted" : "not noted");
+    ScratchDir dir;
+    dir.WriteFile("RUN.LOG", "abc");
+    File file;
+    ASSERT_EQ(OpenAppend(dir.Join("RUN.LOG"), file), kOk);
+    if (!noted) file.inode = 0;
+    ASSERT_EQ(WriteText(file, "de"), kOk);
+    std::FILE* other = std::fopen(dir.Join("RUN.LOG").c_str(), "ab");
+    ASSERT_NE(other, nullptr);
+    std::fputs("\x1a", other);
+    std::fclose(other);
+    std::int64_t size = 0;
+    EXPECT_TRUE(NamesOpenFile(dir.Join("RUN.LOG"), file, &size));
+    EXPECT_EQ(size, 6);
+    EXPECT_EQ(CloseFile(file), kOk);
+    EXPECT_EQ(file.inode, 0u);
+  }
+}
+
 TEST(FilePosixTest, AppendAndNamesOpenFileInAnySpelling) {
   ScratchDir dir;
   dir.WriteFile("Run.Log", "abc");

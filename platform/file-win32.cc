@@ -181,12 +181,13 @@ int ProbeCreate(std::string_view path) {
   return kOk;
 }
 
-int OpenAppend(std::string_view path, File& file) {
+int OpenAppend(std::string_view path, File& file, std::int64_t* size) {
   const std::wstring native = win32::PathForOpen(path);
   if (IsReadOnly(native)) return kAccessDenied;
-  const int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE,
-                                OPEN_EXISTING, file, true);
+  int result = OpenNative(native, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING,
+                          file, true);
   if (result == kOk) MoveToEnd(HandleOf(file));
+  if (result == kOk && size != nullptr) result = FileSize(file, *size);
   return result;
 }
 

@@ -12,6 +12,10 @@ namespace toval::platform {
 struct File {
   std::intptr_t handle = -1;
   bool writable = false;
+  // Which file the system opened, where the open noted it (0 where not):
+  // an open file stays that file, so NamesOpenFile need not ask again.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   bool is_open() const { return handle >= 0; }
 };
 
@@ -54,8 +58,10 @@ void GiveToDirectoryOwner(File& file, std::string_view directory);
 [[nodiscard]] int ProbeCreate(std::string_view path);
 
 // Opens an existing file for reading and writing, every write at its end.
-// A directory or a read-only file gives 5.
-[[nodiscard]] int OpenAppend(std::string_view path, File& file);
+// A directory or a read-only file gives 5. `size` (unless null) takes the
+// file's size at the open.
+[[nodiscard]] int OpenAppend(std::string_view path, File& file,
+                             std::int64_t* size = nullptr);
 
 // Reads up to `size` bytes; `got` is 0 at the end of the file.
 [[nodiscard]] int ReadFile(File& file, char* buffer, std::size_t size,

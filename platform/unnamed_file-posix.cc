@@ -37,6 +37,7 @@ int CreateUnnamedFile(std::string_view directory, File& file) {
     if (errno == ENOENT || errno == ENOTDIR) return kPathNotFound;
     return DosErrorFromNative(errno, Operation::kOpen);
   }
+  file = {};
   file.handle = fd;
   file.writable = true;
   posix::GiveToNativeDirectoryOwner(file, native);

@@ -73,9 +73,16 @@ int ReadTail(platform::File& file, std::int64_t size, std::int64_t& start,
 // Cuts a zero tail back, then cuts the file at the first ^Z of its last 128
 // bytes, so that appended lines are not hidden behind an old end-of-file
 // mark. Gives 0 or the DOS error number, and in `size` the size left.
-int MendTail(platform::File& file, std::int64_t& size) {
+// `known` (unless null) is the file's size, taken as it was opened.
+int MendTail(platform::File& file, std::int64_t& size,
+             const std::int64_t* known = nullptr) {
   size = 0;
-  int error = platform::FileSize(file, size);
+  int error = platform::kOk;
+  if (known != nullptr) {
+    size = *known;
+  } else {
+    error = platform::FileSize(file, size);
+  }
   std::int64_t start = 0;
   std::array<char, kMarkSearchSpan> tail{};
   std::size_t got = 0;
@@ -93,9 +100,10 @@ int MendTail(platform::File& file, std::int64_t& size) {
 }
 
 // MendTail, IoFailure when it fails; gives the size left.
-std::int64_t MendedSize(platform::File& file) {
+std::int64_t MendedSize(platform::File& file,
+                        const std::int64_t* known = nullptr) {
   std::int64_t size = 0;
-  CheckIo(MendTail(file, size), kPlace);
+  CheckIo(MendTail(file, size, known), kPlace);
   return size;
 }
 
@@ -108,9 +116,10 @@ platform::File OpenLog(RunState& state, const Text& log_file,
   platform::File file;
   // An existing log, the usual case, is opened at once; only a name that
   // is missing as a file is asked whether any entry holds it.
-  int opened = platform::OpenAppend(log_file.view(), file);
+  std::int64_t opened_size = 0;
+  int opened = platform::OpenAppend(log_file.view(), file, &opened_size);
   if (opened == platform::kOk) {
-    size = MendedSize(file);
+    size = MendedSize(file, &opened_size);
     sized = platform::kOk;
     return file;
   }
