@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/dir_lock.h"
@@ -83,8 +85,20 @@ bool LockFileThere(int dir_fd) {
 OpenDirectory Open(const std::string& path) {
   OpenDirectory dir;
   dir.path = path;
-  const std::string native = path.empty() ? "." : posix::NativePath(path);
-  const int dir_fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  // The directory as spelled first: when it is there, the open answers
+  // for the look-up too.
+  std::string native = path.empty() ? "." : posix::SpelledPath(path);
+  int dir_fd = open(native.c_str(), kDirectoryFlags);
+  if (dir_fd >= 0) {
+    if (!path.empty()) posix::KeepOpenedDirectory(path, native);
+  } else if (errno == ENOENT && !path.empty()) {
+    std::string other = posix::NativePath(path);
+    if (other != native) {
+      native = std::move(other);
+      dir_fd = open(native.c_str(), kDirectoryFlags);
+    }
+  }
   struct stat status;
   if (dir_fd < 0 || fstat(dir_fd, &status) != 0) {
     // A missing directory, or a file where it should be, has nothing to

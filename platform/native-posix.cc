@@ -303,6 +303,14 @@ bool NativePathForFreeName(std::string_view path, std::string& native) {
   return true;
 }
 
+void KeepOpenedDirectory(std::string_view path, const std::string& native) {
+  const std::string slashed = SlashPath(path);
+  if (slashed.empty() || slashed.back() == '/') return;
+  if (ResolvedDirectory(slashed + "/") == nullptr) {
+    KeepResolvedDirectory(slashed + "/", native + "/");
+  }
+}
+
 bool KnownDirectory(std::string_view path) {
   const std::string slashed = SlashPath(path);
   if (slashed.empty()) return false;

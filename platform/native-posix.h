@@ -53,6 +53,12 @@ bool NativePathForFreeName(std::string_view path, std::string& native);
 // now.
 bool EntryExists(std::string_view path, bool afresh = false);
 
+// Notes `native`, the SpelledPath of `path` (DOS form), which was just
+// opened as a directory, as the directory `path` resolves to: its
+// listing and the files made in it ask nothing more (as NativePath keeps
+// a directory found as spelled).
+void KeepOpenedDirectory(std::string_view path, const std::string& native);
+
 // True when the run found `path` (DOS form) whole as a directory before
 // (see ResolvedDirectory): asks the system nothing.
 bool KnownDirectory(std::string_view path);
