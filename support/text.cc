@@ -151,7 +151,7 @@ namespace {
 constexpr int kSignificantDigits = 15;
 constexpr std::uint8_t kMaxDecimals = 11;
 
-__extension__ typedef unsigned __int128 Wide;
+__extension__ using Wide = unsigned __int128;
 
 constexpr std::uint64_t kTenTo14 = 100000000000000u;
 constexpr std::uint64_t kTenTo15 = 1000000000000000u;
