@@ -190,13 +190,14 @@ constexpr std::array<Wide, kMostFives + 1> kPowersOfFive = [] {
 constexpr double kSmallestExact = 1e-13;
 constexpr double kBeyondExact = 1267650600228229401496703205376.0;  // 2^100
 
-// `scaled` as numerator over denominator: magnitude * 10^(14 - exponent)
-// for magnitude = mantissa * 2^binary_exponent.
 struct Fraction {
   Wide numerator = 0;
   Wide denominator = 1;
 };
 
+// mantissa * 2^binary_exponent * 10^(14 - exponent), exactly; both parts fit
+// for a magnitude in the exact range and an exponent at most one off its
+// own.
 Fraction Scaled(std::uint64_t mantissa, int binary_exponent, int exponent) {
   const int fives = 14 - exponent;
   Fraction f;
