@@ -30,9 +30,11 @@ namespace toval::platform {
 // The directory in its native form already names one listing.
 std::string ListingKey(const std::string& directory) { return directory; }
 
-// Names taken from the system per call: a directory of thousands of
-// entries is read in a few calls.
-constexpr std::size_t kReadChunk = 64 * 1024;
+// Names taken from the system per call. The pages of the buffer are fresh
+// ones the system must fill at their first use, each costing more than a
+// read of more records: 16 KiB reads a directory of thousands of entries
+// in a few calls and touches a quarter of the pages 64 KiB did.
+constexpr std::size_t kReadChunk = 16 * 1024;
 
 // The length of a record of the system's directory buffer, read from its
 // bytes: the buffer holds bytes, not records the program made.
