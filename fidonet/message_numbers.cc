@@ -105,8 +105,7 @@ std::int16_t HighestMessageNumber(const platform::RunListings& listings,
     }
   }
   if (scan.highest_names().empty()) return 1;
-  const std::int16_t held =
-      HighestHeldBelow(listings, pattern, scan.highest());
+  const std::int16_t held = HighestHeldBelow(listings, pattern, scan.highest());
   return held > 0 ? held : 1;
 }
 

@@ -53,7 +53,7 @@ inline std::size_t RecordLength(const char* record) {
 // first byte in memory is the word's lowest. The bytes behind the NUL are
 // not the system's to set: they change nothing of the lowest zero byte.
 [[gnu::always_inline]] inline std::string_view RecordName(const char* record,
-                                                     std::size_t length) {
+                                                          std::size_t length) {
   constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
   constexpr std::size_t kPadding = 8;
   std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
@@ -192,7 +192,8 @@ bool ScanNames(const std::string& directory, numbered_names::NumberScan& scan,
   const int fd = OpenDirectory(directory, error);
   if (fd < 0) return false;
   return ForEachRecordName(
-      fd, error, [&](std::string_view name, char*) { scan.Take(name); },
+      fd, error,
+      [&](std::string_view name, char*) { scan.TakeAfterHeader(name); },
       [](const char*) {});
 }
 

@@ -35,20 +35,10 @@ class NameMatcher {
   }
 
   // Whether the pattern takes every DOS stem before a fixed ending of four
-  // bytes ("*.MSG"): then a name of such a stem with EndsWithWord is
-  // matched.
+  // bytes ("*.MSG"), so that every name of a stem of digits and the ending
+  // matches.
   bool TakesAnyStemOfWordEnding() const {
     return stem_only_ && four_byte_ending_;
-  }
-  // For a pattern with a fixed ending of four bytes: whether `name` ends in
-  // it in some case. The name's last four bytes with the case bit of each
-  // letter of the ending set are compared as one word with the ending in
-  // lower case.
-  bool EndsWithWord(std::string_view name) const {
-    if (name.size() < 4) return false;
-    std::uint32_t tail = 0;
-    std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
-    return (tail | case_bits_) == lowered_ending_;
   }
 
   // The raised fixed beginning every matching name has in some case.
@@ -58,6 +48,15 @@ class NameMatcher {
   const std::string& ending() const { return ending_; }
 
  private:
+  // A fixed ending of four bytes (".MSG") is compared as one word: the
+  // name's last four bytes with the case bit of each letter of the ending
+  // set, against the ending in lower case.
+  bool EndsWithWord(std::string_view name) const {
+    if (name.size() < 4) return false;
+    std::uint32_t tail = 0;
+    std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+    return (tail | case_bits_) == lowered_ending_;
+  }
   bool EndsWithEnding(std::string_view name) const;
 
   std::string beginning_;

@@ -1,12 +1,15 @@
 #include "support/numbered_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/ascii.h"
 #include "support/dir_listing.h"
 #include "support/short_text.h"
 #include "support/text.h"
@@ -55,6 +58,16 @@ NumberScan::NumberScan(const std::vector<std::string>& patterns) {
   matchers_.reserve(patterns.size());
   for (const std::string& pattern : patterns) matchers_.emplace_back(pattern);
   digit_stems_ = matchers_.front().TakesAnyStemOfWordEnding();
+  if (!digit_stems_) return;
+  const std::string& ending = matchers_.front().ending();
+  std::array<char, 4> lowered{};
+  std::array<char, 4> case_bits{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    lowered[i] = ascii::Lower(ending[i]);
+    case_bits[i] = ascii::IsLetter(ending[i]) ? '\x20' : '\0';
+  }
+  std::memcpy(&lowered_ending_, lowered.data(), 4);
+  std::memcpy(&ending_case_bits_, case_bits.data(), 4);
 }
 
 void NumberScan::Raise(std::int16_t number) {

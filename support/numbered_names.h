@@ -2,8 +2,10 @@
 // names of a directory without a system call.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +32,7 @@ class NumberScan {
   explicit NumberScan(const std::vector<std::string>& patterns);
 
   void Take(std::string_view name) {
-    if (digit_stems_ && name.size() > 4 &&
-        name.size() <= kLongestDigitName &&
-        matchers_.front().EndsWithWord(name)) {
+    if (IsDigitNameLength(name)) {
       const std::size_t stem = name.size() - 4;
       std::uint32_t digits = 0;
       std::size_t at = 0;
@@ -42,13 +42,27 @@ class NumberScan {
         if (digit > 9) break;
         digits = digits * 10 + digit;
       }
-      if (at == stem) {
-        Offer(static_cast<std::int16_t>(static_cast<std::uint16_t>(digits)),
-              name);
-        return;
-      }
+      if (at == stem) return Offer(NumberOfDigits(digits), name);
     }
     TakeOther(name);
+  }
+
+  // Take for a name that eight readable bytes precede, such as one in a
+  // record of the system's directory buffer behind the record's header:
+  // the stem's digits are read as one word with the bytes before them.
+  void TakeAfterHeader(std::string_view name) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (IsDigitNameLength(name)) {
+        std::uint64_t digits = 0;
+        if (StemDigits(name, digits)) {
+          return Offer(NumberOfDigits(digits), name);
+        }
+        return TakeOther(name);
+      }
+      return TakeOther(name);
+    } else {
+      Take(name);
+    }
   }
 
   // The patterns, in the order given.
@@ -70,6 +84,42 @@ class NumberScan {
   // Eight digits and the ending: the longest DOS name of digits alone.
   static constexpr std::size_t kLongestDigitName = 12;
 
+  // Whether `name` may be digits alone before the first pattern's ending.
+  bool IsDigitNameLength(std::string_view name) const {
+    if (!digit_stems_ || name.size() <= 4 || name.size() > kLongestDigitName) {
+      return false;
+    }
+    std::uint32_t tail = 0;
+    std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+    return (tail | ending_case_bits_) == lowered_ending_;
+  }
+
+  // For a name of IsDigitNameLength: its stem as a number when it is
+  // digits alone. The eight bytes before the ending hold the stem in their
+  // highest bytes (lowest in memory first): the bytes below it are taken as
+  // leading zeros, the digits checked and joined in pairs, fours and eight.
+  static bool StemDigits(std::string_view name, std::uint64_t& digits) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030u;
+    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+    constexpr std::uint64_t kSixes = 0x0606060606060606u;
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + name.size() - 12, sizeof word);
+    const std::size_t stem = name.size() - 4;
+    // Each digit becomes its value; anything else has a high nibble set or
+    // a value above 9, which adding 6 carries into the high nibble.
+    word = (word ^ kZeros) & (~std::uint64_t{0} << (8 * (8 - stem)));
+    if (((word | (word + kSixes)) & kHighNibbles) != 0) return false;
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+    digits = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+    return true;
+  }
+
+  // As NumberOf takes the low 16 bits of up to nine digits.
+  static std::int16_t NumberOfDigits(std::uint64_t digits) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
+  }
+
   void Offer(std::int16_t number, std::string_view name) {
     if (number <= 0 || number < highest_) return;
     if (number > highest_) Raise(number);
@@ -80,6 +130,9 @@ class NumberScan {
 
   std::vector<dir_listing::NameMatcher> matchers_;
   bool digit_stems_;  // the first pattern takes any stem of its ending
+  // Its ending, in lower case, and the case bit of each letter of it.
+  std::uint32_t lowered_ending_ = 0;
+  std::uint32_t ending_case_bits_ = 0;
   std::int16_t highest_ = 0;
   std::vector<std::string> highest_names_;
   std::vector<std::pair<std::size_t, std::string>> others_;
