@@ -96,11 +96,11 @@ class RecordBuffer {
  public:
   RecordBuffer() {
     if (!kept_in_use_) {
-      if (!kept_) kept_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      if (!kept_) kept_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
       data_ = kept_.get();
       kept_in_use_ = true;
     } else {
-      own_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      own_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
       data_ = own_.get();
     }
   }
@@ -112,12 +112,34 @@ class RecordBuffer {
 
   char* data() const { return data_; }
 
+  // The system fills kReadChunk bytes; PutRecordName reads a word past the
+  // last record.
+  static constexpr std::size_t kBufferSize = kReadChunk + 8;
+
  private:
   static inline std::unique_ptr<char[]> kept_;
   static inline bool kept_in_use_ = false;
   std::unique_ptr<char[]> own_;
   char* data_ = nullptr;
 };
+
+// PutListedName for a name of a record in the buffer, moved towards its
+// front: copied a word at a time. The kept form of every name before it is
+// at least 17 bytes shorter than its record, so a word is always read
+// before one written can reach it, and the bytes written past the name are
+// within its own record, already read; a word read past the last record
+// lies in the buffer's spare bytes.
+std::size_t PutRecordName(char* put, std::string_view name) {
+  const std::size_t length = name.size();
+  for (std::size_t at = 0; at < length; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    std::memcpy(put + 2 + at, &word, sizeof word);
+  }
+  put[0] = static_cast<char>(length & 0xFF);
+  put[1] = static_cast<char>(length >> 8);
+  return length + 2;
+}
 
 // Opens `directory` for reading its records; -1 with `error` set (but
 // for a missing directory) when it cannot be.
@@ -178,7 +200,7 @@ bool ReadNames(const std::string& directory, std::string* names,
       [&](std::string_view name, char* records) {
         if (matcher == nullptr || matcher->Matches(name)) visit(name);
         if (names != nullptr && (kept == nullptr || kept->Keeps(name))) {
-          kept_bytes += PutListedName(records + kept_bytes, name);
+          kept_bytes += PutRecordName(records + kept_bytes, name);
         }
       },
       [&](const char* records) {

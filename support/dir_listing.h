@@ -3,6 +3,7 @@
 // system call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -83,8 +84,17 @@ class KeptEndings {
     if (name.size() >= 4) {
       std::uint32_t tail = 0;
       std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
-      for (const Word& word : words_) {
-        if ((tail | word.case_bits) == word.lowered) return true;
+      if (few_words_) {
+        // Most names are kept by none: four compares without a loop.
+        tail |= few_case_bits_;
+        if (tail == few_[0] || tail == few_[1] || tail == few_[2] ||
+            tail == few_[3]) {
+          return true;
+        }
+      } else {
+        for (const Word& word : words_) {
+          if ((tail | word.case_bits) == word.lowered) return true;
+        }
       }
     }
     return !others_.empty() && KeepsOther(name);
@@ -104,7 +114,12 @@ class KeptEndings {
   bool KeepsOther(std::string_view name) const;
   bool CoversEnding(std::string_view ending) const;
   std::vector<std::string> endings_;
-  std::vector<Word> words_;          // of the endings of four bytes
+  std::vector<Word> words_;  // of the endings of four bytes
+  // Set while the words are at most four with the same case bits (".SDA",
+  // ".SDN"): their lowered forms, the first repeated in the free places.
+  bool few_words_ = false;
+  std::uint32_t few_case_bits_ = 0;
+  std::array<std::uint32_t, 4> few_{};
   std::vector<std::string> others_;  // the other endings
 };
 
