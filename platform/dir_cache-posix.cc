@@ -56,23 +56,26 @@ inline std::size_t RecordLength(const char* record) {
                                                           std::size_t length) {
   constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
   constexpr std::size_t kPadding = 8;
-  std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
   if constexpr (std::endian::native == std::endian::little) {
-    if (end + kPadding == length) {
+    // Every record whose last word begins past the name's start.
+    if (length > kNameAt + kPadding) {
       constexpr std::uint64_t kLow = 0x0101010101010101u;
       constexpr std::uint64_t kHigh = 0x8080808080808080u;
       std::uint64_t word = 0;
-      std::memcpy(&word, record + end, sizeof word);
+      std::memcpy(&word, record + length - kPadding, sizeof word);
       // The lowest byte of the word that is zero has its high bit set
       // here; a byte above may too, but never one below it.
       const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
       if (zeros != 0) {
-        end += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
-        return std::string_view(record + kNameAt, end - kNameAt);
+        return std::string_view(
+            record + kNameAt,
+            length - kPadding - kNameAt +
+                static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
       }
-      end = length;
+      return std::string_view(record + kNameAt, length - kNameAt);
     }
   }
+  std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
   while (end < length && record[end] != '\0') ++end;
   return std::string_view(record + kNameAt, end - kNameAt);
 }

@@ -72,6 +72,11 @@ NumberScan::NumberScan(const std::vector<std::string>& patterns) {
 
 void NumberScan::Raise(std::int16_t number) {
   highest_ = number;
+  highest_key_ = 0;
+  int rest = number;
+  for (int shift = 0; shift < 64; shift += 8, rest /= 10) {
+    highest_key_ |= static_cast<std::uint64_t>(rest % 10) << shift;
+  }
   highest_names_.clear();
 }
 

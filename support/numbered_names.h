@@ -42,7 +42,11 @@ class NumberScan {
         if (digit > 9) break;
         digits = digits * 10 + digit;
       }
-      if (at == stem) return Offer(NumberOfDigits(digits), name);
+      if (at == stem) {
+        // Below the highest, which is below 32768, no stem wraps round.
+        if (digits < static_cast<std::uint32_t>(highest_)) return;
+        return Offer(NumberOfDigits(digits), name);
+      }
     }
     TakeOther(name);
   }
@@ -54,10 +58,11 @@ class NumberScan {
     if constexpr (std::endian::native == std::endian::little) {
       if (IsDigitNameLength(name)) {
         std::uint64_t digits = 0;
-        if (StemDigits(name, digits)) {
-          return Offer(NumberOfDigits(digits), name);
-        }
-        return TakeOther(name);
+        if (!StemDigits(name, digits)) return TakeOther(name);
+        // Most names are below the highest: their digits are compared
+        // in order, most significant first, and need not be joined.
+        if (__builtin_bswap64(digits) < highest_key_) return;
+        return Offer(NumberOfDigits(JoinDigits(digits)), name);
       }
       return TakeOther(name);
     } else {
@@ -94,10 +99,10 @@ class NumberScan {
     return (tail | ending_case_bits_) == lowered_ending_;
   }
 
-  // For a name of IsDigitNameLength: its stem as a number when it is
-  // digits alone. The eight bytes before the ending hold the stem in their
-  // highest bytes (lowest in memory first): the bytes below it are taken as
-  // leading zeros, the digits checked and joined in pairs, fours and eight.
+  // For a name of IsDigitNameLength: whether its stem is digits alone,
+  // with `digits` the eight digits of its number, most significant first
+  // in memory: the eight bytes before the ending hold the stem in their
+  // highest bytes, and the bytes below it are taken as leading zeros.
   static bool StemDigits(std::string_view name, std::uint64_t& digits) {
     constexpr std::uint64_t kZeros = 0x3030303030303030u;
     constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
@@ -108,11 +113,16 @@ class NumberScan {
     // Each digit becomes its value; anything else has a high nibble set or
     // a value above 9, which adding 6 carries into the high nibble.
     word = (word ^ kZeros) & (~std::uint64_t{0} << (8 * (8 - stem)));
-    if (((word | (word + kSixes)) & kHighNibbles) != 0) return false;
-    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
-    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
-    digits = (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
-    return true;
+    digits = word;
+    return ((word | (word + kSixes)) & kHighNibbles) == 0;
+  }
+
+  // The number of the eight digits of StemDigits: joined in pairs, fours
+  // and eight.
+  static std::uint64_t JoinDigits(std::uint64_t digits) {
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFFu;
   }
 
   // As NumberOf takes the low 16 bits of up to nine digits.
@@ -134,6 +144,9 @@ class NumberScan {
   std::uint32_t lowered_ending_ = 0;
   std::uint32_t ending_case_bits_ = 0;
   std::int16_t highest_ = 0;
+  // The digits of highest_ as StemDigits gives them, in the order of the
+  // bytes swapped: compared as numbers, they are in the order of theirs.
+  std::uint64_t highest_key_ = 0;
   std::vector<std::string> highest_names_;
   std::vector<std::pair<std::size_t, std::string>> others_;
 };

@@ -37,6 +37,14 @@ TEST(NumberScanTest, HighestNumberAndItsNames) {
       {{"99999999.MSG", "4.MSG"}, 4, {"4.MSG"}},    // 57599: negative
       {{"40000.MSG", "32767.MSG"}, 32767, {"32767.MSG"}},
       {{"65537.MSG"}, 1, {"65537.MSG"}},
+      // A name below the highest found so far, one equal to it, and ones
+      // above it in digits that wrap round to it or below it.
+      {{"3.MSG", "1.MSG", "0003.MSG", "2.MSG"}, 3, {"3.MSG", "0003.MSG"}},
+      {{"32767.MSG", "65535.MSG", "98303.MSG"},
+       32767,
+       {"32767.MSG", "98303.MSG"}},
+      {{"10.MSG", "65546.MSG", "65545.MSG"}, 10, {"10.MSG", "65546.MSG"}},
+      {{"5000.MSG", "70000.MSG", "4999.MSG", "05001.MSG"}, 5001, {"05001.MSG"}},
       {{"0.MSG", "00000000.MSG", "65536.MSG"}, 0, {}},
       // No DOS name, so no search finds it.
       {{"123456789.MSG", ".MSG", "1 2.MSG"}, 0, {}},
