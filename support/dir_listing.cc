@@ -121,6 +121,7 @@ void KeptEndings::Add(std::string_view ending) {
   endings_.push_back(raised);
   if (raised.size() != 4) {
     others_.push_back(raised);
+    few_words_ = false;
     return;
   }
   std::array<char, 4> lowered{};
@@ -133,7 +134,7 @@ void KeptEndings::Add(std::string_view ending) {
   std::memcpy(&word.lowered, lowered.data(), 4);
   std::memcpy(&word.case_bits, case_bits.data(), 4);
   words_.push_back(word);
-  few_words_ = words_.size() <= few_.size() &&
+  few_words_ = others_.empty() && words_.size() <= few_.size() &&
                std::all_of(words_.begin(), words_.end(), [&](const Word& w) {
                  return w.case_bits == words_.front().case_bits;
                });

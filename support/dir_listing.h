@@ -80,21 +80,21 @@ class KeptEndings {
   // Whether `name` ends in one of them in some case. Asked of every name
   // of a large directory: an ending of four bytes is compared as one word.
   bool Keeps(std::string_view name) const {
+    if (few_words_) {
+      // Most names are kept by none: four compares without a loop.
+      if (name.size() < 4) return false;
+      std::uint32_t tail = 0;
+      std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+      tail |= few_case_bits_;
+      return tail == few_[0] || tail == few_[1] || tail == few_[2] ||
+             tail == few_[3];
+    }
     if (endings_.empty()) return true;
     if (name.size() >= 4) {
       std::uint32_t tail = 0;
       std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
-      if (few_words_) {
-        // Most names are kept by none: four compares without a loop.
-        tail |= few_case_bits_;
-        if (tail == few_[0] || tail == few_[1] || tail == few_[2] ||
-            tail == few_[3]) {
-          return true;
-        }
-      } else {
-        for (const Word& word : words_) {
-          if ((tail | word.case_bits) == word.lowered) return true;
-        }
+      for (const Word& word : words_) {
+        if ((tail | word.case_bits) == word.lowered) return true;
       }
     }
     return !others_.empty() && KeepsOther(name);
@@ -115,8 +115,9 @@ class KeptEndings {
   bool CoversEnding(std::string_view ending) const;
   std::vector<std::string> endings_;
   std::vector<Word> words_;  // of the endings of four bytes
-  // Set while the words are at most four with the same case bits (".SDA",
-  // ".SDN"): their lowered forms, the first repeated in the free places.
+  // Set while the endings are at most four words with the same case bits
+  // (".SDA", ".SDN") and no other: their lowered forms, the first repeated
+  // in the free places.
   bool few_words_ = false;
   std::uint32_t few_case_bits_ = 0;
   std::array<std::uint32_t, 4> few_{};

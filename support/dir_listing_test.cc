@@ -100,6 +100,7 @@ TEST(KeptEndingsTest, KeepsTheNamesOfItsEndingsAlone) {
       // An ending with a digit has other case bits than one of letters.
       {{".SDA", ".MO4"}, {"A.MO4", "b.mo4", "C.SDA"}, {"D.MO5", "E.MOD"}},
       {{".SDA", ".Z"}, {"A.Z", "b.z", "C.SDA"}, {"D.ZZ", "E.SDAZ"}},
+      {{".Z", ".SDA"}, {"A.Z", "C.SDA"}, {"D.ZZ", "E.SDN"}},
       {{"$$"}, {"A$$", "$$"}, {"$", "A.SDA"}},
   };
   for (const Case& c : cases) {
