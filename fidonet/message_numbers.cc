@@ -14,6 +14,7 @@
 #include "platform/dir_change.h"
 #include "platform/dir_search.h"
 #include "platform/file.h"
+#include "support/numbered_names.h"
 #include "support/text.h"
 
 namespace toval::fidonet {
@@ -29,91 +30,29 @@ bool NamedLikeMessage(const Text& path) {
          text::UpperText(Text(view.substr(view.size() - 4))).view() == ".MSG";
 }
 
-// NumberOf for a name of another form than digits alone: its part before
-// the "." read as TextInt reads it. Kept out of line, so that the digits'
-// path needs no room for a Text.
-[[gnu::noinline]] std::int16_t NumberOfText(std::string_view entry_name) {
-  const std::string_view stem = entry_name.substr(0, entry_name.find('.'));
-  if (stem.empty()) return 0;
-  // Nothing but blanks, a sign, "$" or a digit begins a number.
-  if (std::string_view("0123456789+-$ ").find(stem.front()) ==
-      std::string_view::npos) {
-    return 0;
-  }
-  return text::TextInt(Text(stem));
-}
-
-// The number of a message's name: its part before the "." read as TextInt
-// reads it. Most names are digits alone, read here in one pass without a
-// Text: up to nine digits stay below TextInt's limit, and as there the low
-// 16 bits are the number.
-std::int16_t NumberOf(std::string_view entry_name) {
-  const char* const first = entry_name.data();
-  const char* const end = first + std::min<std::size_t>(entry_name.size(), 10);
-  const char* at = first;
-  std::uint32_t digits = 0;
-  for (; at != end; ++at) {
-    const auto digit = static_cast<std::uint32_t>(
-        static_cast<unsigned char>(*at) - static_cast<unsigned char>('0'));
-    if (digit > 9) break;
-    digits = digits * 10 + digit;
-  }
-  const auto length = static_cast<std::size_t>(at - first);
-  if (length > 0 && length < 10 &&
-      (length == entry_name.size() || *at == '.')) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(digits));
-  }
-  return NumberOfText(entry_name);
-}
-
-// The decimal digits of a positive number.
-std::size_t DigitCount(int number) {
-  std::size_t digits = 0;
-  for (; number > 0; number /= 10) ++digits;
-  return digits;
-}
-
-// What one pass over the names `pattern` finds tells of their numbers.
-struct NumberScan {
-  std::int16_t highest = 0;
-  std::size_t highest_digits = 0;          // of `highest`
-  std::vector<std::string> highest_names;  // the names numbered `highest`
-};
+using numbered_names::NumberOf;
 
 // The names are read once and not kept: no later question of the run needs
 // all of a large area's names. `temporaries`, when given, takes the
 // directory's temporary names from the same read.
-NumberScan ScanNumbers(const platform::RunListings& listings, const Text& dir,
-                       const Text& pattern, std::vector<Text>* temporaries) {
+numbered_names::NumberScan ScanNumbers(const platform::RunListings& listings,
+                                       const Text& dir, const Text& pattern,
+                                       std::vector<Text>* temporaries) {
   std::vector<std::string> patterns{pattern.str()};
   if (temporaries != nullptr) {
     patterns.push_back(TemporaryNamePattern(dir).str());
   }
-  NumberScan scan;
-  const int error = listings.ForEachNameOnce(
-      patterns, [&](std::size_t which, std::string_view name) {
-        if (which == 1) {
-          if (IsTemporaryName(name)) {
-            temporaries->push_back(dos_path::Join(dir.view(), name));
-          }
-          return;
-        }
-        // A stem of fewer characters than the highest has digits reads as
-        // a lower number, in any form TextInt takes: it needs no reading.
-        if (name.size() - 4 < scan.highest_digits) return;
-        const std::int16_t number = NumberOf(name);
-        if (number <= 0 || number < scan.highest) return;
-        if (number > scan.highest) {
-          scan.highest = number;
-          scan.highest_digits = DigitCount(number);
-          scan.highest_names.clear();
-        }
-        scan.highest_names.emplace_back(name);
-      });
+  int error = 0;
+  numbered_names::NumberScan scan = listings.ScanNumbersOnce(patterns, error);
   // An area that cannot be read is not an empty one: numbering from 1 would
   // hide the new messages below those a tosser has seen.
   // The place keeps the name the run-time error line has always shown.
   CheckIo(error, "NextMessageNumber");
+  for (const auto& [which, name] : scan.others()) {
+    if (temporaries != nullptr && IsTemporaryName(name)) {
+      temporaries->push_back(dos_path::Join(dir.view(), name));
+    }
+  }
   return scan;
 }
 
@@ -156,17 +95,18 @@ std::int16_t HighestMessageNumber(const platform::RunListings& listings,
   // The numbers come from the names alone; attributes are taken only of
   // the names that hold the highest. One pass finds it unless its entry is
   // no ordinary file (or has gone since the names were read).
-  const NumberScan scan = ScanNumbers(listings, dir, pattern, temporaries);
-  if (highest_name != nullptr) *highest_name = scan.highest;
+  const numbered_names::NumberScan scan =
+      ScanNumbers(listings, dir, pattern, temporaries);
+  if (highest_name != nullptr) *highest_name = scan.highest();
   platform::DirEntry entry;
-  for (const std::string& name : scan.highest_names) {
+  for (const std::string& name : scan.highest_names()) {
     if (platform::ListedEntry(pattern.view(), name, platform::kAttrArchive,
                               entry)) {
-      return scan.highest;
+      return scan.highest();
     }
   }
-  if (scan.highest_names.empty()) return 1;
-  const std::int16_t held = HighestHeldBelow(listings, pattern, scan.highest);
+  if (scan.highest_names().empty()) return 1;
+  const std::int16_t held = HighestHeldBelow(listings, pattern, scan.highest());
   return held > 0 ? held : 1;
 }
 

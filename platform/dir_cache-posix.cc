@@ -30,13 +30,17 @@ namespace toval::platform {
 // The directory in its native form already names one listing.
 std::string ListingKey(const std::string& directory) { return directory; }
 
-// Names taken from the system per call: a directory of thousands of
-// entries is read in a few calls.
-constexpr std::size_t kReadChunk = 64 * 1024;
+// Names taken from the system per call. The pages of the buffer are fresh
+// ones the system must fill at their first use, each costing more than a
+// read of more records: 16 KiB reads a directory of thousands of entries
+// in a few calls and touches a quarter of the pages 64 KiB did.
+constexpr std::size_t kReadChunk = 16 * 1024;
+
+namespace {
 
 // The length of a record of the system's directory buffer, read from its
 // bytes: the buffer holds bytes, not records the program made.
-std::size_t RecordLength(const char* record) {
+inline std::size_t RecordLength(const char* record) {
   unsigned short length = 0;
   std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
   return length;
@@ -48,26 +52,30 @@ std::size_t RecordLength(const char* record) {
 // for from that point on, not from the name's start, in one word where the
 // first byte in memory is the word's lowest. The bytes behind the NUL are
 // not the system's to set: they change nothing of the lowest zero byte.
-std::string_view RecordName(const char* record, std::size_t length) {
+[[gnu::always_inline]] inline std::string_view RecordName(const char* record,
+                                                          std::size_t length) {
   constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
   constexpr std::size_t kPadding = 8;
-  std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
   if constexpr (std::endian::native == std::endian::little) {
-    if (end + kPadding == length) {
+    // Every record whose last word begins past the name's start.
+    if (length > kNameAt + kPadding) {
       constexpr std::uint64_t kLow = 0x0101010101010101u;
       constexpr std::uint64_t kHigh = 0x8080808080808080u;
       std::uint64_t word = 0;
-      std::memcpy(&word, record + end, sizeof word);
+      std::memcpy(&word, record + length - kPadding, sizeof word);
       // The lowest byte of the word that is zero has its high bit set
       // here; a byte above may too, but never one below it.
       const std::uint64_t zeros = (word - kLow) & ~word & kHigh;
       if (zeros != 0) {
-        end += static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
-        return std::string_view(record + kNameAt, end - kNameAt);
+        return std::string_view(
+            record + kNameAt,
+            length - kPadding - kNameAt +
+                static_cast<std::size_t>(std::countr_zero(zeros)) / 8);
       }
-      end = length;
+      return std::string_view(record + kNameAt, length - kNameAt);
     }
   }
+  std::size_t end = length > kNameAt + kPadding ? length - kPadding : kNameAt;
   while (end < length && record[end] != '\0') ++end;
   return std::string_view(record + kNameAt, end - kNameAt);
 }
@@ -91,11 +99,11 @@ class RecordBuffer {
  public:
   RecordBuffer() {
     if (!kept_in_use_) {
-      if (!kept_) kept_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      if (!kept_) kept_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
       data_ = kept_.get();
       kept_in_use_ = true;
     } else {
-      own_ = std::make_unique_for_overwrite<char[]>(kReadChunk);
+      own_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
       data_ = own_.get();
     }
   }
@@ -107,12 +115,74 @@ class RecordBuffer {
 
   char* data() const { return data_; }
 
+  // The system fills kReadChunk bytes; PutRecordName reads a word past the
+  // last record.
+  static constexpr std::size_t kBufferSize = kReadChunk + 8;
+
  private:
   static inline std::unique_ptr<char[]> kept_;
   static inline bool kept_in_use_ = false;
   std::unique_ptr<char[]> own_;
   char* data_ = nullptr;
 };
+
+// PutListedName for a name of a record in the buffer, moved towards its
+// front: copied a word at a time. The kept form of every name before it is
+// at least 17 bytes shorter than its record, so a word is always read
+// before one written can reach it, and the bytes written past the name are
+// within its own record, already read; a word read past the last record
+// lies in the buffer's spare bytes.
+std::size_t PutRecordName(char* put, std::string_view name) {
+  const std::size_t length = name.size();
+  for (std::size_t at = 0; at < length; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    std::memcpy(put + 2 + at, &word, sizeof word);
+  }
+  put[0] = static_cast<char>(length & 0xFF);
+  put[1] = static_cast<char>(length >> 8);
+  return length + 2;
+}
+
+// Opens `directory` for reading its records; -1 with `error` set (but
+// for a missing directory) when it cannot be.
+int OpenDirectory(const std::string& directory, int* error) {
+  if (error != nullptr) *error = kOk;
+  const int fd = open(directory.empty() ? "." : directory.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && error != nullptr && errno != ENOENT) {
+    *error = DosErrorFromNative(errno, Operation::kOpen);
+  }
+  return fd;
+}
+
+// Reads every record of the open directory `fd` and closes it: calls
+// `take(name, records)` with each name, in the buffer `records` of its
+// read, then `read_all(records)` once that read's names are taken. A
+// template, so that the work done per name is one loop without a call.
+// False when a read fails, with `error` set.
+template <typename Take, typename ReadAll>
+bool ForEachRecordName(int fd, int* error, Take take, ReadAll read_all) {
+  const RecordBuffer buffer;
+  char* const records = buffer.data();
+  ssize_t got = 0;
+  while ((got = getdents64(fd, records, kReadChunk)) > 0) {
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const char* record = records + at;
+      const std::size_t length = RecordLength(record);
+      at += length;
+      take(RecordName(record, length), records);
+    }
+    read_all(records);
+  }
+  if (got < 0 && error != nullptr) {
+    *error = DosErrorFromNative(errno, Operation::kRead);
+  }
+  close(fd);
+  return got == 0;
+}
+
+}  // namespace
 
 // Each name is matched in the system's buffer and moved down within it
 // into its kept form; the kept part of the buffer is then added to the
@@ -122,41 +192,34 @@ bool ReadNames(const std::string& directory, std::string* names,
                const NameMatcher* matcher,
                const std::function<void(std::string_view)>& visit, int* error,
                const KeptEndings* kept) {
-  if (error != nullptr) *error = kOk;
-  const int fd = open(directory.empty() ? "." : directory.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error != nullptr && errno != ENOENT) {
-      *error = DosErrorFromNative(errno, Operation::kOpen);
-    }
-    return false;
-  }
+  const int fd = OpenDirectory(directory, error);
+  if (fd < 0) return false;
   // A listing of a few kinds of names takes no room by the directory's size.
   if (kept != nullptr && kept->empty()) kept = nullptr;
   if (names != nullptr && kept == nullptr) ReserveForNames(fd, *names);
-  const RecordBuffer buffer;
-  ssize_t got = 0;
-  while ((got = getdents64(fd, buffer.data(), kReadChunk)) > 0) {
-    char* const records = buffer.data();
-    std::size_t kept_bytes = 0;
-    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-      // Read before the name's move can overwrite the record.
-      const char* record = records + at;
-      const std::size_t length = RecordLength(record);
-      const std::string_view name = RecordName(record, length);
-      at += length;
-      if (matcher == nullptr || matcher->Matches(name)) visit(name);
-      if (names != nullptr && (kept == nullptr || kept->Keeps(name))) {
-        kept_bytes += PutListedName(records + kept_bytes, name);
-      }
-    }
-    if (names != nullptr) names->append(records, kept_bytes);
-  }
-  if (got < 0 && error != nullptr) {
-    *error = DosErrorFromNative(errno, Operation::kRead);
-  }
-  close(fd);
-  return got == 0;
+  std::size_t kept_bytes = 0;
+  return ForEachRecordName(
+      fd, error,
+      [&](std::string_view name, char* records) {
+        if (matcher == nullptr || matcher->Matches(name)) visit(name);
+        if (names != nullptr && (kept == nullptr || kept->Keeps(name))) {
+          kept_bytes += PutRecordName(records + kept_bytes, name);
+        }
+      },
+      [&](const char* records) {
+        if (names != nullptr) names->append(records, kept_bytes);
+        kept_bytes = 0;
+      });
+}
+
+bool ScanNames(const std::string& directory, numbered_names::NumberScan& scan,
+               int* error) {
+  const int fd = OpenDirectory(directory, error);
+  if (fd < 0) return false;
+  return ForEachRecordName(
+      fd, error,
+      [&](std::string_view name, char*) { scan.TakeAfterHeader(name); },
+      [](const char*) {});
 }
 
 bool Enterable(const std::string& directory) {

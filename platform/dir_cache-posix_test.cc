@@ -159,6 +159,42 @@ TEST(DirCacheTest, ReadNamesKeepsEveryNameWhole) {
   EXPECT_EQ(kept, made);
 }
 
+// The numbers come from the records as they are read, over several reads,
+// whatever lengths the names around them have; a kept listing gives the
+// same answer.
+TEST(DirCacheTest, ScanNumbersOnceReadsEveryRecord) {
+  ScratchDir dir;
+  for (int i = 1; i <= 2500; ++i) dir.WriteFile(std::to_string(i) + ".MSG", "");
+  for (const std::string& name :
+       {std::string("a"), std::string(251, 'L') + ".MSG", std::string(255, 'x'),
+        std::string("99999.msg"), std::string("123456789.MSG"),
+        std::string("TOVAL$07.TMP")}) {
+    dir.WriteFile(name, "");
+  }
+  const std::vector<std::string> paths = {dir.path() + "\\*.MSG",
+                                          dir.path() + "\\TOVAL$??.TMP"};
+  const auto check = [&](const RunListings& listings) {
+    int error = -1;
+    const numbered_names::NumberScan scan =
+        listings.ScanNumbersOnce(paths, error);
+    EXPECT_EQ(error, kOk);
+    EXPECT_EQ(scan.highest(), 2500);
+    EXPECT_EQ(scan.highest_names(), Lines{"2500.MSG"});
+    using Taken = std::vector<std::pair<std::size_t, std::string>>;
+    EXPECT_EQ(scan.others(), (Taken{{1, "TOVAL$07.TMP"}}));
+  };
+  check(RunListings());
+  RunListings listed;
+  Listed(listed, dir.path() + "\\*.MSG");
+  check(listed);
+  int error = -1;
+  EXPECT_EQ(RunListings()
+                .ScanNumbersOnce({dir.path() + "/NOWHERE\\*.MSG"}, error)
+                .highest(),
+            0);
+  EXPECT_EQ(error, kOk);
+}
+
 TEST(DirCacheTest, ReadNamesKeepsOnlyTheEndingsAsked) {
   ScratchDir dir;
   for (const char* name :

@@ -37,6 +37,14 @@ bool ReadNames(const std::string& directory, std::string* names,
   return true;
 }
 
+bool ScanNames(const std::string& directory, numbered_names::NumberScan& scan,
+               int* error) {
+  std::vector<DirEntry> view;
+  if (!win32::DirectoryView(directory, view, error)) return false;
+  for (const DirEntry& entry : view) scan.Take(entry.name);
+  return true;
+}
+
 bool Enterable(const std::string& directory) {
   constexpr std::uint8_t kEveryEntry = 0x3F;
   DirEntry entry;

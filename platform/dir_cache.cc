@@ -178,6 +178,44 @@ int ForEachNameOnceIn(
   return error;
 }
 
+// RunListings::ScanNumbersOnce of `run`; while none lives (null), of the
+// directory read afresh.
+numbered_names::NumberScan ScanNumbersOnceIn(
+    const KeptListings* run, const std::vector<std::string>& paths,
+    int& error) {
+  error = kOk;
+  std::vector<std::string> patterns;
+  std::string directory;
+  for (const std::string& path : paths) {
+    SearchParts parts;
+    if (!SplitNativePath(path, parts)) {
+      patterns.clear();
+      break;
+    }
+    if (patterns.empty()) directory = parts.directory;
+    patterns.push_back(parts.pattern);
+  }
+  // No pattern can be split: a scan of nothing, which takes no name.
+  if (patterns.empty()) {
+    numbered_names::NumberScan none({std::string()});
+    return none;
+  }
+  numbered_names::NumberScan scan(patterns);
+  const Listing* listing =
+      run == nullptr ? nullptr : KeptListing(*run, ListingKey(directory));
+  for (const NameMatcher& matcher : scan.matchers()) {
+    if (listing != nullptr && !listing->kept().Covers(matcher)) {
+      listing = nullptr;
+    }
+  }
+  if (listing != nullptr) {
+    listing->ForEachName([&](std::string_view name) { scan.Take(name); });
+  } else {
+    ScanNames(directory, scan, &error);
+  }
+  return scan;
+}
+
 }  // namespace
 
 void RunListings::ListOnlyEndings(
@@ -221,6 +259,11 @@ int RunListings::ForEachNameOnce(
     const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit) const {
   return ForEachNameOnceIn(kept_.get(), paths, visit);
+}
+
+numbered_names::NumberScan RunListings::ScanNumbersOnce(
+    const std::vector<std::string>& paths, int& error) const {
+  return ScanNumbersOnceIn(kept_.get(), paths, error);
 }
 
 bool RunListings::KeepsListingOf(std::string_view path) const {

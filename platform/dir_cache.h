@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dir_search.h"
+#include "support/numbered_names.h"
 
 namespace toval::platform {
 
@@ -66,6 +67,15 @@ class RunListings {
   int ForEachNameOnce(
       const std::vector<std::string>& paths,
       const std::function<void(std::size_t, std::string_view)>& visit) const;
+
+  // ForEachNameOnce for the numbers of the names of a directory: the names
+  // of the directory of `paths` (patterns in that one directory, the first
+  // of them the numbered one, see numbered_names::NumberScan) are given to
+  // the scan returned, from a kept listing that keeps every name the
+  // patterns take, else from a read afresh that keeps nothing. `error` is
+  // set as ForEachNameOnce gives it.
+  numbered_names::NumberScan ScanNumbersOnce(
+      const std::vector<std::string>& paths, int& error) const;
 
   // True when the directory of `path` has a kept listing, which a later
   // question answers from instead of a read made then.

@@ -68,6 +68,12 @@ bool ReadNames(const std::string& directory, std::string* names,
                const std::function<void(std::string_view)>& visit,
                int* error = nullptr, const KeptEndings* kept = nullptr);
 
+// ReadNames for a scan of numbers: gives every name of `directory` to
+// `scan`, keeping none. False when the directory cannot be read, with
+// `error` set as ReadNames sets it.
+bool ScanNames(const std::string& directory, numbered_names::NumberScan& scan,
+               int* error);
+
 // True when names can be looked up in `directory`.
 bool Enterable(const std::string& directory);
 

@@ -121,6 +121,7 @@ void KeptEndings::Add(std::string_view ending) {
   endings_.push_back(raised);
   if (raised.size() != 4) {
     others_.push_back(raised);
+    few_words_ = false;
     return;
   }
   std::array<char, 4> lowered{};
@@ -133,6 +134,15 @@ void KeptEndings::Add(std::string_view ending) {
   std::memcpy(&word.lowered, lowered.data(), 4);
   std::memcpy(&word.case_bits, case_bits.data(), 4);
   words_.push_back(word);
+  few_words_ = others_.empty() && words_.size() <= few_.size() &&
+               std::all_of(words_.begin(), words_.end(), [&](const Word& w) {
+                 return w.case_bits == words_.front().case_bits;
+               });
+  if (few_words_) {
+    few_case_bits_ = words_.front().case_bits;
+    few_.fill(words_.front().lowered);
+    for (std::size_t i = 0; i < words_.size(); ++i) few_[i] = words_[i].lowered;
+  }
 }
 
 bool KeptEndings::KeepsOther(std::string_view name) const {

@@ -3,6 +3,7 @@
 // system call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -32,6 +33,13 @@ class NameMatcher {
       return dos_name::IsDosStem(name.substr(0, name.size() - ending_.size()));
     }
     return pattern_.MatchesDosName(name);
+  }
+
+  // Whether the pattern takes every DOS stem before a fixed ending of four
+  // bytes ("*.MSG"), so that every name of a stem of digits and the ending
+  // matches.
+  bool TakesAnyStemOfWordEnding() const {
+    return stem_only_ && four_byte_ending_;
   }
 
   // The raised fixed beginning every matching name has in some case.
@@ -72,6 +80,15 @@ class KeptEndings {
   // Whether `name` ends in one of them in some case. Asked of every name
   // of a large directory: an ending of four bytes is compared as one word.
   bool Keeps(std::string_view name) const {
+    if (few_words_) {
+      // Most names are kept by none: four compares without a loop.
+      if (name.size() < 4) return false;
+      std::uint32_t tail = 0;
+      std::memcpy(&tail, name.data() + name.size() - 4, sizeof tail);
+      tail |= few_case_bits_;
+      return tail == few_[0] || tail == few_[1] || tail == few_[2] ||
+             tail == few_[3];
+    }
     if (endings_.empty()) return true;
     if (name.size() >= 4) {
       std::uint32_t tail = 0;
@@ -97,7 +114,13 @@ class KeptEndings {
   bool KeepsOther(std::string_view name) const;
   bool CoversEnding(std::string_view ending) const;
   std::vector<std::string> endings_;
-  std::vector<Word> words_;          // of the endings of four bytes
+  std::vector<Word> words_;  // of the endings of four bytes
+  // Set while the endings are at most four words with the same case bits
+  // (".SDA", ".SDN") and no other: their lowered forms, the first repeated
+  // in the free places.
+  bool few_words_ = false;
+  std::uint32_t few_case_bits_ = 0;
+  std::array<std::uint32_t, 4> few_{};
   std::vector<std::string> others_;  // the other endings
 };
 

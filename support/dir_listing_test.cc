@@ -79,6 +79,42 @@ TEST(NameMatcherTest, AgreesWithNameRuleAndMatcher) {
 
 // A name longer than 255 bytes (as a wide system name can be in UTF-8)
 // keeps its whole length, and the walk goes on behind it.
+// Few endings of letters are compared at once, others one by one: every
+// set keeps the names of its endings in any case and no other.
+TEST(KeptEndingsTest, KeepsTheNamesOfItsEndingsAlone) {
+  struct Case {
+    std::vector<std::string> endings;
+    Names kept, dropped;
+  };
+  const Case cases[] = {
+      {{".SDA"},
+       {"A.SDA", "b.sda", "C.sDa", ".SDA"},
+       {"SDA", "A.SDN", "A.SDAX"}},
+      {{".SDA", ".sdn"}, {"A.SDA", "B.SDN", "c.sdn"}, {"D.TIC", "A.SD", "SDN"}},
+      {{".SDA", ".SDN", ".TIC", ".ZIP"},
+       {"A.ZIP", "B.TIC", "C.SDA", "D.sdn"},
+       {"E.ARJ", "F.ZIPX"}},
+      {{".SDA", ".SDN", ".TIC", ".ZIP", ".ARJ"},
+       {"A.ARJ", "B.SDA", "c.zip"},
+       {"D.LZH", "E.ARJ1"}},
+      // An ending with a digit has other case bits than one of letters.
+      {{".SDA", ".MO4"}, {"A.MO4", "b.mo4", "C.SDA"}, {"D.MO5", "E.MOD"}},
+      {{".SDA", ".Z"}, {"A.Z", "b.z", "C.SDA"}, {"D.ZZ", "E.SDAZ"}},
+      {{".Z", ".SDA"}, {"A.Z", "C.SDA"}, {"D.ZZ", "E.SDN"}},
+      {{"$$"}, {"A$$", "$$"}, {"$", "A.SDA"}},
+  };
+  for (const Case& c : cases) {
+    KeptEndings kept;
+    for (const std::string& ending : c.endings) kept.Add(ending);
+    for (const std::string& name : c.kept) {
+      EXPECT_TRUE(kept.Keeps(name)) << c.endings.back() << " " << name;
+    }
+    for (const std::string& name : c.dropped) {
+      EXPECT_FALSE(kept.Keeps(name)) << c.endings.back() << " " << name;
+    }
+  }
+}
+
 TEST(ListingTest, LongNamesKeepTheirLength) {
   const std::string long_name = std::string(300, 'x') + ".MSG";
   Listing listing("", Listed({"1.MSG", long_name, "2.MSG"}));

@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -149,41 +151,159 @@ namespace {
 constexpr int kSignificantDigits = 15;
 constexpr std::uint8_t kMaxDecimals = 11;
 
-// Adds one to the decimal digit string, growing it on a carry out.
-void IncrementDigits(std::string& digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return;
-    }
-    digits[i] = '0';
+__extension__ using Wide = unsigned __int128;
+
+constexpr std::uint64_t kTenTo14 = 100000000000000u;
+constexpr std::uint64_t kTenTo15 = 1000000000000000u;
+
+// A positive value rounded to 15 significant digits: `digits` from 10^14 to
+// 10^15 - 1, worth digits * 10^(exponent - 14).
+struct Significand {
+  std::uint64_t digits = 0;
+  int exponent = 0;
+};
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
   }
-  digits.insert(digits.begin(), '1');
+  return powers;
+}();
+
+constexpr int kMostFives = 29;
+constexpr std::array<Wide, kMostFives + 1> kPowersOfFive = [] {
+  std::array<Wide, kMostFives + 1> powers{};
+  Wide power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+// The range whose 15 digits the integer arithmetic below gets exactly. Below
+// it every allowed number of decimals shows zero; above it lie no download
+// times, and the C library gives the digits.
+constexpr double kSmallestExact = 1e-13;
+constexpr double kBeyondExact = 1267650600228229401496703205376.0;  // 2^100
+
+struct Fraction {
+  Wide numerator = 0;
+  Wide denominator = 1;
+};
+
+// mantissa * 2^binary_exponent * 10^(14 - exponent), exactly; both parts fit
+// for a magnitude in the exact range and an exponent at most one off its
+// own.
+Fraction Scaled(std::uint64_t mantissa, int binary_exponent, int exponent) {
+  const int fives = 14 - exponent;
+  Fraction f;
+  if (fives >= 0) {
+    // 10^k = 5^k * 2^k: the fives go into the numerator, the twos join the
+    // binary exponent.
+    f.numerator = mantissa * kPowersOfFive[static_cast<std::size_t>(fives)];
+    const int twos = binary_exponent + fives;
+    if (twos >= 0) {
+      f.numerator <<= twos;
+    } else {
+      f.denominator <<= -twos;
+    }
+  } else {
+    f.numerator = mantissa;
+    f.denominator = kPowersOfTen[static_cast<std::size_t>(-fives)];
+    if (binary_exponent >= 0) {
+      f.numerator <<= binary_exponent;
+    } else {
+      f.denominator <<= -binary_exponent;
+    }
+  }
+  return f;
+}
+
+// The 15 digits of a magnitude from kSmallestExact to below kBeyondExact,
+// rounded as the C library's "%.14e" rounds them: to nearest on the exact
+// binary value, an exact half to the even digit.
+Significand ExactSignificand(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const std::uint64_t mantissa =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int binary_exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1075;
+  // floor(log10(2) * the power of two of the leading bit): the exponent or
+  // one below it; the loop puts it right.
+  int exponent = ((binary_exponent + 52) * 78913) >> 18;
+  Fraction f;
+  Wide whole = 0;
+  for (;;) {
+    f = Scaled(mantissa, binary_exponent, exponent);
+    whole = f.numerator / f.denominator;
+    if (whole >= kTenTo15) {
+      ++exponent;
+    } else if (whole < kTenTo14) {
+      --exponent;
+    } else {
+      break;
+    }
+  }
+  const Wide rest = f.numerator - whole * f.denominator;
+  const Wide above = f.denominator - rest;
+  if (rest > above || (rest == above && (whole & 1) != 0)) ++whole;
+  Significand s{static_cast<std::uint64_t>(whole), exponent};
+  if (s.digits == kTenTo15) {
+    s.digits = kTenTo14;
+    ++s.exponent;
+  }
+  return s;
+}
+
+// The same from the C library, for magnitudes no download time reaches.
+Significand LibrarySignificand(double magnitude) {
+  char form[64];
+  std::snprintf(form, sizeof form, "%.*e", kSignificantDigits - 1, magnitude);
+  // form is "d.dddddddddddddde[+-]x..."
+  Significand s;
+  s.digits = static_cast<std::uint64_t>(form[0] - '0');
+  for (int i = 2; i < kSignificantDigits + 1; ++i) {
+    s.digits = s.digits * 10 + static_cast<std::uint64_t>(form[i] - '0');
+  }
+  s.exponent = std::atoi(form + kSignificantDigits + 2);
+  return s;
+}
+
+// Appends the decimal digits of `value`, without leading zeros.
+void AppendDigits(std::string& out, std::uint64_t value) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out.push_back(digits[--count]);
 }
 
 // The magnitude of `value` in units of 10^-decimals, as decimal digits
 // without leading zeros (empty for zero), rounded half away from zero on
 // the value's 15-digit decimal form.
 std::string ScaledDigits(double magnitude, int decimals) {
-  if (magnitude == 0) return std::string();
-  char form[64];
-  std::snprintf(form, sizeof form, "%.*e", kSignificantDigits - 1, magnitude);
-  // form is "d.dddddddddddddde[+-]x..."
-  std::string mantissa;
-  mantissa.push_back(form[0]);
-  mantissa.append(form + 2, kSignificantDigits - 1);
-  int exponent = std::atoi(form + kSignificantDigits + 2);
-  // Digits with weight 10^-decimals or more are kept; the next one decides.
-  int kept = exponent + decimals + 1;
-  if (kept < 0) return std::string();
   std::string digits;
+  if (magnitude < kSmallestExact) return digits;
+  const Significand s = magnitude < kBeyondExact
+                            ? ExactSignificand(magnitude)
+                            : LibrarySignificand(magnitude);
+  // Digits with weight 10^-decimals or more are kept; the next one decides.
+  const int kept = s.exponent + decimals + 1;
+  if (kept < 0) return digits;
   if (kept >= kSignificantDigits) {
-    digits = mantissa;
+    AppendDigits(digits, s.digits);
     digits.append(static_cast<std::size_t>(kept - kSignificantDigits), '0');
     return digits;
   }
-  digits = mantissa.substr(0, static_cast<std::size_t>(kept));
-  if (mantissa[static_cast<std::size_t>(kept)] >= '5') IncrementDigits(digits);
+  const std::uint64_t unit =
+      kPowersOfTen[static_cast<std::size_t>(kSignificantDigits - kept)];
+  const std::uint64_t units = (s.digits + unit / 2) / unit;
+  if (units != 0) AppendDigits(digits, units);
   return digits;
 }
 

@@ -50,7 +50,8 @@ Text IntText(std::int32_t value);
 Text TwoDigits(std::int32_t value);
 
 // Fixed-point text with `decimals` (0 to 11) digits after the point, halves
-// rounded away from zero on the decimal value.
+// rounded away from zero on the decimal value: the value's 15 significant
+// digits, themselves rounded to nearest, an exact half to the even digit.
 Text RealText(double value, std::uint8_t decimals);
 
 // The 16-bit value of a decimal or "$"-hexadecimal text; 0 when the text is

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 namespace toval::text {
@@ -236,6 +240,150 @@ TEST(TextTest, RealTextOfTheLargestValueIsCutNotCrashed) {
   EXPECT_EQ(huge.size(), 255u);
   EXPECT_EQ(LeftChars(15, huge), "179769313486232");
   EXPECT_EQ(RightChars(240, huge), Text(std::string(240, '0')));
+}
+
+// Exact binary ties at the fifteenth digit go to the even digit, a value
+// just past one goes up; the decimal places then round half up.
+TEST(TextTest, RealTextRoundsTheExactValueToFifteenDigits) {
+  struct Case {
+    double value;
+    std::uint8_t decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {1000000000000005.0, 0, "1000000000000000"},
+      {1000000000000015.0, 0, "1000000000000020"},
+      {1000000000000005.125, 0, "1000000000000010"},
+      {1234567890123.125, 2, "1234567890123.12"},
+      {1234567890123.375, 2, "1234567890123.38"},
+      {std::nextafter(1234567890123.125, 2e12), 2, "1234567890123.13"},
+      {0.124999999999999, 2, "0.12"},
+      {0.12499999999999951, 2, "0.13"},  // 0.125000000000000 in 15 digits
+      {999999.9999999995, 2, "1000000.00"},
+      {999.9999999999995, 11, "1000.00000000000"},  // carries into 10^3
+      {4.9999999999999e-12, 11, "0.00000000000"},
+      {4.999999999999999e-12, 11, "0.00000000001"},
+      {1e-13, 11, "0.00000000000"},
+      {0.5, 0, "1"},
+      {1267650600228229401496703205376.0, 2,  // 2^100
+       "1267650600228230000000000000000.00"},
+      {std::nextafter(1267650600228229401496703205376.0, 0.0), 2,
+       "1267650600228230000000000000000.00"},
+      // The longest download times: 2147483647 bytes at each rate.
+      {2147483647 / 112.95 / 60.0, 2, "316878.21"},
+      {2147483647 / 227.87 / 60.0, 2, "157069.36"},
+      {2147483647 / 945.17 / 60.0, 2, "37867.68"},
+      {1 / 945.17 / 60.0, 2, "0.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RealText(c.value, c.decimals), c.expected)
+        << c.value << " with " << int(c.decimals);
+  }
+}
+
+// RealText as it was first written: the C library's 15 digits, then the
+// decimal places rounded half up on them.
+std::string LibraryRealText(double value, int places) {
+  std::string digits;
+  double magnitude = std::fabs(value);
+  if (magnitude != 0) {
+    char form[64];
+    std::snprintf(form, sizeof form, "%.14e", magnitude);
+    std::string mantissa = std::string(1, form[0]) + std::string(form + 2, 14);
+    int kept = std::atoi(form + 17) + places + 1;
+    if (kept >= 15) {
+      digits = mantissa + std::string(static_cast<std::size_t>(kept - 15), '0');
+    } else if (kept >= 0) {
+      digits = mantissa.substr(0, static_cast<std::size_t>(kept));
+      if (mantissa[static_cast<std::size_t>(kept)] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+          digits.insert(digits.begin(), '1');
+        } else {
+          ++digits[i - 1];
+        }
+      }
+    }
+  }
+  bool negative = value < 0 && !digits.empty();
+  if (digits.size() < static_cast<std::size_t>(places) + 1) {
+    digits.insert(0, static_cast<std::size_t>(places) + 1 - digits.size(), '0');
+  }
+  if (places > 0) {
+    digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
+  }
+  if (negative) digits.insert(digits.begin(), '-');
+  return Text(digits).str();
+}
+
+// Counts the values on which RealText and the library form differ, showing
+// the first few.
+class Disagreements {
+ public:
+  void Check(double value, int places) {
+    std::string ours = RealText(value, static_cast<std::uint8_t>(places)).str();
+    std::string theirs = LibraryRealText(value, places);
+    if (ours == theirs) return;
+    if (++count_ <= 5) {
+      ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << " ("
+                    << value << ") with " << places << ": " << ours
+                    << " against " << theirs;
+    }
+  }
+  int count() const { return count_; }
+
+ private:
+  int count_ = 0;
+};
+
+TEST(TextTest, RealTextGivesTheLibraryDigitsOnDownloadTimes) {
+  Disagreements found;
+  const double rates[] = {112.95, 227.87, 945.17};
+  for (double cps : rates) {
+    for (std::int32_t size = 0; size <= 300000; ++size) {
+      found.Check(size / cps / 60.0, 2);
+    }
+  }
+  std::mt19937_64 random(27);
+  std::uniform_int_distribution<std::int32_t> any_size(0, 2147483647);
+  for (int i = 0; i < 300000; ++i) {
+    const std::int32_t size = any_size(random);
+    for (double cps : rates) found.Check(size / cps / 60.0, 2);
+  }
+  EXPECT_EQ(found.count(), 0);
+}
+
+TEST(TextTest, RealTextGivesTheLibraryDigitsOnAnyDouble) {
+  Disagreements found;
+  std::mt19937_64 random(1989);
+  // Every bit pattern of a mantissa, binary exponents from far below the
+  // smallest digit shown to far above the exact range, both signs.
+  std::uniform_int_distribution<int> exponent(-60, 120);
+  std::uniform_int_distribution<int> places(0, 11);
+  for (int i = 0; i < 600000; ++i) {
+    const double unit = std::ldexp(1.0, exponent(random));
+    const double value =
+        std::ldexp(static_cast<double>(random() >> 11), -53) * unit + unit;
+    found.Check((i & 1) != 0 ? -value : value, places(random));
+  }
+  // Values a few steps around each power of ten and each half of one, where
+  // the digits carry or a tie is decided.
+  for (int power = -14; power <= 31; ++power) {
+    for (double edge : {std::pow(10.0, power), 0.5 * std::pow(10.0, power)}) {
+      double below = edge;
+      double above = edge;
+      for (int step = 0; step < 64; ++step) {
+        for (int p = 0; p <= 11; ++p) {
+          found.Check(below, p);
+          found.Check(above, p);
+        }
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1e300);
+      }
+    }
+  }
+  EXPECT_EQ(found.count(), 0);
 }
 
 TEST(TextTest, TextInt) {

@@ -10,7 +10,7 @@ set -euo pipefail
 linux_packages=(cmake g++ clang googletest libgtest-dev faketime libfaketime
   attr python3 crashmail binkd libclang-rt-14-dev groff-base man-db dpkg-dev
   file binutils strace lintian logrotate clang-tidy
-  clang-format)
+  clang-format lld)
 windows_packages=(g++-mingw-w64-x86-64-posix wine64 wine)
 
 packages=("${linux_packages[@]}")
