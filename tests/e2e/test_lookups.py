@@ -131,6 +131,34 @@ class Lookups(unittest.TestCase):
                          if p.upper().endswith(".PKT")]
                 self.assertEqual(len(asked), spellings_asked, asked)
 
+    def test_lower_case_directories(self):
+        # Directories and the log in lower case, as the README's Debian
+        # paths are: the new names (two messages, or the packet) are asked
+        # for in no spelling, and no configured directory in another case.
+        for packet in (False, True):
+            with self.subTest(packet=packet):
+                s = h.Scratch()
+                self.addCleanup(s.cleanup)
+                inbound, sdn = s.mkdir("spool/inb"), s.mkdir("files/sdn")
+                output = s.mkdir("spool/out" if packet else "msg/sdnfiles")
+                lines = h.standard_lines(inbound, sdn, output,
+                                         s.join("log/toval.log"), packet)
+                s.mkdir("log")
+                s.write("log/toval.log", b"")
+                h.make_config(s, lines=lines)
+                for stem in ("ALPHA", "BRAVO"):
+                    s.write("spool/inb/%s.SDA" % stem, b"release\r\n")
+                out, trace, _ = self.run_traced(s)
+                self.assertEqual(out.count(b"Adding: " if packet
+                                           else b"Creating EchoMsg"), 2, out)
+                missed = failed_lookups(trace)
+                self.assertEqual(
+                    [p for p in missed
+                     if p.upper().endswith((".MSG", ".PKT"))
+                     or os.path.basename(p).upper() in
+                     ("SPOOL", "INB", "OUT", "MSG", "SDNFILES", "FILES",
+                      "SDN", "LOG", "TOVAL.LOG")], [])
+
     def test_typed_lower_case_paths(self):
         # The configuration named by its path as typed (lower case, as the
         # README writes it), and by the default name in the current
