@@ -230,9 +230,13 @@ bool Enterable(const std::string& directory) {
 
 bool NativeEntry(const std::string& directory, const std::string& name,
                  std::uint8_t mask, DirEntry& entry) {
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path += directory;
+  path += name;
   struct stat status;
-  if (stat((directory + name).c_str(), &status) != 0) return false;
-  return posix::EntryOf(status, directory, name, mask, entry);
+  if (stat(path.c_str(), &status) != 0) return false;
+  return posix::EntryOf(status, path, name, mask, entry);
 }
 
 // The system finds only the exact name, so each spelling is asked for.

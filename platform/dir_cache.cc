@@ -356,7 +356,7 @@ Listing* KeptListing(const std::string& key) {
   return g_active == nullptr ? nullptr : KeptListing(*g_active, key);
 }
 
-const std::string* ResolvedDirectory(const std::string& spelled) {
+const std::string* ResolvedDirectory(std::string_view spelled) {
   if (g_active == nullptr) return nullptr;
   for (const auto& [known, resolved] : g_active->resolved_directories) {
     if (known == spelled) return &resolved;

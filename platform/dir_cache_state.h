@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct KeptListings {
 KeptListings* ActiveListings();
 
 // The directory `spelled` as resolved earlier in the run, or null.
-const std::string* ResolvedDirectory(const std::string& spelled);
+const std::string* ResolvedDirectory(std::string_view spelled);
 
 // Keeps `resolved` as what `spelled` names for the rest of the run; nothing
 // is kept while no RunListings lives.

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dir_cache.h"
@@ -29,14 +31,61 @@ constexpr std::int64_t kLargestSize = 2147483647;
 // What ends the directory part of a path on this system.
 constexpr std::string_view kSeparators = "/\\";
 
-// The system calls take NUL-ended names, as DOS did: a NUL ends the path.
-std::string SlashPath(std::string_view path) {
+// `path` with every separator as this system writes it, kept in `buffer`
+// when that differs from `path`. The system calls take NUL-ended names, as
+// DOS did: a NUL ends the path.
+std::string_view SlashPath(std::string_view path, std::string& buffer) {
   path = path.substr(0, path.find('\0'));
-  std::string slashed(path);
-  for (char& c : slashed) {
+  if (path.find('\\') == std::string_view::npos) return path;
+  buffer = path;
+  for (char& c : buffer) {
     if (c == '\\') c = '/';
   }
-  return slashed;
+  return buffer;
+}
+
+// `directory` followed by `name`, made in one allocation.
+std::string Joined(std::string_view directory, std::string_view name) {
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path += directory;
+  path += name;
+  return path;
+}
+
+// Paths of names in one directory, made in one buffer that each name
+// reuses: a lookup asks for many spellings or names of one directory.
+class PathsIn {
+ public:
+  explicit PathsIn(std::string_view directory) : base_(directory.size()) {
+    constexpr std::size_t kDosNameLength = 12;
+    path_.reserve(base_ + kDosNameLength);
+    path_ = directory;
+  }
+  // The path of `name`, valid until the next call.
+  const char* Of(std::string_view name) {
+    path_.resize(base_);
+    path_ += name;
+    return path_.c_str();
+  }
+
+ private:
+  std::string path_;
+  std::size_t base_;
+};
+
+// The run's resolved form of the directory `slashed` names without its
+// closing separator, or null.
+const std::string* ResolvedWithoutSeparator(std::string_view slashed) {
+  const KeptListings* run = ActiveListings();
+  if (run == nullptr) return nullptr;
+  for (const auto& [known, resolved] : run->resolved_directories) {
+    if (known.size() == slashed.size() + 1 && known.back() == '/' &&
+        known.starts_with(slashed)) {
+      return &resolved;
+    }
+  }
+  return nullptr;
 }
 
 void KeepFirst(std::string& best, std::string_view candidate) {
@@ -54,9 +103,10 @@ std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name, bool afresh = false) {
   const Listing* listing = afresh ? nullptr : ListingOf(directory);
   if (listing != nullptr && listing->kept().CoversLookUp(name)) {
+    PathsIn paths(directory);
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;
-      return lstat((directory + std::string(candidate)).c_str(), &status) == 0;
+      return lstat(paths.Of(candidate), &status) == 0;
     });
   }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
@@ -86,11 +136,11 @@ std::optional<std::string> FirstSpelling(const std::string& prefix,
                                          std::string_view name,
                                          std::string_view missing) {
   std::string first;
+  PathsIn paths(prefix);
   const Spelling spelling =
       TrySpellings(name, [&](const std::string& candidate) {
         struct stat status;
-        if (candidate != missing &&
-            lstat((prefix + candidate).c_str(), &status) == 0) {
+        if (candidate != missing && lstat(paths.Of(candidate), &status) == 0) {
           KeepFirst(first, candidate);
         }
         return false;  // every spelling is asked: the first in order counts
@@ -113,7 +163,7 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
   if (directory != nullptr) *directory = false;
   if (name == "." || name == "..") return std::string(name);
   struct stat status;
-  const std::string exact = prefix + std::string(name);
+  const std::string exact = Joined(prefix, name);
   if (lstat(exact.c_str(), &status) == 0) {
     if (directory != nullptr) *directory = S_ISDIR(status.st_mode);
     return std::string(name);
@@ -180,13 +230,21 @@ std::string ResolveEachComponent(const std::string& directory) {
 
 // Resolves every component but the last; gives the prefix for the last
 // component (empty or ending in "/") and the last component itself.
-std::string ResolveDirectories(const std::string& slashed, std::string& last) {
+// The prefix has room for the last component, which callers add to it.
+std::string ResolveDirectories(std::string_view slashed, std::string& last) {
   const std::size_t slash = slashed.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? std::string() : slashed.substr(0, slash + 1);
-  last = slashed.substr(directory.size());
-  if (const std::string* known = ResolvedDirectory(directory)) return *known;
-  return ResolveEachComponent(directory);
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view directory = slashed.substr(0, name_start);
+  last = slashed.substr(name_start);
+  std::string prefix;
+  if (const std::string* known = ResolvedDirectory(directory)) {
+    prefix.reserve(known->size() + last.size());
+    prefix = *known;
+    return prefix;
+  }
+  prefix = ResolveEachComponent(std::string(directory));
+  prefix.reserve(prefix.size() + last.size());
+  return prefix;
 }
 
 // The DOS attribute bits that mark an entry of this kind: a plain file or
@@ -209,14 +267,16 @@ std::uint8_t KindAttributes(const struct stat& status) {
 }  // namespace
 
 bool EntryExists(std::string_view path, bool afresh) {
-  const std::string slashed = SlashPath(path);
+  std::string buffer;
+  const std::string_view slashed = SlashPath(path, buffer);
   if (slashed.empty()) return false;
   std::string last;
   const std::string prefix = ResolveDirectories(slashed, last);
   if (last.empty() || last == "." || last == "..") return false;
-  switch (TrySpellings(last, [&prefix](const std::string& spelling) {
+  PathsIn paths(prefix);
+  switch (TrySpellings(last, [&paths](const std::string& spelling) {
     struct stat status;
-    return lstat((prefix + spelling).c_str(), &status) == 0;
+    return lstat(paths.Of(spelling), &status) == 0;
   })) {
     case Spelling::kFound:
       return true;
@@ -231,15 +291,16 @@ bool EntryExists(std::string_view path, bool afresh) {
 namespace {
 
 // The path `slashed` when its directories and a directory the run
-// resolved before answer it whole; else nothing, with its directories
-// resolved in `native` and its last component in `last`.
-std::optional<std::string> AnsweredWithoutLast(const std::string& slashed,
+// resolved before answer it whole (`native` may then be left moved from);
+// else nothing, with its directories resolved in `native` and its last
+// component in `last`.
+std::optional<std::string> AnsweredWithoutLast(std::string_view slashed,
                                                std::string& native,
                                                std::string& last) {
   native = ResolveDirectories(slashed, last);
-  if (last.empty()) return native;
+  if (last.empty()) return std::move(native);
   // A directory the run resolved before, named without its separator.
-  if (const std::string* known = ResolvedDirectory(slashed + "/")) {
+  if (const std::string* known = ResolvedWithoutSeparator(slashed)) {
     if (known->size() > 1) return known->substr(0, known->size() - 1);
   }
   return std::nullopt;
@@ -248,7 +309,8 @@ std::optional<std::string> AnsweredWithoutLast(const std::string& slashed,
 }  // namespace
 
 std::string NativePath(std::string_view path) {
-  const std::string slashed = SlashPath(path);
+  std::string buffer;
+  const std::string_view slashed = SlashPath(path, buffer);
   if (slashed.empty()) return {};
   std::string native;
   std::string last;
@@ -262,12 +324,14 @@ std::string NativePath(std::string_view path) {
   native += ResolveComponent(native, last, found, afresh, &directory);
   // A directory found as spelled is kept as resolved, as a path within it
   // would keep it: its listing and the files made in it ask nothing more.
-  if (directory) KeepResolvedDirectory(slashed + "/", native + "/");
+  if (directory)
+    KeepResolvedDirectory(Joined(slashed, "/"), Joined(native, "/"));
   return native;
 }
 
 std::string SpelledPath(std::string_view path) {
-  const std::string slashed = SlashPath(path);
+  std::string buffer;
+  const std::string_view slashed = SlashPath(path, buffer);
   if (slashed.empty()) return {};
   std::string native;
   std::string last;
@@ -275,7 +339,8 @@ std::string SpelledPath(std::string_view path) {
           AnsweredWithoutLast(slashed, native, last)) {
     return *std::move(whole);
   }
-  return native + last;
+  native += last;
+  return native;
 }
 
 bool NativePathForCreate(std::string_view path, std::string& native,
@@ -284,7 +349,8 @@ bool NativePathForCreate(std::string_view path, std::string& native,
   if (afresh != nullptr) *afresh = false;
   if (!IsCreatableName(path, kSeparators)) return false;
   std::string last;
-  native = ResolveDirectories(SlashPath(path), last);
+  std::string buffer;
+  native = ResolveDirectories(SlashPath(path, buffer), last);
   const std::string directory = native;
   bool asked = false;
   const std::string name = ResolveComponent(directory, last, exists, asked);
@@ -297,25 +363,28 @@ bool NativePathForCreate(std::string_view path, std::string& native,
 bool NativePathForFreeName(std::string_view path, std::string& native) {
   if (!IsCreatableName(path, kSeparators)) return false;
   std::string last;
-  native = ResolveDirectories(SlashPath(path), last);
+  std::string buffer;
+  native = ResolveDirectories(SlashPath(path, buffer), last);
   if (Listing* listing = KeptListing(native)) listing->Add(last, false);
   native += last;
   return true;
 }
 
 void KeepOpenedDirectory(std::string_view path, const std::string& native) {
-  const std::string slashed = SlashPath(path);
+  std::string buffer;
+  const std::string_view slashed = SlashPath(path, buffer);
   if (slashed.empty() || slashed.back() == '/') return;
-  if (ResolvedDirectory(slashed + "/") == nullptr) {
-    KeepResolvedDirectory(slashed + "/", native + "/");
+  if (ResolvedWithoutSeparator(slashed) == nullptr) {
+    KeepResolvedDirectory(Joined(slashed, "/"), Joined(native, "/"));
   }
 }
 
 bool KnownDirectory(std::string_view path) {
-  const std::string slashed = SlashPath(path);
+  std::string buffer;
+  const std::string_view slashed = SlashPath(path, buffer);
   if (slashed.empty()) return false;
-  return ResolvedDirectory(slashed.back() == '/' ? slashed : slashed + "/") !=
-         nullptr;
+  return (slashed.back() == '/' ? ResolvedDirectory(slashed)
+                                : ResolvedWithoutSeparator(slashed)) != nullptr;
 }
 
 int MissingPathError(const std::string& native) {
@@ -334,26 +403,29 @@ std::uint8_t StoredDosAttributes(const std::string& native) {
   constexpr ssize_t kLongest = 65536;
   // The text form comes first; file servers may add a binary record
   // behind it, so the value can be longer than the text.
-  std::vector<char> value(256);
-  ssize_t got = getxattr(native.c_str(), kName, value.data(), value.size());
-  if (got < 0 && errno == ERANGE) {
-    const ssize_t size = getxattr(native.c_str(), kName, nullptr, 0);
-    if (size <= 0 || size > kLongest) return 0;
-    value.resize(static_cast<std::size_t>(size));
-    got = getxattr(native.c_str(), kName, value.data(), value.size());
+  std::array<char, 256> first;
+  ssize_t got = getxattr(native.c_str(), kName, first.data(), first.size());
+  if (got > 0) {
+    return ParseDosAttrib(
+        std::string_view(first.data(), static_cast<std::size_t>(got)));
   }
+  if (got == 0 || errno != ERANGE) return 0;
+  const ssize_t size = getxattr(native.c_str(), kName, nullptr, 0);
+  if (size <= 0 || size > kLongest) return 0;
+  std::vector<char> value(static_cast<std::size_t>(size));
+  got = getxattr(native.c_str(), kName, value.data(), value.size());
   if (got <= 0) return 0;
   return ParseDosAttrib(
       std::string_view(value.data(), static_cast<std::size_t>(got)));
 }
 
-bool EntryOf(const struct stat& status, const std::string& native_directory,
-             const std::string& name, std::uint8_t mask, DirEntry& entry) {
+bool EntryOf(const struct stat& status, const std::string& native_path,
+             std::string_view name, std::uint8_t mask, DirEntry& entry) {
   entry.name = name;
   // The bits a file server keeps beside the file count, except the kind of
   // the entry, which comes from the system itself.
-  const int stored = StoredDosAttributes(native_directory + name) &
-                     ~(kAttrVolume | kAttrDirectory);
+  const int stored =
+      StoredDosAttributes(native_path) & ~(kAttrVolume | kAttrDirectory);
   entry.attributes = static_cast<std::uint8_t>(KindAttributes(status) | stored);
   if (!MaskAdmits(mask, entry.attributes)) return false;
   entry.size = 0;

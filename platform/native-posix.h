@@ -71,10 +71,11 @@ int MissingPathError(const std::string& native);
 // servers write them; 0 when there are none.
 std::uint8_t StoredDosAttributes(const std::string& native);
 
-// Fills `entry` as a search gives `name` of `native_directory` (empty or
-// ending in "/"), whose status is `status`; false when `mask` keeps it out.
-bool EntryOf(const struct stat& status, const std::string& native_directory,
-             const std::string& name, std::uint8_t mask, DirEntry& entry);
+// Fills `entry` as a search gives `name`, the entry at `native_path`
+// (its directory, empty or ending in "/", and the name), whose status is
+// `status`; false when `mask` keeps it out.
+bool EntryOf(const struct stat& status, const std::string& native_path,
+             std::string_view name, std::uint8_t mask, DirEntry& entry);
 
 // True when the program runs as the superuser, who may give files away.
 bool RunsAsSuperuser();

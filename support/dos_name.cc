@@ -180,14 +180,16 @@ void SortByName(DirSearch& search) {
 Spelling TrySpellings(std::string_view name,
                       const std::function<bool(const std::string&)>& exists) {
   constexpr std::size_t kMostLetters = 4;
-  std::vector<std::size_t> letters;
+  std::array<std::size_t, kMostLetters> letters{};
+  std::size_t count = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (ascii::IsLetter(name[i])) letters.push_back(i);
+    if (!ascii::IsLetter(name[i])) continue;
+    if (count == kMostLetters) return Spelling::kUndecided;
+    letters[count++] = i;
   }
-  if (letters.size() > kMostLetters) return Spelling::kUndecided;
   std::string spelling(name);
-  for (unsigned bits = 0; bits < (1u << letters.size()); ++bits) {
-    for (std::size_t k = 0; k < letters.size(); ++k) {
+  for (unsigned bits = 0; bits < (1u << count); ++bits) {
+    for (std::size_t k = 0; k < count; ++k) {
       const char c = name[letters[k]];
       spelling[letters[k]] =
           ((bits >> k) & 1u) != 0 ? ascii::Lower(c) : ascii::Upper(c);
