@@ -68,7 +68,8 @@ std::string MessageText(const Message& message,
   for (const ControlLine& line : message.control_lines) {
     AddControlLine(text, line);
   }
-  return text + JoinBody(message.body_lines, message.closing_lines);
+  AppendBody(text, message.body_lines, message.closing_lines);
+  return text;
 }
 
 std::string AreaLineText(const Message& message) {

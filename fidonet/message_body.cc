@@ -29,18 +29,27 @@ std::string TextLine(const Text& line) {
   return text;
 }
 
-void AddTable(std::vector<std::string>& lines, const FileListing& listing) {
+// A row of the table: the text behind the table's indent.
+std::string TableRow(const Text& row) {
+  constexpr std::string_view kIndent = "   ";
+  std::string line;
+  line.reserve(kIndent.size() + row.size());
+  line += kIndent;
+  line += NulToBlank(row).view();
+  return line;
+}
+
+void AddTable(std::vector<std::string>& lines, const FileListing& listing,
+              int rows) {
   lines.emplace_back(kTableTitle);
   lines.emplace_back(kTableHeading);
   lines.emplace_back(kTableRule);
-  const int rows = std::min<int>(listing.row_count, kListingRows);
   if (rows == 0) lines.emplace_back(kNoFiles);
   if (rows > 0 && !listing.long_name.empty()) {
-    lines.push_back("   " + NulToBlank(listing.long_name).str());
+    lines.push_back(TableRow(listing.long_name));
   }
   for (int row = 1; row <= rows; ++row) {
-    lines.push_back(
-        "   " + NulToBlank(listing.rows[static_cast<std::size_t>(row)]).str());
+    lines.push_back(TableRow(listing.rows[static_cast<std::size_t>(row)]));
   }
   lines.emplace_back(kTableEnd);
 }
@@ -49,10 +58,16 @@ void AddTable(std::vector<std::string>& lines, const FileListing& listing) {
 
 std::vector<std::string> BodyLines(const FileListing& listing,
                                    const AnnouncementText& text) {
-  std::vector<std::string> lines;
-  AddTable(lines, listing);
-  lines.emplace_back();
+  const int rows = std::min<int>(listing.row_count, kListingRows);
   const int last = std::min<int>(text.last_line, kAnnouncementSlots - 1);
+  std::vector<std::string> lines;
+  // Title, heading, rule, long name or notice, end and the empty line; the
+  // rows; the text lines, or the one empty line.
+  constexpr int kFixedLines = 6;
+  lines.reserve(static_cast<std::size_t>(kFixedLines + std::max(rows, 0) +
+                                         std::max(last, 1)));
+  AddTable(lines, listing, rows);
+  lines.emplace_back();
   for (int slot = 1; slot < last; ++slot) {
     lines.push_back(TextLine(text.lines[static_cast<std::size_t>(slot)]));
   }
@@ -71,6 +86,17 @@ std::string JoinBody(const std::vector<std::string>& lines) {
 std::string JoinBody(std::span<const std::string> lines,
                      std::span<const std::string> more) {
   std::string body;
+  AppendBody(body, lines, more);
+  return body;
+}
+
+void AppendBody(std::string& body, std::span<const std::string> lines,
+                std::span<const std::string> more) {
+  std::size_t size = body.size() + kMessageEnd.size();
+  for (const auto part : {lines, more}) {
+    for (const std::string& line : part) size += line.size() + kLineEnd.size();
+  }
+  body.reserve(size);
   bool first = true;
   for (const auto part : {lines, more}) {
     for (const std::string& line : part) {
@@ -80,7 +106,6 @@ std::string JoinBody(std::span<const std::string> lines,
     }
   }
   body.append(kMessageEnd);
-  return body;
 }
 
 std::string AnnouncementBody(const FileListing& listing,

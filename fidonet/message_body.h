@@ -21,6 +21,10 @@ std::string JoinBody(const std::vector<std::string>& lines);
 std::string JoinBody(std::span<const std::string> lines,
                      std::span<const std::string> more);
 
+// The same, added to the end of `body`.
+void AppendBody(std::string& body, std::span<const std::string> lines,
+                std::span<const std::string> more);
+
 // Lines 2 to 10 of the body: the download table, the rows, an empty line,
 // the text lines, and the last line ending in blank, CR, NUL.
 std::string AnnouncementBody(const FileListing& listing,

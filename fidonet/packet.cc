@@ -37,7 +37,7 @@ constexpr std::string_view kTerminator{"\0\0\0\0\r\n", 6};
 
 // A NUL-terminated text field of its own length.
 void PutText(std::string& bytes, const Text& text) {
-  bytes += NulToBlank(text).str();
+  bytes += NulToBlank(text).view();
   PutZeros(bytes, 1);
 }
 
