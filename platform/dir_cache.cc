@@ -237,6 +237,10 @@ const Listing* ListingOf(const std::string& directory) {
 
 RunListings::RunListings()
     : kept_(std::make_unique<KeptListings>()), outer_(g_active) {
+  // A run resolves each directory of its configuration and those on the
+  // way to them: room for them all at once.
+  constexpr std::size_t kUsualDirectories = 16;
+  kept_->resolved_directories.reserve(kUsualDirectories);
   g_active = kept_.get();
 }
 
@@ -388,15 +392,17 @@ void NoteDirectoryOwner(const std::string& native, DirectoryOwner owner) {
   g_active->directory_owners.emplace_back(std::string(OwnerKey(native)), owner);
 }
 
-void KeepResolvedDirectory(const std::string& spelled,
-                           const std::string& resolved) {
+void KeepResolvedDirectory(std::string spelled, std::string resolved) {
   if (g_active == nullptr) return;
-  g_active->resolved_directories.emplace_back(spelled, resolved);
+  auto& kept = g_active->resolved_directories;
   // The stored spelling names the same directory: the configured paths
   // usually give it so.
-  if (resolved != spelled && ResolvedDirectory(resolved) == nullptr) {
-    g_active->resolved_directories.emplace_back(resolved, resolved);
+  if (resolved == spelled || ResolvedDirectory(resolved) != nullptr) {
+    kept.emplace_back(std::move(spelled), std::move(resolved));
+    return;
   }
+  kept.emplace_back(std::move(spelled), resolved);
+  kept.emplace_back(resolved, resolved);
 }
 
 }  // namespace toval::platform

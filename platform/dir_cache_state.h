@@ -48,8 +48,7 @@ const std::string* ResolvedDirectory(std::string_view spelled);
 
 // Keeps `resolved` as what `spelled` names for the rest of the run; nothing
 // is kept while no RunListings lives.
-void KeepResolvedDirectory(const std::string& spelled,
-                           const std::string& resolved);
+void KeepResolvedDirectory(std::string spelled, std::string resolved);
 
 // The owner of the directory `native` noted earlier in the run, or null.
 const DirectoryOwner* KnownDirectoryOwner(const std::string& native);

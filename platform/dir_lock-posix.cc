@@ -153,10 +153,13 @@ Taken Take(int fd, std::int64_t& left) {
 bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
                DirectoryLocks& taken, std::string& busy, bool& refused) {
   std::vector<OpenDirectory> dirs;
+  dirs.reserve(paths.size());
+  taken.handles.reserve(paths.size());
+  taken.held.reserve(paths.size());
   for (const std::string& path : paths) {
     OpenDirectory dir = Open(path);
     if (dir.fd >= 0) {
-      dirs.push_back(dir);
+      dirs.push_back(std::move(dir));
     } else if (dir.error != 0 && !refused) {
       busy = path;
       refused = true;
@@ -179,7 +182,7 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
     // The same directory under two names is locked once.
     if (i > 0 && identity(dirs[i]) == identity(dirs[i - 1])) {
       close(dirs[i].fd);
-      if (last_held) taken.held.push_back(dirs[i].path);
+      if (last_held) taken.held.push_back(std::move(dirs[i].path));
       continue;
     }
     const Taken result = all ? Take(dirs[i].fd, left) : Taken::kBusy;
@@ -191,7 +194,7 @@ bool TakeLocks(const std::vector<std::string>& paths, int wait_milliseconds,
     last_held = result == Taken::kHeld;
     if (last_held) {
       taken.handles.push_back(dirs[i].fd);
-      taken.held.push_back(dirs[i].path);
+      taken.held.push_back(std::move(dirs[i].path));
     } else {
       close(dirs[i].fd);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ bool LockDirectories(const std::vector<std::string>& paths,
   }
   locks.handles.insert(locks.handles.end(), taken.handles.begin(),
                        taken.handles.end());
-  locks.held.insert(locks.held.end(), taken.held.begin(), taken.held.end());
+  locks.held.insert(locks.held.end(),
+                    std::make_move_iterator(taken.held.begin()),
+                    std::make_move_iterator(taken.held.end()));
   return true;
 }
 
