@@ -28,7 +28,9 @@
 namespace toval::platform {
 
 // The directory in its native form already names one listing.
-std::string ListingKey(const std::string& directory) { return directory; }
+const std::string& ListingKey(const std::string& directory, std::string&) {
+  return directory;
+}
 
 // Names taken from the system per call. The pages of the buffer are fresh
 // ones the system must fill at their first use, each costing more than a

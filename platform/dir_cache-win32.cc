@@ -18,8 +18,10 @@ namespace toval::platform {
 
 // One directory has one key however it is written: "IN\", "in/" and
 // "C:\BBS\IN\" seen from C:\BBS are the same listing.
-std::string ListingKey(const std::string& directory) {
-  return FullPath(directory.empty() ? "." : directory + ".");
+const std::string& ListingKey(const std::string& directory,
+                              std::string& buffer) {
+  buffer = FullPath(directory.empty() ? "." : directory + ".");
+  return buffer;
 }
 
 bool ReadNames(const std::string& directory, std::string* names,
@@ -80,7 +82,8 @@ void NoteNewName(std::string_view path) {
   if (!SplitNativePath(path, parts) || !IsDosName(parts.pattern)) return;
   // The file system finds an existing entry of the name in any case, and
   // the program has just opened that one.
-  if (Listing* listing = KeptListing(ListingKey(parts.directory))) {
+  std::string buffer;
+  if (Listing* listing = KeptListing(ListingKey(parts.directory, buffer))) {
     listing->Add(parts.pattern, true);
   }
 }

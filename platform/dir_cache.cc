@@ -60,7 +60,8 @@ const Listing* ReadAndKeep(KeptListings& run, const std::string& directory,
 bool VisitListed(KeptListings& run, const std::string& directory,
                  const NameMatcher& matcher, bool list_new, const Visit& visit,
                  int* error = nullptr) {
-  const std::string key = ListingKey(directory);
+  std::string buffer;
+  const std::string& key = ListingKey(directory, buffer);
   if (const Listing* listing = KeptListing(run, key)) {
     if (!listing->kept().Covers(matcher)) {
       return ReadNames(directory, nullptr, &matcher, visit, error);
@@ -93,7 +94,8 @@ bool LookUpUnlisted(const SearchParts& parts, std::uint8_t mask,
 // The kept listing of `directory` in `run`, read and kept now when it has
 // none; null when the directory cannot be read.
 const Listing* ListingIn(KeptListings& run, const std::string& directory) {
-  const std::string key = ListingKey(directory);
+  std::string buffer;
+  const std::string& key = ListingKey(directory, buffer);
   if (const Listing* listing = KeptListing(run, key)) return listing;
   return ReadAndKeep(run, directory, key, nullptr, [](std::string_view) {});
 }
@@ -152,8 +154,10 @@ int ForEachNameOnceIn(
     while (which < matchers.size() && !matchers[which].Matches(name)) ++which;
     return which;
   };
+  std::string buffer;
   const Listing* listing =
-      run == nullptr ? nullptr : KeptListing(*run, ListingKey(directory));
+      run == nullptr ? nullptr
+                     : KeptListing(*run, ListingKey(directory, buffer));
   for (const NameMatcher& matcher : matchers) {
     if (listing != nullptr && !listing->kept().Covers(matcher)) {
       listing = nullptr;
@@ -201,8 +205,10 @@ numbered_names::NumberScan ScanNumbersOnceIn(
     return none;
   }
   numbered_names::NumberScan scan(patterns);
+  std::string buffer;
   const Listing* listing =
-      run == nullptr ? nullptr : KeptListing(*run, ListingKey(directory));
+      run == nullptr ? nullptr
+                     : KeptListing(*run, ListingKey(directory, buffer));
   for (const NameMatcher& matcher : scan.matchers()) {
     if (listing != nullptr && !listing->kept().Covers(matcher)) {
       listing = nullptr;
@@ -222,7 +228,8 @@ void RunListings::ListOnlyEndings(
     std::string_view path, const std::vector<std::string>& endings) const {
   SearchParts parts;
   if (!SplitNativePath(path, parts)) return;
-  const std::string key = ListingKey(parts.directory);
+  std::string buffer;
+  const std::string& key = ListingKey(parts.directory, buffer);
   auto& all = kept_->kept_endings;
   auto at = std::find_if(all.begin(), all.end(),
                          [&](const auto& kept) { return kept.first == key; });
@@ -272,8 +279,9 @@ numbered_names::NumberScan RunListings::ScanNumbersOnce(
 
 bool RunListings::KeepsListingOf(std::string_view path) const {
   SearchParts parts;
+  std::string buffer;
   return SplitNativePath(path, parts) &&
-         KeptListing(*kept_, ListingKey(parts.directory)) != nullptr;
+         KeptListing(*kept_, ListingKey(parts.directory, buffer)) != nullptr;
 }
 
 bool FindFirstKnown(std::string_view path, std::uint8_t mask, DirSearch& search,

@@ -50,12 +50,14 @@ void AddParts(std::string_view path, std::vector<std::string>& parts) {
 // case, and each lookup of such a path would otherwise ask the system for
 // the spellings of every component.
 void KeepDirectories(const std::string& directory) {
+  const std::string raised_whole = ascii::Raised(directory);
   for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
        slash = directory.find('/', slash + 1)) {
-    const std::string spelled = directory.substr(0, slash + 1);
-    const std::string raised = ascii::Raised(spelled);
+    const std::string_view raised =
+        std::string_view(raised_whole).substr(0, slash + 1);
     if (ResolvedDirectory(raised) == nullptr) {
-      KeepResolvedDirectory(raised, spelled);
+      KeepResolvedDirectory(std::string(raised),
+                            directory.substr(0, slash + 1));
     }
   }
 }
@@ -66,6 +68,8 @@ void KeepDirectories(const std::string& directory) {
 std::string FullSpelling(std::string_view path, bool keep_current) {
   if (path.empty()) return {};
   std::vector<std::string> parts;
+  constexpr std::size_t kUsualDepth = 16;
+  parts.reserve(kUsualDepth);
   if (!IsSeparator(path[0])) {
     const std::string current = CurrentDirectory();
     if (current.empty()) return {};
@@ -74,7 +78,10 @@ std::string FullSpelling(std::string_view path, bool keep_current) {
   }
   AddParts(path, parts);
   std::string full;
-  for (const std::string& part : parts) full += "/" + part;
+  for (const std::string& part : parts) {
+    full += '/';
+    full += part;
+  }
   // A trailing separator still names a directory's contents, not the file.
   if (full.empty() || IsSeparator(path.back())) full += "/";
   return full;

@@ -439,8 +439,15 @@ bool EntryOf(const struct stat& status, const std::string& native_path,
 }  // namespace posix
 
 bool SplitNativePath(std::string_view path, SearchParts& parts) {
-  if (!SplitSearchPath(path, posix::kSeparators, parts)) return false;
-  parts.directory = posix::NativePath(parts.directory);
+  std::string_view directory;
+  std::string_view pattern;
+  if (!SplitSearchPath(path, posix::kSeparators, directory, pattern)) {
+    parts.directory = directory;
+    parts.pattern = pattern;
+    return false;
+  }
+  parts.directory = posix::NativePath(directory);
+  parts.pattern = pattern;
   return true;
 }
 

@@ -52,8 +52,10 @@ const Listing* ListingOf(const std::string& directory);
 // In dir_cache-posix.cc and dir_cache-win32.cc.
 
 // The one key a directory's listing is kept under, however the directory
-// (as SplitNativePath gives it) is written.
-std::string ListingKey(const std::string& directory);
+// (as SplitNativePath gives it) is written: `directory` itself where it is
+// its own key, else made in `buffer`.
+const std::string& ListingKey(const std::string& directory,
+                              std::string& buffer);
 
 // Appends to `names` (unless null) every name of `directory` that its
 // listing keeps, each put by AppendListedName (support/dir_listing.h), in

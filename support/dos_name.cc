@@ -159,15 +159,25 @@ std::uint8_t ParseDosAttrib(std::string_view value) {
 }
 
 bool SplitSearchPath(std::string_view path, std::string_view separators,
-                     SearchParts& parts) {
+                     std::string_view& directory, std::string_view& pattern) {
   path = path.substr(0, std::min(path.size(), kMaxSearchPath));
   path = path.substr(0, path.find('\0'));
   const std::size_t separator = path.find_last_of(separators);
   const std::size_t name_start =
       separator == std::string_view::npos ? 0 : separator + 1;
-  parts.directory = std::string(path.substr(0, name_start));
-  parts.pattern = std::string(path.substr(name_start));
-  return !parts.pattern.empty();
+  directory = path.substr(0, name_start);
+  pattern = path.substr(name_start);
+  return !pattern.empty();
+}
+
+bool SplitSearchPath(std::string_view path, std::string_view separators,
+                     SearchParts& parts) {
+  std::string_view directory;
+  std::string_view pattern;
+  const bool split = SplitSearchPath(path, separators, directory, pattern);
+  parts.directory = directory;
+  parts.pattern = pattern;
+  return split;
 }
 
 void SortByName(DirSearch& search) {

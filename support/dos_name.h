@@ -125,6 +125,9 @@ struct SearchParts {
 };
 bool SplitSearchPath(std::string_view path, std::string_view separators,
                      SearchParts& parts);
+// The same as views into `path`, for a caller that changes the parts.
+bool SplitSearchPath(std::string_view path, std::string_view separators,
+                     std::string_view& directory, std::string_view& pattern);
 
 // Puts the entries of the search in byte order of their names.
 void SortByName(DirSearch& search);
