@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <string>
+#include <string_view>
 
 #include "core/run_end.h"
 #include "platform/clock.h"
@@ -14,8 +15,11 @@ void WriteRaw(std::string_view bytes) {
 }
 
 void WriteLine(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
+  constexpr std::string_view kLineEnd = "\r\n";
+  std::string line;
+  line.reserve(text.size() + kLineEnd.size());
+  line += text;
+  line += kLineEnd;
   WriteRaw(line);
 }
 

@@ -248,6 +248,9 @@ RunListings::RunListings()
   // way to them: room for them all at once.
   constexpr std::size_t kUsualDirectories = 16;
   kept_->resolved_directories.reserve(kUsualDirectories);
+  // The owners of the directories it locks and writes in.
+  constexpr std::size_t kUsualOwners = 4;
+  kept_->directory_owners.reserve(kUsualOwners);
   g_active = kept_.get();
 }
 

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -17,7 +18,11 @@ namespace {
 constexpr std::size_t kPathVariableLength = 255;
 
 std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
+  // Room for the usual path at once; a deeper directory is asked again.
+  std::array<char, 4096> first;
+  if (getcwd(first.data(), first.size()) != nullptr) return first.data();
+  if (errno != ERANGE) return {};
+  std::vector<char> buffer(first.size() * 2);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return {};
     buffer.resize(buffer.size() * 2);

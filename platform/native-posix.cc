@@ -200,9 +200,10 @@ std::string ResolveEachComponent(const std::string& directory) {
       S_ISDIR(whole.st_mode)) {
     for (std::size_t end = directory.find('/', 1); end != std::string::npos;
          end = directory.find('/', end + 1)) {
-      const std::string spelled = directory.substr(0, end + 1);
+      const std::string_view spelled =
+          std::string_view(directory).substr(0, end + 1);
       if (ResolvedDirectory(spelled) == nullptr) {
-        KeepResolvedDirectory(spelled, spelled);
+        KeepResolvedDirectory(std::string(spelled), std::string(spelled));
       }
     }
     return directory;

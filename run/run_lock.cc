@@ -31,11 +31,13 @@ int WaitSeconds() {
 }  // namespace
 
 void LockRun(const Settings& settings, platform::DirectoryLocks& locks) {
-  std::vector<std::string> dirs = {settings.output_dir.str()};
+  std::vector<std::string> routes = release_route::RouteDirectories(settings);
+  std::vector<std::string> dirs;
+  // The output directory, the routes', the log's and the history's.
+  dirs.reserve(1 + routes.size() + 2);
+  dirs.push_back(settings.output_dir.str());
   // Each route's directory is numbered as the output directory is.
-  for (std::string& dir : release_route::RouteDirectories(settings)) {
-    dirs.push_back(std::move(dir));
-  }
+  for (std::string& dir : routes) dirs.push_back(std::move(dir));
   if (!settings.log_file.empty()) {
     dirs.push_back(dos_path::DirectoryOf(settings.log_file).str());
   }
