@@ -169,7 +169,13 @@ std::string PacketHeaderText(const PacketHeader& header) {
 }
 
 std::string PackedHeaderText(const Message& message) {
+  const std::string area_line = AreaLineText(message);
+  // Seven words, then four text fields each ended by a NUL.
+  constexpr std::size_t kFixedBytes = 7 * 2 + 4;
   std::string bytes;
+  bytes.reserve(kFixedBytes + message.date_time.size() + message.to.size() +
+                message.from.size() + message.subject.size() +
+                area_line.size());
   PutWord(bytes, kMessageType);
   // A packed message is never local; its cost starts at 0.
   const auto attribute = static_cast<std::int16_t>(message.attribute & ~kLocal);
@@ -182,7 +188,7 @@ std::string PackedHeaderText(const Message& message) {
   PutText(bytes, message.to);
   PutText(bytes, message.from);
   PutText(bytes, message.subject);
-  bytes += AreaLineText(message);
+  bytes += area_line;
   return bytes;
 }
 

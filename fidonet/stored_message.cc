@@ -30,8 +30,8 @@ using little_endian::PutZeros;
 constexpr const char* kPlace = "WriteStoredMessage";
 
 // A NUL-terminated header field of fixed width: the text, then NULs.
-std::string Field(const Text& text, std::uint8_t width) {
-  return text::JustifyLeft(NulToBlank(text), width, '\0').str();
+void PutField(std::string& bytes, const Text& text, std::uint8_t width) {
+  bytes += text::JustifyLeft(NulToBlank(text), width, '\0').view();
 }
 
 // Up to this many whole messages wait for one sync before they take their
@@ -113,10 +113,14 @@ const MessageDirectory* FirstWritten(
 
 std::string StoredHeaderText(const Message& message) {
   // Times read, cost, reply-to and next reply start at 0.
-  std::string bytes = Field(message.from, 36);
-  bytes += Field(message.to, 36);
-  bytes += Field(message.subject, 72);
-  bytes += text::JustifyRight(NulToBlank(message.date_time), 19, ' ').str();
+  constexpr std::size_t kHeaderSize = 190;
+  const std::string area_line = AreaLineText(message);
+  std::string bytes;
+  bytes.reserve(kHeaderSize + area_line.size());
+  PutField(bytes, message.from, 36);
+  PutField(bytes, message.to, 36);
+  PutField(bytes, message.subject, 72);
+  bytes += text::JustifyRight(NulToBlank(message.date_time), 19, ' ').view();
   PutZeros(bytes, 1);
   PutZeros(bytes, 2);
   PutWord(bytes, message.dest_node);
@@ -128,7 +132,7 @@ std::string StoredHeaderText(const Message& message) {
   PutZeros(bytes, 2);
   PutWord(bytes, message.attribute);
   PutZeros(bytes, 2);
-  bytes += AreaLineText(message);
+  bytes += area_line;
   return bytes;
 }
 

@@ -140,6 +140,7 @@ int ForEachNameOnceIn(
     const KeptListings* run, const std::vector<std::string>& paths,
     const std::function<void(std::size_t, std::string_view)>& visit) {
   std::vector<NameMatcher> matchers;
+  matchers.reserve(paths.size());
   std::string directory;
   for (const std::string& path : paths) {
     SearchParts parts;
@@ -189,6 +190,7 @@ numbered_names::NumberScan ScanNumbersOnceIn(
     int& error) {
   error = kOk;
   std::vector<std::string> patterns;
+  patterns.reserve(paths.size());
   std::string directory;
   for (const std::string& path : paths) {
     SearchParts parts;

@@ -60,6 +60,7 @@ int SyncOnce(const std::string& native, std::vector<std::string>& synced) {
 // mailer's transfer under way among them.
 int SyncPaths(const std::vector<std::string>& paths) {
   std::vector<std::string> synced;
+  synced.reserve(2 * paths.size());  // each path and its directory
   for (const std::string& path : paths) {
     const std::string native =
         path.empty() ? std::string(".") : posix::NativePath(path);
