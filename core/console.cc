@@ -1,5 +1,7 @@
 #include "core/console.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,15 @@ void WriteRaw(std::string_view bytes) {
 
 void WriteLine(std::string_view text) {
   constexpr std::string_view kLineEnd = "\r\n";
+  // A console line is short: one buffer on the stack holds it.
+  std::array<char, 256> usual;
+  if (text.size() + kLineEnd.size() <= usual.size()) {
+    char* end = std::copy(text.begin(), text.end(), usual.data());
+    end = std::copy(kLineEnd.begin(), kLineEnd.end(), end);
+    WriteRaw(std::string_view(usual.data(),
+                              static_cast<std::size_t>(end - usual.data())));
+    return;
+  }
   std::string line;
   line.reserve(text.size() + kLineEnd.size());
   line += text;

@@ -232,13 +232,10 @@ bool Enterable(const std::string& directory) {
 
 bool NativeEntry(const std::string& directory, const std::string& name,
                  std::uint8_t mask, DirEntry& entry) {
-  std::string path;
-  path.reserve(directory.size() + name.size());
-  path += directory;
-  path += name;
+  const posix::JoinedPath path(directory, name);
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return false;
-  return posix::EntryOf(status, path, name, mask, entry);
+  return posix::EntryOf(status, path.c_str(), name, mask, entry);
 }
 
 // The system finds only the exact name, so each spelling is asked for.

@@ -25,7 +25,8 @@ void AddEntry(int directory_fd, const std::string& native_directory,
   struct stat status;
   if (fstatat(directory_fd, name.c_str(), &status, 0) != 0) return;
   DirEntry entry;
-  if (posix::EntryOf(status, native_directory + name, name, mask, entry)) {
+  if (posix::EntryOf(status, posix::JoinedPath(native_directory, name).c_str(),
+                     name, mask, entry)) {
     search.entries.push_back(std::move(entry));
   }
 }

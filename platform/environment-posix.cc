@@ -82,7 +82,10 @@ std::string FullSpelling(std::string_view path, bool keep_current) {
     AddParts(current, parts);
   }
   AddParts(path, parts);
+  std::size_t size = 1;  // a closing separator
+  for (const std::string& part : parts) size += 1 + part.size();
   std::string full;
+  full.reserve(size);
   for (const std::string& part : parts) {
     full += '/';
     full += part;

@@ -53,27 +53,6 @@ std::string Joined(std::string_view directory, std::string_view name) {
   return path;
 }
 
-// Paths of names in one directory, made in one buffer that each name
-// reuses: a lookup asks for many spellings or names of one directory.
-class PathsIn {
- public:
-  explicit PathsIn(std::string_view directory) : base_(directory.size()) {
-    constexpr std::size_t kDosNameLength = 12;
-    path_.reserve(base_ + kDosNameLength);
-    path_ = directory;
-  }
-  // The path of `name`, valid until the next call.
-  const char* Of(std::string_view name) {
-    path_.resize(base_);
-    path_ += name;
-    return path_.c_str();
-  }
-
- private:
-  std::string path_;
-  std::size_t base_;
-};
-
 // The run's resolved form of the directory `slashed` names without its
 // closing separator, or null.
 const std::string* ResolvedWithoutSeparator(std::string_view slashed) {
@@ -103,10 +82,9 @@ std::string FindIgnoringCase(const std::string& directory,
                              std::string_view name, bool afresh = false) {
   const Listing* listing = afresh ? nullptr : ListingOf(directory);
   if (listing != nullptr && listing->kept().CoversLookUp(name)) {
-    PathsIn paths(directory);
     return listing->FirstIgnoringCase(name, [&](std::string_view candidate) {
       struct stat status;
-      return lstat(paths.Of(candidate), &status) == 0;
+      return lstat(JoinedPath(directory, candidate).c_str(), &status) == 0;
     });
   }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
@@ -136,11 +114,11 @@ std::optional<std::string> FirstSpelling(const std::string& prefix,
                                          std::string_view name,
                                          std::string_view missing) {
   std::string first;
-  PathsIn paths(prefix);
   const Spelling spelling =
       TrySpellings(name, [&](const std::string& candidate) {
         struct stat status;
-        if (candidate != missing && lstat(paths.Of(candidate), &status) == 0) {
+        if (candidate != missing &&
+            lstat(JoinedPath(prefix, candidate).c_str(), &status) == 0) {
           KeepFirst(first, candidate);
         }
         return false;  // every spelling is asked: the first in order counts
@@ -163,8 +141,7 @@ std::string ResolveComponent(const std::string& prefix, std::string_view name,
   if (directory != nullptr) *directory = false;
   if (name == "." || name == "..") return std::string(name);
   struct stat status;
-  const std::string exact = Joined(prefix, name);
-  if (lstat(exact.c_str(), &status) == 0) {
+  if (lstat(JoinedPath(prefix, name).c_str(), &status) == 0) {
     if (directory != nullptr) *directory = S_ISDIR(status.st_mode);
     return std::string(name);
   }
@@ -274,10 +251,9 @@ bool EntryExists(std::string_view path, bool afresh) {
   std::string last;
   const std::string prefix = ResolveDirectories(slashed, last);
   if (last.empty() || last == "." || last == "..") return false;
-  PathsIn paths(prefix);
-  switch (TrySpellings(last, [&paths](const std::string& spelling) {
+  switch (TrySpellings(last, [&prefix](const std::string& spelling) {
     struct stat status;
-    return lstat(paths.Of(spelling), &status) == 0;
+    return lstat(JoinedPath(prefix, spelling).c_str(), &status) == 0;
   })) {
     case Spelling::kFound:
       return true;
@@ -399,28 +375,39 @@ int MissingPathError(const std::string& native) {
   return kPathNotFound;
 }
 
-std::uint8_t StoredDosAttributes(const std::string& native) {
+JoinedPath::JoinedPath(std::string_view directory, std::string_view name) {
+  const std::size_t size = directory.size() + name.size();
+  if (size >= usual_.size()) {
+    longer_ = Joined(directory, name);
+    return;
+  }
+  char* end = std::copy(directory.begin(), directory.end(), usual_.data());
+  end = std::copy(name.begin(), name.end(), end);
+  *end = '\0';
+}
+
+std::uint8_t StoredDosAttributes(const char* native) {
   constexpr const char* kName = "user.DOSATTRIB";
   constexpr ssize_t kLongest = 65536;
   // The text form comes first; file servers may add a binary record
   // behind it, so the value can be longer than the text.
   std::array<char, 256> first;
-  ssize_t got = getxattr(native.c_str(), kName, first.data(), first.size());
+  ssize_t got = getxattr(native, kName, first.data(), first.size());
   if (got > 0) {
     return ParseDosAttrib(
         std::string_view(first.data(), static_cast<std::size_t>(got)));
   }
   if (got == 0 || errno != ERANGE) return 0;
-  const ssize_t size = getxattr(native.c_str(), kName, nullptr, 0);
+  const ssize_t size = getxattr(native, kName, nullptr, 0);
   if (size <= 0 || size > kLongest) return 0;
   std::vector<char> value(static_cast<std::size_t>(size));
-  got = getxattr(native.c_str(), kName, value.data(), value.size());
+  got = getxattr(native, kName, value.data(), value.size());
   if (got <= 0) return 0;
   return ParseDosAttrib(
       std::string_view(value.data(), static_cast<std::size_t>(got)));
 }
 
-bool EntryOf(const struct stat& status, const std::string& native_path,
+bool EntryOf(const struct stat& status, const char* native_path,
              std::string_view name, std::uint8_t mask, DirEntry& entry) {
   entry.name = name;
   // The bits a file server keeps beside the file count, except the kind of

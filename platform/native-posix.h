@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,12 +70,32 @@ int MissingPathError(const std::string& native);
 
 // The DOS attribute bits kept beside `native` in user.DOSATTRIB, as file
 // servers write them; 0 when there are none.
-std::uint8_t StoredDosAttributes(const std::string& native);
+std::uint8_t StoredDosAttributes(const char* native);
+inline std::uint8_t StoredDosAttributes(const std::string& native) {
+  return StoredDosAttributes(native.c_str());
+}
+
+// `directory` (empty or ending in "/") followed by `name`, NUL-ended for
+// the system calls: on the stack when it is of the usual length, as a
+// search or a look-up makes one for each name it asks about.
+class JoinedPath {
+ public:
+  JoinedPath(std::string_view directory, std::string_view name);
+  JoinedPath(const JoinedPath&) = delete;
+  JoinedPath& operator=(const JoinedPath&) = delete;
+  const char* c_str() const {
+    return longer_.empty() ? usual_.data() : longer_.c_str();
+  }
+
+ private:
+  std::array<char, 256> usual_;
+  std::string longer_;  // a path that does not fit `usual_`
+};
 
 // Fills `entry` as a search gives `name`, the entry at `native_path`
 // (its directory, empty or ending in "/", and the name), whose status is
 // `status`; false when `mask` keeps it out.
-bool EntryOf(const struct stat& status, const std::string& native_path,
+bool EntryOf(const struct stat& status, const char* native_path,
              std::string_view name, std::uint8_t mask, DirEntry& entry);
 
 // True when the program runs as the superuser, who may give files away.
