@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/console.h"
@@ -53,9 +54,15 @@ void WriteComplete(OutputFile& out, const std::string& header,
 // until the message has the name: a log must not tell of a message that a
 // failure kept from being written.
 void ReportCreating(const Text& path, const Text& name) {
-  const std::string line =
-      "      Creating EchoMsg for: " + text::JustifyLeft(name, 14, ' ').str() +
-      " (" + path.str() + ")";
+  constexpr std::string_view kLead = "      Creating EchoMsg for: ";
+  const Text shown = text::JustifyLeft(name, 14, ' ');
+  std::string line;
+  line.reserve(kLead.size() + shown.size() + 2 + path.size() + 1);
+  line += kLead;
+  line += shown.view();
+  line += " (";
+  line += path.view();
+  line += ')';
   console::WriteLine(line);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/native.h"
@@ -19,6 +20,11 @@ bool LockDirectories(const std::vector<std::string>& paths,
     UnlockDirectories(taken);
     if (refused != nullptr) *refused = was_refused;
     return false;
+  }
+  // Holding nothing yet, the new locks are the whole set.
+  if (locks.handles.empty() && locks.held.empty()) {
+    locks = std::move(taken);
+    return true;
   }
   locks.handles.insert(locks.handles.end(), taken.handles.begin(),
                        taken.handles.end());
