@@ -121,6 +121,34 @@ TEST(DirCacheTest, AListingOfFewEndingsAnswersEveryQuestion) {
             Lines{"GAME2.ZIP 0 32"});
 }
 
+// A looked-up path is joined on the stack up to a length and on the heap
+// beyond it: at every length around that limit a name is found in any
+// case, and a missing one is not.
+TEST(DirCachePosixTest, LookUpsAnswerAtEveryPathLength) {
+  ScratchDir dir;
+  const std::string outer = dir.MakeDir(std::string(100, 'd'));
+  const std::string name = "ab.c";
+  for (const std::size_t total : {250, 254, 255, 256, 257, 258, 300}) {
+    // outer "/" inner "/" name, `total` bytes in all.
+    const std::size_t inner_length = total - outer.size() - 2 - name.size();
+    const std::string inner = outer + "/" + std::string(inner_length, 'e');
+    ASSERT_EQ(mkdir(inner.c_str(), 0755), 0) << total;
+    const std::string file = inner + "/" + name;
+    ASSERT_EQ(file.size(), total);
+    File made;
+    ASSERT_EQ(CreateFile(file, made), kOk) << total;
+    ASSERT_EQ(CloseFile(made), kOk);
+    EXPECT_TRUE(EntryExists(inner + "\\AB.C")) << total;
+    EXPECT_TRUE(EntryExists(inner + "\\ab.c")) << total;
+    EXPECT_FALSE(EntryExists(inner + "\\AB.D")) << total;
+    File opened;
+    EXPECT_EQ(OpenRead(inner + "\\Ab.C", opened), kOk) << total;
+    if (opened.is_open()) {
+      EXPECT_EQ(CloseFile(opened), kOk);
+    }
+  }
+}
+
 // The names of a listing's storage, in the order they were kept.
 Lines Decoded(const std::string& names) {
   Lines decoded;
