@@ -31,18 +31,35 @@ constexpr std::int64_t kLargestSize = 2147483647;
 // What ends the directory part of a path on this system.
 constexpr std::string_view kSeparators = "/\\";
 
-// `path` with every separator as this system writes it, kept in `buffer`
-// when that differs from `path`. The system calls take NUL-ended names, as
-// DOS did: a NUL ends the path.
-std::string_view SlashPath(std::string_view path, std::string& buffer) {
-  path = path.substr(0, path.find('\0'));
-  if (path.find('\\') == std::string_view::npos) return path;
-  buffer = path;
-  for (char& c : buffer) {
-    if (c == '\\') c = '/';
+// `path` with every separator as this system writes it: `path` itself
+// when it has no "\", else rewritten into a buffer of its own, on the
+// stack when of the usual length. The system calls take NUL-ended names,
+// as DOS did: a NUL ends the path.
+class SlashedPath {
+ public:
+  explicit SlashedPath(std::string_view path) {
+    path = path.substr(0, path.find('\0'));
+    if (path.find('\\') == std::string_view::npos) {
+      view_ = path;
+      return;
+    }
+    char* start = usual_.data();
+    if (path.size() > usual_.size()) {
+      longer_ = path;
+      start = longer_.data();
+    }
+    std::replace_copy(path.begin(), path.end(), start, '\\', '/');
+    view_ = std::string_view(start, path.size());
   }
-  return buffer;
-}
+  SlashedPath(const SlashedPath&) = delete;
+  SlashedPath& operator=(const SlashedPath&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  std::array<char, 256> usual_;
+  std::string longer_;  // a path that does not fit `usual_`
+  std::string_view view_;
+};
 
 // `directory` followed by `name`, made in one allocation.
 std::string Joined(std::string_view directory, std::string_view name) {
@@ -245,8 +262,8 @@ std::uint8_t KindAttributes(const struct stat& status) {
 }  // namespace
 
 bool EntryExists(std::string_view path, bool afresh) {
-  std::string buffer;
-  const std::string_view slashed = SlashPath(path, buffer);
+  const SlashedPath slashed_path(path);
+  const std::string_view slashed = slashed_path.view();
   if (slashed.empty()) return false;
   std::string last;
   const std::string prefix = ResolveDirectories(slashed, last);
@@ -286,8 +303,8 @@ std::optional<std::string> AnsweredWithoutLast(std::string_view slashed,
 }  // namespace
 
 std::string NativePath(std::string_view path) {
-  std::string buffer;
-  const std::string_view slashed = SlashPath(path, buffer);
+  const SlashedPath slashed_path(path);
+  const std::string_view slashed = slashed_path.view();
   if (slashed.empty()) return {};
   std::string native;
   std::string last;
@@ -307,8 +324,8 @@ std::string NativePath(std::string_view path) {
 }
 
 std::string SpelledPath(std::string_view path) {
-  std::string buffer;
-  const std::string_view slashed = SlashPath(path, buffer);
+  const SlashedPath slashed_path(path);
+  const std::string_view slashed = slashed_path.view();
   if (slashed.empty()) return {};
   std::string native;
   std::string last;
@@ -326,8 +343,8 @@ bool NativePathForCreate(std::string_view path, std::string& native,
   if (afresh != nullptr) *afresh = false;
   if (!IsCreatableName(path, kSeparators)) return false;
   std::string last;
-  std::string buffer;
-  native = ResolveDirectories(SlashPath(path, buffer), last);
+  const SlashedPath slashed(path);
+  native = ResolveDirectories(slashed.view(), last);
   const std::string directory = native;
   bool asked = false;
   const std::string name = ResolveComponent(directory, last, exists, asked);
@@ -340,16 +357,16 @@ bool NativePathForCreate(std::string_view path, std::string& native,
 bool NativePathForFreeName(std::string_view path, std::string& native) {
   if (!IsCreatableName(path, kSeparators)) return false;
   std::string last;
-  std::string buffer;
-  native = ResolveDirectories(SlashPath(path, buffer), last);
+  const SlashedPath slashed(path);
+  native = ResolveDirectories(slashed.view(), last);
   if (Listing* listing = KeptListing(native)) listing->Add(last, false);
   native += last;
   return true;
 }
 
 void KeepOpenedDirectory(std::string_view path, const std::string& native) {
-  std::string buffer;
-  const std::string_view slashed = SlashPath(path, buffer);
+  const SlashedPath slashed_path(path);
+  const std::string_view slashed = slashed_path.view();
   if (slashed.empty() || slashed.back() == '/') return;
   if (ResolvedWithoutSeparator(slashed) == nullptr) {
     KeepResolvedDirectory(Joined(slashed, "/"), Joined(native, "/"));
@@ -357,8 +374,8 @@ void KeepOpenedDirectory(std::string_view path, const std::string& native) {
 }
 
 bool KnownDirectory(std::string_view path) {
-  std::string buffer;
-  const std::string_view slashed = SlashPath(path, buffer);
+  const SlashedPath slashed_path(path);
+  const std::string_view slashed = slashed_path.view();
   if (slashed.empty()) return false;
   return (slashed.back() == '/' ? ResolvedDirectory(slashed)
                                 : ResolvedWithoutSeparator(slashed)) != nullptr;
