@@ -64,8 +64,9 @@ std::vector<std::string> BodyLines(const FileListing& listing,
   // Title, heading, rule, long name or notice, end and the empty line; the
   // rows; the text lines, or the one empty line.
   constexpr int kFixedLines = 6;
-  lines.reserve(static_cast<std::size_t>(kFixedLines + std::max(rows, 0) +
-                                         std::max(last, 1)));
+  lines.reserve(std::size_t{kFixedLines} +
+                static_cast<std::size_t>(std::max(rows, 0)) +
+                static_cast<std::size_t>(std::max(last, 1)));
   AddTable(lines, listing, rows);
   lines.emplace_back();
   for (int slot = 1; slot < last; ++slot) {

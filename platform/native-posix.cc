@@ -318,8 +318,9 @@ std::string NativePath(std::string_view path) {
   native += ResolveComponent(native, last, found, afresh, &directory);
   // A directory found as spelled is kept as resolved, as a path within it
   // would keep it: its listing and the files made in it ask nothing more.
-  if (directory)
+  if (directory) {
     KeepResolvedDirectory(Joined(slashed, "/"), Joined(native, "/"));
+  }
   return native;
 }
 
