@@ -1,3 +1,5 @@
+#include "platform/dir_change-posix.h"
+
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -15,26 +17,45 @@
 namespace toval::platform {
 namespace {
 
+enum class Stamping { kUnknown, kCoarse, kFinerAfterAsking };
+
 // The status change time counts: a new, renamed or removed entry sets it,
 // and no program can set it back.
 bool StatusOf(const std::string& native, struct stat& status) {
   return stat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The local file systems that stamp every change of a directory from this
-// machine's clock. A network file system stamps from its server's clock,
-// whose tick and time this machine does not know.
-bool StampsFromThisClock(const std::string& native) {
+// Since 6.13 some file systems stamp a change after a stamp was asked for
+// finer than the clock's tick, and later than that stamp.
+bool StampsEachChangeAfterAsking() {
+  struct utsname names;
+  int major = 0;
+  int minor = 0;
+  if (uname(&names) != 0 ||
+      std::sscanf(names.release, "%d.%d", &major, &minor) != 2) {
+    return false;
+  }
+  return major > 6 || (major == 6 && minor >= 13);
+}
+
+// How the file system of `native` stamps a change of a directory. Only the
+// local file systems that stamp every change from this machine's clock
+// count: a network file system stamps from its server's clock, whose tick
+// and time this machine does not know. ext2 and ext3 give the number of
+// ext4, and through their own drivers never stamp finer after asking, so
+// that number counts as a coarse one.
+Stamping StampingOf(const std::string& native) {
   struct statfs system;
-  if (statfs(native.c_str(), &system) != 0) return false;
+  if (statfs(native.c_str(), &system) != 0) return Stamping::kUnknown;
   switch (static_cast<unsigned long>(system.f_type)) {
     case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+      return Stamping::kCoarse;
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
     case TMPFS_MAGIC:
-      return true;
+      return Stamping::kFinerAfterAsking;
     default:
-      return false;
+      return Stamping::kUnknown;
   }
 }
 
@@ -47,30 +68,34 @@ bool CoarseNow(const struct timespec& stamp, struct timespec& now) {
   return syscall(SYS_clock_gettime, CLOCK_REALTIME_COARSE, &now) == 0;
 }
 
-// Since 6.13 the file systems above stamp a change after a stamp was
-// asked for finer than the clock's tick, and later than that stamp.
-bool StampsEachChangeAfterAsking() {
-  struct utsname names;
-  int major = 0;
-  int minor = 0;
-  if (uname(&names) != 0 ||
-      std::sscanf(names.release, "%d.%d", &major, &minor) != 2) {
-    return false;
+}  // namespace
+
+namespace posix {
+
+bool LaterChangesShow(const struct timespec& stamp, const struct timespec& now,
+                      bool finer_after_asking) {
+  if (stamp.tv_nsec == 0) return now.tv_sec > stamp.tv_sec;
+  if (stamp.tv_sec != now.tv_sec || stamp.tv_nsec != now.tv_nsec) {
+    return true;
   }
-  return major > 6 || (major == 6 && minor >= 13);
+  return finer_after_asking;
 }
 
-// Whether every later change gets another stamp. A stamp from before the
-// coarse clock's present tick is older than any change still to come; one
-// past it is a fine-grained stamp, which such a system gives again, later,
-// to a change after it was asked for (as it was just now). A stamp of the
-// present tick itself could be given again, unless the system is one that
-// stamps finely after asking.
-bool LaterChangesShow(const struct timespec& stamp) {
+}  // namespace posix
+
+namespace {
+
+// Whether every later change of a directory of `native` stamped `stamp`
+// gets another stamp.
+bool LaterChangesShowIn(const std::string& native,
+                        const struct timespec& stamp) {
+  const Stamping stamping = StampingOf(native);
+  if (stamping == Stamping::kUnknown) return false;
   struct timespec now;
   if (!CoarseNow(stamp, now)) return false;
-  return stamp.tv_sec != now.tv_sec || stamp.tv_nsec != now.tv_nsec ||
-         StampsEachChangeAfterAsking();
+  return posix::LaterChangesShow(
+      stamp, now,
+      stamping == Stamping::kFinerAfterAsking && StampsEachChangeAfterAsking());
 }
 
 std::string NativeDirectory(std::string_view directory) {
@@ -88,8 +113,7 @@ DirChange DirectoryChange(std::string_view directory) {
   change.nanoseconds = status.st_ctim.tv_nsec;
   change.device = static_cast<std::uint64_t>(status.st_dev);
   change.inode = static_cast<std::uint64_t>(status.st_ino);
-  change.known =
-      LaterChangesShow(status.st_ctim) && StampsFromThisClock(native);
+  change.known = LaterChangesShowIn(native, status.st_ctim);
   return change;
 }
 

@@ -1,3 +1,5 @@
+#include "platform/dir_change-posix.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +21,63 @@ using testing::ScratchDir;
 // The stamp vouches for a read only while nothing was made, renamed or
 // removed in the directory, in any case; a file without a name (as the
 // run's messages are made) and a write into an existing file leave it.
+// Whether a stamp vouches for the changes to come, by the stamp, the
+// coarse clock's present tick and what the file system stamps after a
+// stamp was asked for. A file system of whole seconds (ext2 and ext3, whose
+// number is ext4's) keeps a stamp for every change within its second.
+TEST(DirChangeTest, StampVouchesOnlyWhenNoLaterChangeCanKeepIt) {
+  struct Case {
+    const char* what;
+    timespec stamp;
+    timespec now;
+    bool finer_after_asking;
+    bool vouches;
+  } cases[] = {
+      {"a tick before the clock's",
+       {100, 4000000},
+       {100, 8000000},
+       false,
+       true},
+      {"a second before", {99, 8000000}, {100, 8000000}, false, true},
+      {"the present tick, coarse",
+       {100, 8000000},
+       {100, 8000000},
+       false,
+       false},
+      {"the present tick, finer after asking",
+       {100, 8000000},
+       {100, 8000000},
+       true,
+       true},
+      {"finer than the tick, past it",
+       {100, 8000123},
+       {100, 8000000},
+       true,
+       true},
+      {"whole seconds, this second", {100, 0}, {100, 8000000}, false, false},
+      {"whole seconds, this second, finer after asking",
+       {100, 0},
+       {100, 8000000},
+       true,
+       false},
+      {"whole seconds, the second before",
+       {99, 0},
+       {100, 8000000},
+       false,
+       true},
+      {"whole seconds, at the clock's own second",
+       {100, 0},
+       {100, 0},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(posix::LaterChangesShow(c.stamp, c.now, c.finer_after_asking),
+              c.vouches)
+        << c.what;
+  }
+}
+
 TEST(DirChangeTest, AnyNewNameEndsTheStamp) {
   struct Case {
     const char* what;

@@ -56,9 +56,15 @@ def synced_paths(trace, cwd):
 class Lookups(unittest.TestCase):
 
     def run_traced(self, s, args=()):
-        # The fixture's directories were changed just now: a change within
-        # the system clock's present tick could not be told from a later
-        # one, so the run would not trust its read of them.
+        # As on a system after its first run, every directory has the lock
+        # file a run keeps there: the run changes none of them before its
+        # reads. The fixture's directories were changed just now: a change
+        # within the system clock's present tick could not be told from a
+        # later one, so the run would not trust its read of them.
+        for root, _, names in os.walk(s.path):
+            if h.LOCK_FILE not in names:
+                with open(os.path.join(root, h.LOCK_FILE), "wb"):
+                    pass
         time.sleep(0.03)
         log = s.join("TRACE.TXT")
         quiet = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "")
