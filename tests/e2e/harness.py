@@ -234,6 +234,24 @@ def run_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, path_var=None,
                   proc.stderr)
 
 
+def full_disk_at_each_write(test, fault_library, make, check):
+    """In both modes, runs toval in a fresh scratch from `make(packet)` with
+    its nth write failing for want of room, for n = 1, 2, ... until a run
+    gets through; `check(s, packet)` tells, after each, what must hold."""
+    for packet in (False, True):
+        for nth in range(1, 40):
+            s = make(packet)
+            test.addCleanup(s.cleanup)
+            env = {"TOVAL_FAULT_CALL": "write", "TOVAL_FAULT_NTH": str(nth),
+                   "TOVAL_FAULT_TIMES": "0", "TOVAL_FAULT_ERRNO": "ENOSPC"}
+            result = run_toval(s, env=env, preload=[fault_library])
+            with test.subTest(packet=packet, nth=nth):
+                check(s, packet)
+            s.cleanup()
+            if result.code == 0:
+                break
+
+
 def start_toval(cwd, args=(), clock=DEFAULT_CLOCK, env=None, preload=()):
     """Starts BINARY in cwd as run_toval does, without waiting: gives the
     Popen, its standard output and error captured."""

@@ -315,18 +315,9 @@ class EarlyEnds(unittest.TestCase):
     @unittest.skipUnless(os.path.exists(FAULT_LIBRARY),
                          "no fault library built")
     def test_full_disk_at_each_write(self):
-        for packet in (False, True):
-            for nth in range(1, 40):
-                s = setup(packet=packet)
-                self.addCleanup(s.cleanup)
-                env = {"TOVAL_FAULT_CALL": "write", "TOVAL_FAULT_NTH": str(nth),
-                       "TOVAL_FAULT_TIMES": "0", "TOVAL_FAULT_ERRNO": "ENOSPC"}
-                result = h.run_toval(s, env=env, preload=[FAULT_LIBRARY])
-                with self.subTest(packet=packet, nth=nth):
-                    self.check_once(s, packet)
-                s.cleanup()
-                if result.code == 0:
-                    break
+        h.full_disk_at_each_write(self, FAULT_LIBRARY,
+                                  lambda packet: setup(packet=packet),
+                                  self.check_once)
 
 
 @unittest.skipUnless(os.path.exists(FAULT_LIBRARY), "no fault library built")

@@ -56,6 +56,13 @@ def digest_report(count, tag):
                                             tag)
 
 
+def add_digest_report(console, log, releases, tag):
+    """The digest's line, on the console and in the log."""
+    digest = digest_report(releases, tag)
+    console.append(b"        " + digest)
+    log.append(STAMP + b"TOVAL - " + digest)
+
+
 def digest_lines(*releases, total):
     """The lines of a digest of the releases' own lines (each ending in
     the blank line before the tear line), closed by the totals line."""
@@ -142,6 +149,12 @@ class DigestRoutedThreeAreas(unittest.TestCase):
         self.assertEqual(result.code, 0, result)
         return result
 
+    def expect_lines(self, s, result, console, log):
+        """The console after the banner and the log: the run's lines."""
+        self.assertEqual(h.after_banner(self, result.stdout),
+                         self.head(s) + CRLF.join(console) + CRLF)
+        self.assertEqual(s.read("LOG.TXT"), CRLF.join(log) + CRLF)
+
     def head(self, s):
         inbound = s.join("IN").encode()
         return (h.reading_line(h.full_upper(s.join("TOVAL.CFG")))
@@ -163,12 +176,8 @@ class DigestRoutedThreeAreas(unittest.TestCase):
                                % (name, path))
                 log.append(STAMP + b"TOVAL - Creating %s  (%s)"
                            % (path, name))
-            digest = digest_report(len(names), tag)
-            console.append(b"        " + digest)
-            log.append(STAMP + b"TOVAL - " + digest)
-        self.assertEqual(h.after_banner(self, result.stdout),
-                         self.head(s) + CRLF.join(console) + CRLF)
-        self.assertEqual(s.read("LOG.TXT"), CRLF.join(log) + CRLF)
+            add_digest_report(console, log, len(names), tag)
+        self.expect_lines(s, result, console, log)
 
     def test_packet(self):
         s = shaped(self, packet=True)
@@ -189,12 +198,8 @@ class DigestRoutedThreeAreas(unittest.TestCase):
                 path = s.join("IN").encode() + b"\\" + name
                 console.append(b"               Adding: " + path)
                 log.append(STAMP + b"TOVAL - Adding " + path)
-            digest = digest_report(len(names), tag)
-            console.append(b"        " + digest)
-            log.append(STAMP + b"TOVAL - " + digest)
-        self.assertEqual(h.after_banner(self, result.stdout),
-                         self.head(s) + CRLF.join(console) + CRLF)
-        self.assertEqual(s.read("LOG.TXT"), CRLF.join(log) + CRLF)
+            add_digest_report(console, log, len(names), tag)
+        self.expect_lines(s, result, console, log)
 
     @unittest.skipUnless(CRASHMAIL, "the crashmail tosser is not installed"
                          " (Debian package crashmail); the toss test needs it")
